@@ -1,0 +1,79 @@
+#pragma once
+// Base of every behaviour attached to a scene object, with the lifecycle hooks the frame loop
+// calls: Awake (once, when the object is first active), OnEnable/OnDisable (each time the
+// component becomes live or stops being live), Start (before its first Update), Update,
+// FixedUpdate, LateUpdate, OnDestroy, and the application's pause, focus and quit notifications.
+
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/routine/RoutineRunner.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class World;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* GetGameObject() const { return _gameObject; }
+    Transform* GetTransform() const;
+    World& GetWorld() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool IsActiveAndEnabled() const { return _live; }
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Routines started here run while this component is alive and its object is active.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(const RoutineHandle& handle);
+    void StopAllCoroutines();
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationFocus(bool focused) { (void)focused; }
+    virtual void OnApplicationQuit() {}
+    // Physics notifications, delivered to the components of both objects.
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnTriggerExit(Collider& other) { (void)other; }
+    // Animation: the place to set IK goals for a layer.
+    virtual void OnAnimatorIK(int layerIndex) { (void)layerIndex; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* _gameObject = nullptr;
+    std::size_t _registryIndex = 0;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _live = false;
+    bool _started = false;
+    bool _destroying = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name) : _world(&world) { SetName(std::move(name)); }
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return World::Current().CreateGameObject(std::move(name), parent);
+}
+
+GameObject* GameObject::Find(std::string_view name) { return World::Current().Find(name); }
+
+void GameObject::Destroy(Object* object) {
+    if (auto* world = World::CurrentOrNull()) world->Destroy(object);
+}
+
+void GameObject::DestroyImmediate(Object* object) {
+    if (auto* world = World::CurrentOrNull()) world->DestroyImmediate(object);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+    if (object) object->GetWorld().DontDestroyOnLoad(object);
+}
+
+GameObject* GameObject::ParentObject() const {
+    Transform* parent = _transform ? _transform->Parent() : nullptr;
+    return parent ? parent->GetGameObject() : nullptr;
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* go = this; go; go = go->ParentObject())
+        if (!go->_activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active || IsDestroyed()) return;
+    _activeSelf = active;
+    _world->RefreshSubtree(*this);
+}
+
+int GameObject::SceneHandle() const {
+    const GameObject* go = this;
+    while (GameObject* parent = go->ParentObject()) go = parent;
+    return go->_scene;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->_gameObject = this;
+    Component& ref = *component;
+    _components.push_back(std::move(component));
+    _world->Register(ref);
+    _world->Refresh(ref);
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#pragma once
+// A scene object: a named node with a tag, a layer, an active flag, a Transform and components.
+// Objects are owned by their World; hold them by raw pointer within a frame or by Ref<> across
+// frames.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class World;
+
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    // Creates an object in the current world (under `parent`, keeping a local identity pose).
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    // The first active object with this name in the current world, or null.
+    static GameObject* Find(std::string_view name);
+    // Deferred to the end of the frame; immediate destruction through World::DestroyImmediate.
+    static void Destroy(Object* object);
+    static void DestroyImmediate(Object* object);
+    static void DontDestroyOnLoad(GameObject* object);
+
+    World& GetWorld() const { return *_world; }
+    Transform* GetTransform() const { return _transform; }
+
+    const std::string& Tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return _tag == tag; }
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer & 31; }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    // The handle of the scene the object's root belongs to.
+    int SceneHandle() const;
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : _components) {
+            if (c->IsDestroyed() || c->_destroying) continue;
+            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (!c->IsDestroyed() && !c->_destroying)
+                if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+        return out;
+    }
+
+    template <typename T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+
+    // Depth-first, this object first; inactive objects only when asked.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (auto* own = GetComponent<T>()) return own;
+        for (Transform* child : _transform->Children()) {
+            if (auto* found = child->GetGameObject()->GetComponentInChildren<T>(includeInactive)) return found;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+
+    // This object first, then each parent up to the root.
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* go = this; go; go = go->ParentObject()) {
+            if (!includeInactive && !go->ActiveInHierarchy()) continue;
+            if (auto* found = go->GetComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+private:
+    friend class World;
+    friend class Transform;
+    GameObject(World& world, std::string name);
+    void Attach(std::unique_ptr<Component> component);
+    GameObject* ParentObject() const;
+
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (auto& c : _components)
+            if (!c->IsDestroyed() && !c->_destroying)
+                if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+        for (Transform* child : _transform->Children())
+            child->GetGameObject()->CollectInChildren<T>(out, includeInactive);
+    }
+
+    World* _world;
+    Transform* _transform = nullptr;
+    std::vector<std::unique_ptr<Component>> _components;
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    int _scene = 0;
+    std::size_t _registryIndex = 0;
+    bool _destroying = false;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return _gameObject->GetComponentInParent<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return _gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Base of everything that lives in a scene: a unique instance id, a name, and a life token that
+// `Ref<T>` handles watch so they read as empty once the object is destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class World;
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    std::uint64_t InstanceId() const { return _instanceId; }
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    bool IsDestroyed() const { return !_life; }
+
+    // Watched by handles; expires when the object is destroyed.
+    std::weak_ptr<const void> LifeToken() const { return _life; }
+
+protected:
+    friend class World;
+    void MarkDestroyed() { _life.reset(); }
+
+private:
+    std::uint64_t _instanceId;
+    std::string _name;
+    std::shared_ptr<const void> _life;
+};
+
+// A non-owning handle that reads as empty once its object has been destroyed.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : _ptr(object) {
+        if (object) _life = object->LifeToken();
+    }
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+
+    T* Get() const { return (_ptr && !_life.expired()) ? _ptr : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator T*() const { return Get(); }
+    void Reset() {
+        _ptr = nullptr;
+        _life.reset();
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
+
+private:
+    T* _ptr = nullptr;
+    std::weak_ptr<const void> _life;
+};
+
+}  // namespace engine

@@ -1,0 +1,353 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Exceptions.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+World* currentWorld = nullptr;
+}
+
+World::World() {
+    _previousCurrent = currentWorld;
+    currentWorld = this;
+}
+
+World::~World() {
+    _shuttingDown = true;
+    World* saved = currentWorld;
+    currentWorld = this;
+    _routines.StopEverything();
+    // Hooks may create objects while we tear down, so walk by index until nothing is left.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool any = false;
+        for (std::size_t i = 0; i < _objects.size(); ++i) {
+            GameObject* go = _objects[i].get();
+            if (go && !go->IsDestroyed() && !go->_transform->Parent()) {
+                DestroyObjectNow(*go);
+                any = true;
+            }
+        }
+        if (!any) break;
+    }
+    _deadComponents.clear();
+    _deadObjects.clear();
+    _objects.clear();
+    for (auto it = _serviceOrder.rbegin(); it != _serviceOrder.rend(); ++it) {
+        if (auto* system = dynamic_cast<LoopSystem*>(*it)) RemoveSystem(system);
+    }
+    // Services go in the reverse order of their creation.
+    while (!_serviceOrder.empty()) {
+        WorldService* last = _serviceOrder.back();
+        _serviceOrder.pop_back();
+        for (auto it = _services.begin(); it != _services.end(); ++it) {
+            if (it->second.get() == last) {
+                _services.erase(it);
+                break;
+            }
+        }
+    }
+    currentWorld = saved == this ? _previousCurrent : saved;
+}
+
+World& World::Current() {
+    if (!currentWorld) throw InvalidOperationError("No world is running");
+    return *currentWorld;
+}
+World* World::CurrentOrNull() { return currentWorld; }
+void World::SetCurrent(World* world) { currentWorld = world; }
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* raw = go.get();
+    raw->_scene = _activeScene.handle;
+    raw->_registryIndex = _objects.size();
+    _objects.push_back(std::move(go));
+    auto transform = std::make_unique<Transform>();
+    raw->_transform = transform.get();
+    raw->Attach(std::move(transform));
+    if (parent) raw->_transform->SetParent(parent, false);
+    return raw;
+}
+
+void World::Register(Component& component) {
+    component._registryIndex = _components.size();
+    _components.push_back(&component);
+}
+
+void World::Refresh(Component& component) {
+    if (component.IsDestroyed() || component._destroying) return;
+    GameObject& go = *component._gameObject;
+    const bool active = go.ActiveInHierarchy();
+    if (active && !component._awoken) {
+        component._awoken = true;
+        component.Awake();
+        if (component.IsDestroyed() || component._destroying) return;
+    }
+    const bool live = go.ActiveInHierarchy() && component._enabled;
+    if (live && !component._live) {
+        component._live = true;
+        component.OnEnable();
+    } else if (!live && component._live) {
+        component._live = false;
+        _routines.StopAll(&component);
+        component.OnDisable();
+    }
+}
+
+void World::RefreshSubtree(GameObject& object) {
+    if (object.IsDestroyed()) return;
+    // Copy first: hooks may add components or children while we walk.
+    std::vector<Component*> components;
+    components.reserve(object._components.size());
+    for (auto& c : object._components) components.push_back(c.get());
+    for (Component* c : components) Refresh(*c);
+    std::vector<Transform*> children = object._transform->Children();
+    for (Transform* child : children)
+        if (!child->IsDestroyed()) RefreshSubtree(*child->GetGameObject());
+}
+
+template <typename Fn>
+void World::ForEachLive(Fn&& fn) {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c || !c->_live || !c->_started) continue;
+        fn(*c);
+    }
+}
+
+template <typename Fn>
+void World::ForEachSystem(Fn&& fn) {
+    auto systems = _systems;
+    for (LoopSystem* system : systems)
+        if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) fn(*system);
+}
+
+void World::CallStarts() {
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c || !c->_live || c->_started) continue;
+        c->_started = true;
+        c->Start();
+    }
+}
+
+void World::RunFixedSteps() {
+    _accumulator += _clock.deltaTime;
+    const float step = _clock.fixedDeltaTime;
+    // Tolerance absorbs float noise so 50 frames of 0.02 s give 50 steps.
+    while (step > 0 && _accumulator + 1e-7 >= step) {
+        _accumulator -= step;
+        if (_accumulator < 0) _accumulator = 0;
+        _clock.inFixedStep = true;
+        _clock.fixedTime += step;
+        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachSystem([this](LoopSystem& s) { s.OnFixedStep(*this); });
+        _routines.SetClock(_clock.fixedTime, _clock.realtime);
+        _routines.StepFixed();
+        _clock.inFixedStep = false;
+    }
+}
+
+void World::Step(double realDeltaSeconds) {
+    World* saved = currentWorld;
+    currentWorld = this;
+    ++_frameDepth;
+    if (realDeltaSeconds < 0) realDeltaSeconds = 0;
+    _clock.realtime += realDeltaSeconds;
+    _clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDeltaSeconds, _clock.maximumDeltaTime));
+    _clock.deltaTime = _clock.unscaledDeltaTime * _clock.timeScale;
+    _clock.unscaledTime += _clock.unscaledDeltaTime;
+    _clock.time += _clock.deltaTime;
+    ++_clock.frameCount;
+
+    ForEachSystem([this](LoopSystem& s) { s.OnFrameStart(*this); });
+    CallStarts();
+    RunFixedSteps();
+    ForEachLive([](Component& c) { c.Update(); });
+    _routines.SetClock(_clock.time, _clock.realtime);
+    _routines.StepFrame();
+    ForEachSystem([this](LoopSystem& s) { s.OnTweens(*this); });
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachSystem([this](LoopSystem& s) { s.OnAnimation(*this); });
+    ForEachSystem([this](LoopSystem& s) { s.OnRender(*this); });
+    _routines.SetClock(_clock.time, _clock.realtime);
+    _routines.StepEndOfFrame();
+    ForEachSystem([this](LoopSystem& s) { s.OnFrameEnd(*this); });
+    FlushDestroyed();
+    --_frameDepth;
+    if (_frameDepth == 0) Compact();
+    currentWorld = saved;
+}
+
+void World::Destroy(Object* object) {
+    if (!object || object->IsDestroyed()) return;
+    _pendingDestroy.emplace_back(object);
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object || object->IsDestroyed()) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyObjectNow(*go);
+    } else if (auto* component = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(component)) {
+            Log::Error("A Transform cannot be destroyed on its own; destroy its GameObject instead");
+            return;
+        }
+        DestroyComponentNow(*component);
+    }
+    // Memory is released at the end of the next frame, never while a caller may still be inside it.
+}
+
+void World::DestroyComponentNow(Component& component) {
+    if (component.IsDestroyed() || component._destroying) return;
+    component._destroying = true;
+    if (component._live) {
+        component._live = false;
+        component.OnDisable();
+    }
+    _routines.StopAll(&component);
+    if (component._awoken) component.OnDestroy();
+    component.MarkDestroyed();
+    if (component._registryIndex < _components.size() && _components[component._registryIndex] == &component)
+        _components[component._registryIndex] = nullptr;
+    _needsCompact = true;
+    GameObject& go = *component._gameObject;
+    auto it = std::find_if(go._components.begin(), go._components.end(),
+                           [&](const auto& c) { return c.get() == &component; });
+    if (it != go._components.end()) {
+        _deadComponents.push_back(std::move(*it));
+        go._components.erase(it);
+    }
+}
+
+void World::DestroyObjectNow(GameObject& object) {
+    if (object.IsDestroyed() || object._destroying) return;
+    object._destroying = true;
+    // Children first, so that each object's hooks still see its parent alive.
+    std::vector<Transform*> children = object._transform->Children();
+    for (Transform* child : children) DestroyObjectNow(*child->GetGameObject());
+    std::vector<Component*> components;
+    for (auto& c : object._components) components.push_back(c.get());
+    for (Component* c : components) {
+        if (c->_live) {
+            c->_live = false;
+            c->OnDisable();
+        }
+    }
+    for (Component* c : components) {
+        _routines.StopAll(c);
+        if (c->_awoken) c->OnDestroy();
+    }
+    for (Component* c : components) {
+        c->_destroying = true;
+        c->MarkDestroyed();
+        if (c->_registryIndex < _components.size() && _components[c->_registryIndex] == c)
+            _components[c->_registryIndex] = nullptr;
+    }
+    object._transform->DetachFromParent();
+    for (Transform* child : object._transform->_children) child->_parent = nullptr;
+    object._transform->_children.clear();
+    object.MarkDestroyed();
+    if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
+        _deadObjects.push_back(std::move(_objects[object._registryIndex]));
+    _needsCompact = true;
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    GameObject* root = object;
+    if (object->_transform->Parent()) {
+        Log::Warning("DontDestroyOnLoad only works for root objects; the object's root is kept instead");
+        root = object->_transform->Root()->GetGameObject();
+    }
+    root->_scene = PersistentSceneHandle;
+}
+
+void World::LoadScene(std::string name) {
+    std::vector<GameObject*> doomed;
+    for (auto& go : _objects)
+        if (go && !go->IsDestroyed() && !go->_transform->Parent() && go->_scene != PersistentSceneHandle)
+            doomed.push_back(go.get());
+    for (GameObject* go : doomed) DestroyObjectNow(*go);
+    _activeScene = Scene{_nextSceneHandle++, std::move(name)};
+}
+
+template <typename Fn>
+void World::ForEachEnabled(Fn&& fn) {
+    World* saved = currentWorld;
+    currentWorld = this;
+    const std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c && c->_live) fn(*c);
+    }
+    currentWorld = saved;
+}
+
+void World::SendApplicationPause(bool paused) {
+    ForEachEnabled([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SendApplicationFocus(bool focused) {
+    ForEachEnabled([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void World::SendApplicationQuit() {
+    ForEachEnabled([](Component& c) { c.OnApplicationQuit(); });
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& go : _objects)
+        if (go && !go->IsDestroyed() && !go->_destroying && go->Name() == name && go->ActiveInHierarchy())
+            return go.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (auto& go : _objects)
+        if (go && !go->IsDestroyed() && !go->_transform->Parent()) roots.push_back(go.get());
+    return roots;
+}
+
+std::size_t World::ObjectCount() const {
+    return static_cast<std::size_t>(std::count_if(_objects.begin(), _objects.end(), [](const auto& go) {
+        return go && !go->IsDestroyed();
+    }));
+}
+
+void World::AddSystem(LoopSystem* system) {
+    if (!system || std::find(_systems.begin(), _systems.end(), system) != _systems.end()) return;
+    auto it = std::upper_bound(_systems.begin(), _systems.end(), system,
+                               [](LoopSystem* a, LoopSystem* b) { return a->Order() < b->Order(); });
+    _systems.insert(it, system);
+}
+
+void World::RemoveSystem(LoopSystem* system) { std::erase(_systems, system); }
+
+void World::FlushDestroyed() {
+    // Destruction requested during this flush (from OnDestroy hooks) is handled in the same pass.
+    for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {
+        Object* object = _pendingDestroy[i].Get();
+        if (object) DestroyImmediate(object);
+    }
+    _pendingDestroy.clear();
+}
+
+void World::Compact() {
+    _deadComponents.clear();
+    _deadObjects.clear();
+    if (!_needsCompact) return;
+    _needsCompact = false;
+    std::erase(_components, nullptr);
+    for (std::size_t i = 0; i < _components.size(); ++i) _components[i]->_registryIndex = i;
+    std::erase_if(_objects, [](const auto& go) { return !go; });
+    for (std::size_t i = 0; i < _objects.size(); ++i) _objects[i]->_registryIndex = i;
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#pragma once
+// The running game: every scene object, the scenes, the frame clock, the routine runner, the
+// world-wide services (tweens, physics, rendering...) and the player loop that drives them.
+//
+// One frame, in order: frame-start systems (platform events, network) -> pending Start calls ->
+// fixed steps as the accumulator allows (FixedUpdate, fixed-step systems such as physics,
+// WaitForFixedUpdate routines) -> Update -> routines -> tweens -> LateUpdate -> animation ->
+// render -> end-of-frame routines -> deferred destruction.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/routine/RoutineRunner.h"
+
+namespace engine {
+
+class World;
+
+// A world-wide facility with hooks in the phases of the frame. Lower Order() runs first.
+class LoopSystem {
+public:
+    virtual ~LoopSystem() = default;
+    virtual int Order() const { return 0; }
+    virtual void OnFrameStart(World&) {}
+    virtual void OnFixedStep(World&) {}
+    virtual void OnTweens(World&) {}
+    virtual void OnAnimation(World&) {}
+    virtual void OnRender(World&) {}
+    virtual void OnFrameEnd(World&) {}
+};
+
+// Something a world owns and creates on first use, one per type.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
+
+struct Scene {
+    int handle = 0;
+    std::string name;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the class-level front doors (Time, GameObject::Create...) act on.
+    static World& Current();
+    static World* CurrentOrNull();
+    static void SetCurrent(World* world);
+
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+
+    // Runs one frame of `realDeltaSeconds` of real time.
+    void Step(double realDeltaSeconds);
+
+    Clock& GetClock() { return _clock; }
+    const Clock& GetClock() const { return _clock; }
+    RoutineRunner& Routines() { return _routines; }
+
+    void Destroy(Object* object);
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(GameObject* object);
+
+    // Scenes: objects marked persistent survive LoadScene; everything else in the active scene goes.
+    const Scene& ActiveScene() const { return _activeScene; }
+    static constexpr int PersistentSceneHandle = -1;
+    void LoadScene(std::string name);
+
+    // Application lifecycle, delivered to every live component.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void SendApplicationQuit();
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+
+    GameObject* Find(std::string_view name) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& go : _objects) {
+            if (!go || go->IsDestroyed() || go->_destroying) continue;
+            if (!includeInactive && !go->ActiveInHierarchy()) continue;
+            if (auto* found = go->GetComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& go : _objects) {
+            if (!go || go->IsDestroyed() || go->_destroying) continue;
+            if (!includeInactive && !go->ActiveInHierarchy()) continue;
+            for (T* found : go->GetComponents<T>()) out.push_back(found);
+        }
+        return out;
+    }
+    // Root objects of the active and persistent scenes, in creation order.
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t ObjectCount() const;
+
+    // Systems owned elsewhere; they must be removed before they die.
+    void AddSystem(LoopSystem* system);
+    void RemoveSystem(LoopSystem* system);
+
+    // The world's single instance of T, created on first use (and hooked into the loop if T is a
+    // LoopSystem).
+    template <typename T>
+    T& Service() {
+        auto it = _services.find(std::type_index(typeid(T)));
+        if (it != _services.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        _services.emplace(std::type_index(typeid(T)), std::move(owned));
+        _serviceOrder.push_back(&ref);
+        if constexpr (std::is_base_of_v<LoopSystem, T>) AddSystem(&ref);
+        return ref;
+    }
+    template <typename T>
+    T* FindService() const {
+        auto it = _services.find(std::type_index(typeid(T)));
+        return it == _services.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Brings a component's lifecycle state in line with its object's activity and enabled flag.
+    void Refresh(Component& component);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    void Register(Component& component);
+    void RefreshSubtree(GameObject& object);
+    void DestroyObjectNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void RunFixedSteps();
+    void CallStarts();
+    template <typename Fn>
+    void ForEachLive(Fn&& fn);
+    template <typename Fn>
+    void ForEachEnabled(Fn&& fn);
+    template <typename Fn>
+    void ForEachSystem(Fn&& fn);
+    void FlushDestroyed();
+    void Compact();
+
+    Clock _clock;
+    double _accumulator = 0;
+    RoutineRunner _routines;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;
+    std::vector<Ref<Object>> _pendingDestroy;
+    std::vector<std::unique_ptr<GameObject>> _deadObjects;
+    std::vector<std::unique_ptr<Component>> _deadComponents;
+    std::vector<LoopSystem*> _systems;
+    std::unordered_map<std::type_index, std::unique_ptr<WorldService>> _services;
+    std::vector<WorldService*> _serviceOrder;
+    Scene _activeScene{0, "Main"};
+    int _nextSceneHandle = 1;
+    int _frameDepth = 0;
+    bool _quitRequested = false;
+    bool _needsCompact = false;
+    bool _shuttingDown = false;
+    World* _previousCurrent = nullptr;
+};
+
+}  // namespace engine

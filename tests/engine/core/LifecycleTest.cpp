@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::testing::TestWorld;
+
+std::vector<std::string>* journal = nullptr;
+
+struct Probe : engine::Component {
+    std::string tag;
+    explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+    void Note(const char* what) {
+        if (journal) journal->push_back(tag + ":" + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> log;
+    TestWorld world{0.02};
+};
+
+TEST_F(Lifecycle, HooksRunInFrameOrder) {
+    world.Create("a")->AddComponent<Probe>();
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Awake", "p:OnEnable"}));
+    log.clear();
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Start", "p:FixedUpdate", "p:Update", "p:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivation) {
+    GameObject* go = world.Create("a");
+    go->SetActive(false);
+    go->AddComponent<Probe>();
+    world.Step();
+    EXPECT_TRUE(log.empty());
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Awake", "p:OnEnable"}));
+    log.clear();
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:OnDisable", "p:OnEnable"}));
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtree) {
+    GameObject* parent = world.Create("parent");
+    GameObject* child = world.Create("child", parent->GetTransform());
+    auto* probe = child->AddComponent<Probe>("c");
+    world.Step();
+    log.clear();
+    parent->SetActive(false);
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_FALSE(probe->IsActiveAndEnabled());
+    world.Step();
+    EXPECT_EQ(log, std::vector<std::string>{"c:OnDisable"});
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
+    GameObject* go = world.Create("a");
+    GameObject* child = world.Create("b", go->GetTransform());
+    auto* probe = go->AddComponent<Probe>();
+    engine::Ref<Probe> ref(probe);
+    engine::Ref<GameObject> childRef(child);
+    world.Step();
+    log.clear();
+    GameObject::Destroy(go);
+    EXPECT_TRUE(ref);
+    world.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:FixedUpdate", "p:Update", "p:LateUpdate", "p:OnDisable", "p:OnDestroy"}));
+    EXPECT_EQ(world.GetWorld().ObjectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyImmediateInsideUpdateIsSafe) {
+    struct Killer : engine::Component {
+        GameObject* victim = nullptr;
+        void Update() override {
+            if (victim) engine::GameObject::DestroyImmediate(victim);
+            victim = nullptr;
+        }
+    };
+    GameObject* victim = world.Create("victim");
+    victim->AddComponent<Probe>("v");
+    auto* killer = world.Create("killer")->AddComponent<Killer>();
+    killer->victim = victim;
+    world.Step(3);
+    EXPECT_EQ(world.GetWorld().Find("victim"), nullptr);
+}
+
+TEST_F(Lifecycle, FixedStepsFollowTheAccumulatorAndTimeScale) {
+    struct Counter : engine::Component {
+        int fixed = 0;
+        float fixedDelta = 0;
+        void FixedUpdate() override {
+            ++fixed;
+            fixedDelta = engine::Time::DeltaTime();
+        }
+    };
+    auto* counter = world.Create("c")->AddComponent<Counter>();
+    world.Step(50, 0.01);  // 0.5 s
+    EXPECT_EQ(counter->fixed, 25);
+    EXPECT_FLOAT_EQ(counter->fixedDelta, 0.02f);
+    engine::Time::SetTimeScale(0);
+    world.Step(10, 0.1);
+    EXPECT_EQ(counter->fixed, 25);
+    EXPECT_NEAR(engine::Time::RealtimeSinceStartup(), 1.5, 1e-9);
+    EXPECT_NEAR(engine::Time::TimeSinceStart(), 0.5, 1e-6);
+    EXPECT_NEAR(engine::Time::UnscaledTime(), 1.5, 1e-6);
+}
+
+TEST_F(Lifecycle, FindsComponentsAcrossTheScene) {
+    GameObject* root = world.Create("root");
+    GameObject* a = world.Create("a", root->GetTransform());
+    GameObject* b = world.Create("b", root->GetTransform());
+    auto* pa = a->AddComponent<Probe>("a");
+    auto* pb = b->AddComponent<Probe>("b");
+    b->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), pa);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(pb->GetComponentInParent<engine::Transform>(true), b->GetTransform());
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Probe>().size(), 1u);
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Probe>(true).size(), 2u);
+    EXPECT_EQ(world.GetWorld().FindObjectOfType<Probe>(), pa);
+    EXPECT_EQ(GameObject::Find("b"), nullptr);
+    EXPECT_EQ(GameObject::Find("a"), a);
+}
+
+TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {
+    GameObject* keep = world.Create("keep");
+    GameObject* keepChild = world.Create("keepChild", keep->GetTransform());
+    world.Create("drop");
+    GameObject::DontDestroyOnLoad(keep);
+    world.GetWorld().LoadScene("Next");
+    EXPECT_EQ(GameObject::Find("drop"), nullptr);
+    EXPECT_EQ(GameObject::Find("keep"), keep);
+    EXPECT_EQ(keepChild->SceneHandle(), engine::World::PersistentSceneHandle);
+    EXPECT_EQ(world.GetWorld().ActiveScene().name, "Next");
+}
+
+TEST_F(Lifecycle, ApplicationEventsReachLiveComponents) {
+    struct AppProbe : engine::Component {
+        std::vector<std::string> seen;
+        void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+        void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+        void OnApplicationQuit() override { seen.push_back("quit"); }
+    };
+    auto* probe = world.Create()->AddComponent<AppProbe>();
+    auto* off = world.Create()->AddComponent<AppProbe>();
+    off->SetEnabled(false);
+    world.GetWorld().SendApplicationPause(true);
+    world.GetWorld().SendApplicationFocus(false);
+    world.GetWorld().SendApplicationQuit();
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"pause", "blur", "quit"}));
+    EXPECT_TRUE(off->seen.empty());
+}
+
+}  // namespace

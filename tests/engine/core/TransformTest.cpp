@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+using engine::Transform;
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Transform, WorldPoseComposesThroughParents) {
+    engine::testing::TestWorld world;
+    Transform* parent = world.Create("parent")->GetTransform();
+    Transform* child = world.Create("child", parent)->GetTransform();
+    parent->SetPosition({10, 0, 0});
+    parent->SetEulerAngles({0, 90, 0});
+    parent->SetLocalScale({2, 2, 2});
+    child->SetLocalPosition({0, 0, 1});
+    // +90 degrees about Y turns forward (+Z) into +X.
+    ExpectNear(child->Position(), {12, 0, 0});
+    ExpectNear(parent->Forward(), {1, 0, 0});
+    ExpectNear(child->LossyScale(), {2, 2, 2});
+    ExpectNear(parent->InverseTransformPoint(child->Position()), {0, 0, 1});
+    child->SetPosition({10, 4, 0});
+    ExpectNear(child->LocalPosition(), {0, 2, 0});
+}
+
+TEST(Transform, SetParentKeepsOrResetsTheWorldPose) {
+    engine::testing::TestWorld world;
+    Transform* parent = world.Create("parent")->GetTransform();
+    parent->SetPosition({5, 0, 0});
+    Transform* a = world.Create("a")->GetTransform();
+    a->SetPosition({1, 1, 1});
+    a->SetParent(parent, true);
+    ExpectNear(a->Position(), {1, 1, 1});
+    ExpectNear(a->LocalPosition(), {-4, 1, 1});
+    Transform* b = world.Create("b")->GetTransform();
+    b->SetPosition({1, 1, 1});
+    b->SetParent(parent, false);
+    ExpectNear(b->Position(), {6, 1, 1});
+    // A parent cannot become its own descendant's child.
+    parent->SetParent(a);
+    EXPECT_EQ(parent->Parent(), nullptr);
+}
+
+TEST(Transform, SiblingOrderAndLookup) {
+    engine::testing::TestWorld world;
+    Transform* root = world.Create("root")->GetTransform();
+    Transform* a = world.Create("a", root)->GetTransform();
+    Transform* b = world.Create("b", root)->GetTransform();
+    Transform* c = world.Create("c", root)->GetTransform();
+    world.Create("deep", c);
+    c->SetAsFirstSibling();
+    EXPECT_EQ(root->GetChild(0), c);
+    EXPECT_EQ(root->GetChild(1), a);
+    a->SetAsLastSibling();
+    EXPECT_EQ(root->GetChild(2), a);
+    EXPECT_EQ(b->GetSiblingIndex(), 1);
+    ASSERT_NE(root->Find("c/deep"), nullptr);
+    EXPECT_EQ(root->Find("deep"), nullptr);
+}
+
+TEST(Transform, EulerAnglesRoundTrip) {
+    const glm::vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {350, 200, 15}, {90, 0, 0}};
+    for (const auto& e : cases) {
+        const glm::quat q = Transform::FromEuler(e);
+        const glm::quat back = Transform::FromEuler(Transform::ToEuler(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+    }
+    ExpectNear(Transform::ToEuler(Transform::FromEuler({10, 20, 30})), {10, 20, 30}, 1e-3f);
+    ExpectNear(Transform::ToEuler(Transform::FromEuler({-10, 0, 0})), {350, 0, 0}, 1e-3f);
+}
+
+TEST(Transform, LookAtFacesTheTarget) {
+    engine::testing::TestWorld world;
+    Transform* t = world.Create()->GetTransform();
+    t->SetPosition({1, 0, 1});
+    t->LookAt(glm::vec3(1, 0, 5));
+    ExpectNear(t->Forward(), {0, 0, 1});
+    t->LookAt(glm::vec3(-3, 0, 1));
+    ExpectNear(t->Forward(), {-1, 0, 0});
+    ExpectNear(t->Up(), {0, 1, 0});
+}
+
+}  // namespace

@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target nomfare
-exec build/release/app/nomfare "$@"
+cmake --build --preset release -j"$(nproc)" --target nomfare-demo
+exec build/release/app/demo/nomfare-demo "$@"

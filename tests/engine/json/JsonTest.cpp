@@ -1,0 +1,74 @@
+#include "engine/json/Json.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(ParseJson, ValidTextGivesTheValueWithMemberOrderKept) {
+    const auto value = ParseJson(R"({"zeta": 1, "alpha": [true, null, 2.5], "mid": {"b": "x", "a": "y"}})");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(DumpJson(*value), R"({"zeta":1,"alpha":[true,null,2.5],"mid":{"b":"x","a":"y"}})");
+    EXPECT_EQ(ParseJson("  42 ")->get<int>(), 42);
+    EXPECT_TRUE(ParseJson("null")->is_null());
+}
+
+TEST(ParseJson, BadOrAbsentTextGivesNothingWithoutThrowing) {
+    for (const char* text : {"", "   ", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1} trailing", "'single'",
+                             "{\"a\":1,}", "\xff\xfe"}) {
+        EXPECT_NO_THROW(EXPECT_FALSE(ParseJson(text).has_value()) << "text: " << text);
+    }
+    // Deep nesting must not exhaust the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_NO_THROW(EXPECT_TRUE(ParseJson(deep).has_value()));
+}
+
+TEST(JsonReaders, TypedReadsFallBackOnMissingOrWrongTypes) {
+    const Json object = *ParseJson(R"({"s": "text", "i": -7, "u": 18446744073709551615, "f": 1.5,
+                                      "b": true, "n": null, "si": "12", "fi": 3.0})");
+    EXPECT_EQ(JsonGetString(object, "s"), "text");
+    EXPECT_EQ(JsonGetString(object, "i", "fb"), "fb");
+    EXPECT_EQ(JsonGetString(object, "missing", "fb"), "fb");
+
+    EXPECT_EQ(JsonGetInt(object, "i"), -7);
+    EXPECT_EQ(JsonGetInt(object, "u", 5), 5);  // beyond the signed range
+    EXPECT_EQ(JsonGetInt(object, "si", 5), 5);
+    EXPECT_EQ(JsonGetInt(object, "fi", 5), 5);
+    EXPECT_EQ(JsonGetInt(object, "n", 5), 5);
+
+    EXPECT_EQ(JsonGetFloat(object, "f"), 1.5);
+    EXPECT_EQ(JsonGetFloat(object, "i"), -7.0);
+    EXPECT_EQ(JsonGetFloat(object, "b", 9.0), 9.0);
+
+    EXPECT_TRUE(JsonGetBool(object, "b"));
+    EXPECT_TRUE(JsonGetBool(object, "i", true));
+    EXPECT_FALSE(JsonGetBool(object, "s"));
+
+    const Json notObject = *ParseJson("[1, 2]");
+    EXPECT_EQ(JsonFind(notObject, "0"), nullptr);
+    EXPECT_EQ(JsonGetInt(notObject, "0", 3), 3);
+    EXPECT_EQ(JsonGetString(Json(), "s", "fb"), "fb");
+}
+
+TEST(JsonText, StringsGiveTheirCharactersOthersTheirJson) {
+    const Json object = *ParseJson(R"({"s": "{\"inner\":1}", "i": 0, "o": {"a": [1]}, "n": null})");
+    EXPECT_EQ(JsonText(object["s"]), R"({"inner":1})");
+    EXPECT_EQ(JsonText(object["i"]), "0");
+    EXPECT_EQ(JsonText(object["o"]), R"({"a":[1]})");
+    EXPECT_EQ(JsonText(object["n"]), "");
+}
+
+TEST(DumpJson, InvalidUtf8IsReplacedInsteadOfThrowing) {
+    Json value = {{"name", std::string("ok\xff")}};
+    std::string text;
+    EXPECT_NO_THROW(text = DumpJson(value));
+    EXPECT_EQ(text, "{\"name\":\"ok\xef\xbf\xbd\"}");
+    EXPECT_EQ(DumpJson(Json{{"a", 1}}, 2), "{\n  \"a\": 1\n}");
+}
+
+}  // namespace
+}  // namespace engine

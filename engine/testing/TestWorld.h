@@ -36,11 +36,15 @@ public:
     template <typename Pred>
     bool StepUntil(Pred predicate, int maxFrames = 10000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (predicate()) return true;
+            if (predicate())
+                return true;
             Step();
         }
         return predicate();
     }
+
+    // engine::WallClock::UtcNow() reads this date plus the simulated real time while the world lives.
+    static constexpr long long kEpochSeconds = 1798761600;  // 2027-01-01 00:00:00 UTC
 
     CaptureSink& Logs() { return *_logs; }
     std::shared_ptr<CaptureSink> LogSink() { return _logs; }

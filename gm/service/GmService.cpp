@@ -1,0 +1,424 @@
+#include "gm/service/GmService.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <limits>
+#include <map>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include "engine/log/Log.h"
+
+namespace gmservice {
+namespace {
+
+struct EndpointSpec {
+    bool needsPlayer;
+    std::vector<std::string> required;  // fields after the common three
+};
+
+const std::map<std::string, EndpointSpec>& Specs() {
+    static const std::map<std::string, EndpointSpec> specs = {
+        {"initialize", {false, {"deviceId"}}},
+        {"updatePlayerProgress", {true, {"progress"}}},
+        {"updateSessionData", {true, {"sessionData"}}},
+        {"updateSessionDataSuccess", {false, {"keys"}}},
+        {"updateSession", {true, {"duration"}}},
+        {"performance", {false, {"deviceModel", "deviceOs", "qualitySetting", "initialFps", "finalFps"}}},
+        {"payment", {true, {"isSubscription", "receipt", "userInitiated"}}},
+        {"updatePlayerAppsFlyerAttributes", {true, {"conversionData"}}},
+        {"updatePlayerPushAttributes", {true, {"pushToken"}}},
+        {"updatePlayerAbTestAttributes", {true, {"abTestId", "abTestGroup"}}},
+        {"updatePlayerAdvertiserId", {true, {"advertiserId"}}},
+    };
+    return specs;
+}
+
+template <typename Int>
+bool ParseInt(const std::string& text, Int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// Compares in time independent of where the texts first differ.
+bool SameSecret(const std::string& a, const std::string& b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(x ^ y);
+    }
+    return diff == 0;
+}
+
+std::string ErrorBody(int code, const std::string& message) {
+    engine::Json body = engine::Json::object();
+    body["ServerReturnCode"] = code;
+    body["error"] = message;
+    return engine::DumpJson(body);
+}
+
+}  // namespace
+
+std::string ReceivedRequest::Field(const std::string& name) const {
+    for (const auto& [key, value] : fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool ReceivedRequest::HasField(const std::string& name) const {
+    return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+}
+
+const std::vector<std::string>& GmService::Endpoints() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, spec] : Specs())
+            out.push_back(name);
+        return out;
+    }();
+    return names;
+}
+
+GmService::GmService(ServiceOptions options, ServiceConfig config)
+    : _options(std::move(options)), _config(std::move(config)) {
+    for (const auto& [endpoint, fault] : _config.faults)
+        _faults.Set(endpoint, fault);
+}
+
+GmService::~GmService() {
+    Stop();
+}
+
+void GmService::SetConfig(ServiceConfig config) {
+    for (const auto& [endpoint, fault] : config.faults)
+        _faults.Set(endpoint, fault);
+    std::lock_guard lock(_configMutex);
+    _config = std::move(config);
+}
+
+std::int64_t GmService::Now() const {
+    if (_options.now)
+        return _options.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool GmService::Start(std::string& error) {
+    if (_server) {
+        error = "the service is already running";
+        return false;
+    }
+    if (!_database.Open(_options.databasePath, error))
+        return false;
+    const bool hasCert = !_options.tlsCertFile.empty();
+    const bool hasKey = !_options.tlsKeyFile.empty();
+    if (hasCert != hasKey) {
+        error = "HTTPS needs both a certificate file and a key file";
+        return false;
+    }
+    // A client may drop a connection the service is still writing to.
+    ::signal(SIGPIPE, SIG_IGN);
+    _tls = hasCert;
+    if (_tls) {
+        auto server =
+            std::make_unique<httplib::SSLServer>(_options.tlsCertFile.c_str(), _options.tlsKeyFile.c_str());
+        if (!server->is_valid()) {
+            error = fmt::format("cannot use the certificate '{}' with the key '{}'", _options.tlsCertFile,
+                                _options.tlsKeyFile);
+            return false;
+        }
+        _server = std::move(server);
+    } else {
+        _server = std::make_unique<httplib::Server>();
+    }
+    _server->set_payload_max_length(_options.maxBodyBytes);
+    _server->set_read_timeout(10, 0);
+    _server->set_write_timeout(10, 0);
+    for (const std::string& endpoint : Endpoints()) {
+        _server->Post("/" + endpoint, [this, endpoint](const httplib::Request& req, httplib::Response& res) {
+            Handle(endpoint, req, res);
+        });
+    }
+    _server->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            const std::string message = res.status == 404   ? "unknown endpoint"
+                                        : res.status == 413 ? "the request body is too large"
+                                                            : "the request could not be served";
+            res.set_content(ErrorBody(InvalidRequest, message), "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    if (_options.port == 0) {
+        _port = _server->bind_to_any_port(_options.host);
+    } else {
+        _port = _server->bind_to_port(_options.host, _options.port) ? _options.port : -1;
+    }
+    if (_port <= 0) {
+        error = fmt::format("cannot listen on {}:{}", _options.host, _options.port);
+        _server.reset();
+        return false;
+    }
+    _stopping = false;
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!_server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    engine::Log::Infof("[GmService] Listening on {}", BaseUrl());
+    return true;
+}
+
+void GmService::Stop() {
+    if (!_server)
+        return;
+    {
+        std::lock_guard lock(_stopMutex);
+        _stopping = true;
+    }
+    _stopSignal.notify_all();
+    _server->stop();
+    if (_thread.joinable())
+        _thread.join();
+    _server.reset();
+}
+
+bool GmService::Running() const {
+    return _server && _server->is_running();
+}
+
+std::string GmService::BaseUrl() const {
+    std::string host = _options.host;
+    if (host.find(':') != std::string::npos)
+        host = "[" + host + "]";
+    return fmt::format("{}://{}:{}", _tls ? "https" : "http", host, _port);
+}
+
+std::vector<ReceivedRequest> GmService::Requests() const {
+    std::lock_guard lock(_requestsMutex);
+    return _requests;
+}
+
+std::size_t GmService::RequestCount(const std::string& endpoint) const {
+    std::lock_guard lock(_requestsMutex);
+    return static_cast<std::size_t>(
+        std::count_if(_requests.begin(), _requests.end(),
+                      [&](const ReceivedRequest& r) { return r.endpoint == endpoint; }));
+}
+
+void GmService::ClearRequests() {
+    std::lock_guard lock(_requestsMutex);
+    _requests.clear();
+}
+
+void GmService::Delay(int milliseconds) {
+    if (milliseconds <= 0)
+        return;
+    std::unique_lock lock(_stopMutex);
+    _stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
+}
+
+void GmService::Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res) {
+    ReceivedRequest request;
+    request.endpoint = endpoint;
+    request.contentType = req.get_header_value("Content-Type");
+    request.transferEncoding = req.get_header_value("Transfer-Encoding");
+    request.hadExpect = req.has_header("Expect");
+    // Form fields arrive decoded, in the order of the body.
+    if (request.contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
+        // The library's own parse sorts the fields by name; keep the order of the body.
+        std::vector<std::pair<std::string, std::string>> ordered;
+        std::size_t start = 0;
+        while (start <= req.body.size()) {
+            std::size_t end = req.body.find('&', start);
+            if (end == std::string::npos)
+                end = req.body.size();
+            const std::string pair = req.body.substr(start, end - start);
+            if (!pair.empty()) {
+                const std::size_t eq = pair.find('=');
+                const std::string name = httplib::detail::decode_url(pair.substr(0, eq), true);
+                const std::string value = eq == std::string::npos
+                                              ? std::string()
+                                              : httplib::detail::decode_url(pair.substr(eq + 1), true);
+                ordered.emplace_back(name, value);
+            }
+            start = end + 1;
+        }
+        request.fields = std::move(ordered);
+    }
+    {
+        std::lock_guard lock(_requestsMutex);
+        _requests.push_back(request);
+        if (_requests.size() > 10000)
+            _requests.erase(_requests.begin(), _requests.begin() + 1000);
+    }
+
+    const std::optional<Fault> fault = _faults.Take(endpoint);
+    if (fault)
+        Delay(fault->delayMs);
+    if (_stopping)
+        return;
+    if (fault && fault->kind == FaultKind::Drop) {
+        // Announce a body and never send it: the client sees the connection close mid-answer.
+        res.set_content_provider(64, "application/json",
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    if (fault && fault->kind == FaultKind::Status) {
+        res.status = fault->status;
+        res.set_content(ErrorBody(StorageFailed, "fault injected"), "application/json");
+        return;
+    }
+    if (fault && fault->kind == FaultKind::Malformed) {
+        res.set_content("<html>this is not JSON", "text/html");
+        return;
+    }
+    if (fault && fault->kind == FaultKind::ReturnCode) {
+        engine::Json body = engine::Json::object();
+        body["ServerReturnCode"] = fault->returnCode;
+        res.set_content(engine::DumpJson(body), "application/json");
+        return;
+    }
+    Answer answer;
+    if (request.contentType.rfind("application/x-www-form-urlencoded", 0) != 0) {
+        answer = {400, ErrorBody(InvalidRequest, "the body must be application/x-www-form-urlencoded")};
+    } else {
+        answer = Dispatch(endpoint, request);
+    }
+    if (fault && fault->kind == FaultKind::Truncated)
+        answer.body.resize(answer.body.size() / 2);
+    res.status = answer.status;
+    res.set_content(answer.body, "application/json");
+}
+
+GmService::Answer GmService::Dispatch(const std::string& endpoint, const ReceivedRequest& request) {
+    const auto spec = Specs().find(endpoint);
+    if (spec == Specs().end())
+        return {404, ErrorBody(InvalidRequest, "unknown endpoint")};
+    for (const char* common : {"clientApiVersion", "secretKey", "gameId"}) {
+        if (!request.HasField(common))
+            return {400, ErrorBody(InvalidRequest, fmt::format("missing field \"{}\"", common))};
+    }
+    std::int32_t gameId = 0;
+    if (!ParseInt(request.Field("gameId"), gameId))
+        return {400, ErrorBody(InvalidRequest, "\"gameId\" must be an integer")};
+    GameEntry game;
+    {
+        std::lock_guard lock(_configMutex);
+        const auto found = _config.games.find(gameId);
+        if (found == _config.games.end() || !SameSecret(found->second.secretKey, request.Field("secretKey")))
+            return {200, ErrorBody(NotAuthorised, "unknown game or wrong secret key")};
+        game = found->second;
+    }
+    if (spec->second.needsPlayer) {
+        std::int64_t playerId = 0;
+        if (!ParseInt(request.Field("playerId"), playerId) || playerId <= 0)
+            return {400, ErrorBody(InvalidRequest, "\"playerId\" must be a positive integer")};
+        if (!_database.FindPlayer(gameId, playerId))
+            return {200, ErrorBody(UnknownPlayer, "unknown player")};
+    }
+    for (const std::string& field : spec->second.required) {
+        if (!request.HasField(field))
+            return {400, ErrorBody(InvalidRequest, fmt::format("missing field \"{}\"", field))};
+    }
+    if (endpoint == "initialize")
+        return Initialize(game, request);
+    if (endpoint == "updatePlayerProgress")
+        return UpdatePlayerProgress(game, request);
+    return Report(game, endpoint, request);
+}
+
+GmService::Answer GmService::Initialize(const GameEntry& game, const ReceivedRequest& request) {
+    const std::string deviceId = request.Field("deviceId");
+    if (deviceId.empty() || deviceId.size() > 256)
+        return {400, ErrorBody(InvalidRequest, "\"deviceId\" must be 1 to 256 characters")};
+    const std::int64_t now = Now();
+    const auto player =
+        _database.FindOrCreatePlayer(game.gameId, deviceId, game.abTestId, game.abTestGroups, now);
+    if (!player)
+        return {500, ErrorBody(StorageFailed, "the player could not be stored")};
+    if (request.HasField("advertiserId"))
+        _database.SetAdvertiserId(player->playerId, request.Field("advertiserId"));
+
+    engine::Json body = engine::Json::object();
+    body["ServerReturnCode"] = Success;
+    body["playerId"] = player->playerId;
+    if (player->abTestId != 0) {
+        body["abTestId"] = player->abTestId;
+        body["abTestGroup"] = player->abTestGroup;
+    }
+    if (game.gameSettingsText)
+        body["gameSettings"] = *game.gameSettingsText;
+    if (game.settingsText)
+        body["settings"] = *game.settingsText;
+    if (game.qualitySetting)
+        body["qualitySetting"] = *game.qualitySetting;
+    body["serverTime"] = now;
+    return {200, engine::DumpJson(body)};
+}
+
+GmService::Answer GmService::UpdatePlayerProgress(const GameEntry& game, const ReceivedRequest& request) {
+    std::int64_t playerId = 0;
+    ParseInt(request.Field("playerId"), playerId);
+    const auto steps = engine::ParseJson(request.Field("progress"));
+    if (!steps || !steps->is_array())
+        return {400, ErrorBody(InvalidRequest, "\"progress\" must be a JSON array of steps")};
+    std::vector<ProgressRecord> records;
+    for (const engine::Json& step : *steps) {
+        const engine::Json* name = engine::JsonFind(step, "stepName");
+        if (name == nullptr || !name->is_string() || !step.contains("stepCount") ||
+            !step.contains("stepDuration") || !step.contains("status")) {
+            return {
+                400,
+                ErrorBody(InvalidRequest,
+                          "every step needs \"stepName\", \"stepCount\", \"stepDuration\" and \"status\"")};
+        }
+        records.push_back(
+            ProgressRecord{playerId, name->get<std::string>(), engine::JsonGetInt(step, "stepCount"),
+                           engine::JsonGetInt(step, "stepDuration"), engine::JsonGetInt(step, "status")});
+    }
+    if (!_database.AddProgress(records, Now()))
+        return {500, ErrorBody(StorageFailed, "the progress could not be stored")};
+    (void)game;
+    engine::Json body = engine::Json::object();
+    body["ServerReturnCode"] = Success;
+    body["stored"] = records.size();
+    return {200, engine::DumpJson(body)};
+}
+
+GmService::Answer GmService::Report(const GameEntry& game, const std::string& endpoint,
+                                    const ReceivedRequest& request) {
+    std::int64_t playerId = 0;
+    ParseInt(request.Field("playerId"), playerId);
+    engine::Json fields = engine::Json::object();
+    for (const auto& [name, value] : request.fields) {
+        if (name != "secretKey")
+            fields[name] = value;
+    }
+    if (endpoint == "updatePlayerAbTestAttributes") {
+        std::int32_t id = 0;
+        std::int32_t group = 0;
+        if (!ParseInt(request.Field("abTestId"), id) || !ParseInt(request.Field("abTestGroup"), group))
+            return {400, ErrorBody(InvalidRequest, "\"abTestId\" and \"abTestGroup\" must be integers")};
+        _database.SetAbTest(playerId, id, group);
+    }
+    if (endpoint == "updatePlayerAdvertiserId")
+        _database.SetAdvertiserId(playerId, request.Field("advertiserId"));
+    if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields)}, Now()))
+        return {500, ErrorBody(StorageFailed, "the report could not be stored")};
+    engine::Json body = engine::Json::object();
+    body["ServerReturnCode"] = Success;
+    return {200, engine::DumpJson(body)};
+}
+
+}  // namespace gmservice

@@ -1,0 +1,123 @@
+#pragma once
+// The local game-management service: a real HTTP(S) server for development and tests that
+// answers every endpoint the client posts to, keeps players and reports in SQLite, takes its games
+// from a ServiceConfig and can misbehave on purpose (FaultInjection). Requests are untrusted: the
+// body size is bounded, every field is checked, the game id and secret key must match a
+// configured game, and a bad request gets a clear JSON error answer.
+//
+// Answers are JSON objects with "ServerReturnCode": 0 success, 2 unknown game or wrong secret key,
+// 3 unknown player, 4 a missing or invalid field, 5 the service could not store the request.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gm/service/FaultInjection.h"
+#include "gm/service/ServiceConfig.h"
+#include "gm/service/ServiceDatabase.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace gmservice {
+
+enum ReturnCode : int {
+    Success = 0,
+    NotAuthorised = 2,
+    UnknownPlayer = 3,
+    InvalidRequest = 4,
+    StorageFailed = 5,
+};
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;              // 0 picks a free port
+    std::string databasePath;  // empty keeps the records in memory
+    std::string tlsCertFile;   // both set: HTTPS; both empty: plain HTTP
+    std::string tlsKeyFile;
+    std::size_t maxBodyBytes = 256 * 1024;
+    // Seconds since 1970-01-01 UTC, for "serverTime" and the records; the system clock by default.
+    std::function<std::int64_t()> now;
+};
+
+// One request as the service decoded it, kept in memory for tests and diagnostics.
+struct ReceivedRequest {
+    std::string endpoint;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string contentType;
+    std::string transferEncoding;
+    bool hadExpect = false;
+    std::string Field(const std::string& name) const;
+    bool HasField(const std::string& name) const;
+};
+
+class GmService {
+public:
+    GmService(ServiceOptions options, ServiceConfig config);
+    ~GmService();
+    GmService(const GmService&) = delete;
+    GmService& operator=(const GmService&) = delete;
+
+    // Opens the database, binds and starts answering on a background thread.
+    bool Start(std::string& error);
+    void Stop();
+    bool Running() const;
+
+    int Port() const { return _port; }
+    // "http://host:port" or "https://host:port"; the client appends "/" + endpoint.
+    std::string BaseUrl() const;
+
+    FaultInjection& Faults() { return _faults; }
+    ServiceDatabase& Database() { return _database; }
+    // Replaces the games served (the faults of the new configuration are added).
+    void SetConfig(ServiceConfig config);
+
+    std::vector<ReceivedRequest> Requests() const;
+    std::size_t RequestCount(const std::string& endpoint) const;
+    void ClearRequests();
+
+    static const std::vector<std::string>& Endpoints();
+
+private:
+    struct Answer {
+        int status = 200;
+        std::string body;
+    };
+    void Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res);
+    Answer Dispatch(const std::string& endpoint, const ReceivedRequest& request);
+    Answer Initialize(const GameEntry& game, const ReceivedRequest& request);
+    Answer UpdatePlayerProgress(const GameEntry& game, const ReceivedRequest& request);
+    Answer Report(const GameEntry& game, const std::string& endpoint, const ReceivedRequest& request);
+    // Waits the fault's delay unless the service stops first.
+    void Delay(int milliseconds);
+    std::int64_t Now() const;
+
+    ServiceOptions _options;
+    mutable std::mutex _configMutex;
+    ServiceConfig _config;
+    ServiceDatabase _database;
+    FaultInjection _faults;
+    std::unique_ptr<httplib::Server> _server;
+    std::thread _thread;
+    int _port = 0;
+    bool _tls = false;
+
+    mutable std::mutex _requestsMutex;
+    std::vector<ReceivedRequest> _requests;
+
+    std::mutex _stopMutex;
+    std::condition_variable _stopSignal;
+    std::atomic<bool> _stopping{false};
+};
+
+}  // namespace gmservice

@@ -1,0 +1,362 @@
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/json/Json.h"
+#include "engine/net/HttpClient.h"
+#include "gm/service/GmService.h"
+#include "tests/gm/TestCertificates.h"
+
+namespace gmservice {
+namespace {
+
+using engine::net::FormFields;
+using engine::net::HttpClient;
+using engine::net::HttpResponse;
+
+constexpr const char* kConfig = R"({
+  "games": [
+    { "gameId": 1001, "secretKey": "test-secret-1001",
+      "gameSettings": { "minClientVersion": 1.5, "trackProgress": true },
+      "settings": { "idfaAuthorizationInterval": "5" },
+      "abTest": { "id": 7, "groups": 2 }, "qualitySetting": 6 },
+    { "gameId": 1002, "secretKey": "test-secret-1002", "settings": "not an object" }
+  ]
+})";
+
+ServiceConfig Config() {
+    ServiceConfig config;
+    std::string error;
+    EXPECT_TRUE(ServiceConfig::FromText(kConfig, config, error)) << error;
+    return config;
+}
+
+FormFields Common(const std::string& secret = "test-secret-1001", const std::string& gameId = "1001") {
+    return {{"clientApiVersion", "1.2"}, {"secretKey", secret}, {"gameId", gameId}};
+}
+
+FormFields With(FormFields fields, const FormFields& more) {
+    fields.insert(fields.end(), more.begin(), more.end());
+    return fields;
+}
+
+class GmServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartService({}); }
+    void TearDown() override { HttpClient::SetExtraCaFile({}); }
+
+    void StartService(ServiceOptions options) {
+        service.reset();
+        options.now = [] { return std::int64_t{1798761600}; };
+        service = std::make_unique<GmService>(options, Config());
+        std::string error;
+        ASSERT_TRUE(service->Start(error)) << error;
+    }
+
+    HttpResponse Post(const std::string& endpoint, const FormFields& fields) {
+        HttpClient client;
+        std::optional<HttpResponse> answer;
+        engine::net::RequestOptions options;
+        options.timeoutSeconds = 10;
+        options.noChunked = true;
+        client.PostForm(service->BaseUrl() + "/" + endpoint, fields, options,
+                        [&](const HttpResponse& r) { answer = r; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!answer && std::chrono::steady_clock::now() < deadline) {
+            client.Poll();
+            client.WaitForActivity(std::chrono::milliseconds(20));
+        }
+        return answer.value_or(HttpResponse{0, "", "no answer in time"});
+    }
+
+    static engine::Json Body(const HttpResponse& response) {
+        return engine::ParseJson(response.body).value_or(engine::Json());
+    }
+
+    std::int64_t Initialise(const std::string& deviceId) {
+        const HttpResponse answer =
+            Post("initialize", With(Common(), {{"platform", "0"}, {"deviceId", deviceId}}));
+        return engine::JsonGetInt(Body(answer), "playerId");
+    }
+
+    std::unique_ptr<GmService> service;
+};
+
+TEST_F(GmServiceTest, InitializeGivesAStablePlayerPerDeviceAndTheConfiguredSettings) {
+    const HttpResponse answer =
+        Post("initialize", With(Common(), {{"deviceId", "device-a"}, {"advertiserId", "ad-1"}}));
+    ASSERT_EQ(answer.status, 200) << answer.error;
+    const engine::Json body = Body(answer);
+    EXPECT_EQ(engine::JsonGetInt(body, "ServerReturnCode", -1), 0);
+    const std::int64_t first = engine::JsonGetInt(body, "playerId");
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(engine::JsonGetInt(body, "abTestId"), 7);
+    EXPECT_EQ(engine::JsonGetInt(body, "abTestGroup"), first % 2);
+    EXPECT_EQ(engine::JsonGetInt(body, "serverTime"), 1798761600);
+    // Game settings and remote settings travel as JSON text inside strings.
+    ASSERT_TRUE(body["gameSettings"].is_string());
+    EXPECT_EQ(engine::ParseJson(body["gameSettings"].get<std::string>()).value()["minClientVersion"], 1.5);
+    EXPECT_EQ(body["settings"], R"({"idfaAuthorizationInterval":"5"})");
+    EXPECT_EQ(body["qualitySetting"], "6");
+
+    EXPECT_EQ(Initialise("device-a"), first);
+    const std::int64_t other = Initialise("device-b");
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(service->Database().FindPlayer(1001, first)->advertiserId, "ad-1");
+    EXPECT_EQ(service->Database().FindPlayer(1001, first)->initCount, 2);
+}
+
+TEST_F(GmServiceTest, PlayersSurviveARestartOnTheSameDatabaseFile) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("nomfare-gm-service-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    ServiceOptions options;
+    options.databasePath = file.string();
+    StartService(options);
+    const std::int64_t first = Initialise("device-restart");
+    StartService(options);
+    EXPECT_EQ(Initialise("device-restart"), first);
+    service.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix);
+}
+
+TEST_F(GmServiceTest, AGameWithoutSettingsOrWithTextSettingsAnswersThemAsConfigured) {
+    const HttpResponse answer =
+        Post("initialize", With(Common("test-secret-1002", "1002"), {{"deviceId", "device-a"}}));
+    const engine::Json body = Body(answer);
+    EXPECT_EQ(engine::JsonGetInt(body, "ServerReturnCode", -1), 0);
+    EXPECT_FALSE(body.contains("gameSettings"));
+    EXPECT_FALSE(body.contains("abTestId"));
+    EXPECT_EQ(body["settings"], "not an object");
+}
+
+TEST_F(GmServiceTest, BadRequestsGetClearErrorAnswers) {
+    struct Case {
+        const char* name;
+        std::string endpoint;
+        FormFields fields;
+        long status;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"wrong secret", "initialize", With(Common("nope"), {{"deviceId", "d"}}), 200, NotAuthorised,
+         "secret"},
+        {"unknown game", "initialize", With(Common("test-secret-1001", "99"), {{"deviceId", "d"}}), 200,
+         NotAuthorised, "secret"},
+        {"game id not a number", "initialize", With(Common("x", "1001 OR 1=1"), {{"deviceId", "d"}}), 400,
+         InvalidRequest, "gameId"},
+        {"missing common field",
+         "initialize",
+         {{"gameId", "1001"}, {"deviceId", "d"}},
+         400,
+         InvalidRequest,
+         "clientApiVersion"},
+        {"missing device", "initialize", Common(), 400, InvalidRequest, "deviceId"},
+        {"unknown player", "updatePlayerPushAttributes",
+         With(Common(), {{"playerId", "424242"}, {"pushToken", "t"}}), 200, UnknownPlayer, "player"},
+        {"player not a number", "payment", With(Common(), {{"playerId", "abc"}}), 400, InvalidRequest,
+         "playerId"},
+        {"unknown endpoint", "dropTables", Common(), 404, InvalidRequest, "unknown endpoint"},
+        {"body too large", "initialize", With(Common(), {{"deviceId", std::string(300 * 1024, 'x')}}), 413,
+         InvalidRequest, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse answer = Post(c.endpoint, c.fields);
+        EXPECT_EQ(answer.status, c.status) << answer.error;
+        const engine::Json body = Body(answer);
+        EXPECT_EQ(engine::JsonGetInt(body, "ServerReturnCode", -1), c.code) << answer.body;
+        EXPECT_NE(engine::JsonGetString(body, "error").find(c.message), std::string::npos) << answer.body;
+    }
+    EXPECT_EQ(service->Database().PlayerCount(), 0);
+}
+
+TEST_F(GmServiceTest, OutsideTextIsStoredAsDataNeverRunAsSql) {
+    const std::string hostile = "x'); DROP TABLE players; --";
+    const std::int64_t id = Initialise(hostile);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(service->Database().FindPlayer(1001, id)->deviceId, hostile);
+    EXPECT_EQ(Initialise(hostile), id);
+    EXPECT_EQ(service->Database().PlayerCount(), 1);
+}
+
+TEST_F(GmServiceTest, ProgressIsStoredStepByStepAndMalformedProgressIsRefused) {
+    const std::int64_t player = Initialise("device-p");
+    const std::string progress = R"([{"stepName":"L001","stepCount":2,"stepDuration":31,"status":0},)"
+                                 R"({"stepName":"GameStart","stepCount":1,"stepDuration":4,"status":1}])";
+    HttpResponse answer =
+        Post("updatePlayerProgress",
+             With(Common(), {{"playerId", std::to_string(player)}, {"progress", progress}}));
+    EXPECT_EQ(engine::JsonGetInt(Body(answer), "ServerReturnCode", -1), 0) << answer.body;
+    const auto rows = service->Database().Progress(player);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].stepName, "L001");
+    EXPECT_EQ(rows[0].stepCount, 2);
+    EXPECT_EQ(rows[0].stepDuration, 31);
+    EXPECT_EQ(rows[1].status, 1);
+
+    for (const char* bad : {R"({"ProgressList":[]})", "[{\"stepName\":\"L1\"}]", "not json"}) {
+        answer = Post("updatePlayerProgress",
+                      With(Common(), {{"playerId", std::to_string(player)}, {"progress", bad}}));
+        EXPECT_EQ(answer.status, 400) << bad;
+        EXPECT_EQ(engine::JsonGetInt(Body(answer), "ServerReturnCode", -1), InvalidRequest) << bad;
+    }
+    EXPECT_EQ(service->Database().Progress(player).size(), 2u);
+}
+
+TEST_F(GmServiceTest, EveryReportingEndpointStoresWhatItReceivedWithoutTheSecret) {
+    const std::string player = std::to_string(Initialise("device-r"));
+    const std::vector<std::pair<std::string, FormFields>> reports = {
+        {"updateSessionData", {{"playerId", player}, {"sessionData", "[]"}}},
+        {"updateSessionDataSuccess", {{"keys", "a,b"}}},
+        {"updateSession", {{"playerId", player}, {"duration", "30"}}},
+        {"performance",
+         {{"deviceModel", "m"},
+          {"deviceOs", "o"},
+          {"qualitySetting", "7"},
+          {"initialFps", "50"},
+          {"finalFps", "58"}}},
+        {"payment",
+         {{"playerId", player}, {"isSubscription", "0"}, {"receipt", "r"}, {"userInitiated", "1"}}},
+        {"updatePlayerAppsFlyerAttributes", {{"playerId", player}, {"conversionData", "{}"}}},
+        {"updatePlayerPushAttributes", {{"playerId", player}, {"pushToken", "tok"}}},
+        {"updatePlayerAbTestAttributes", {{"playerId", player}, {"abTestId", "9"}, {"abTestGroup", "1"}}},
+        {"updatePlayerAdvertiserId", {{"playerId", player}, {"advertiserId", "ad-9"}}},
+    };
+    EXPECT_EQ(reports.size() + 2, GmService::Endpoints().size());
+    for (const auto& [endpoint, fields] : reports) {
+        SCOPED_TRACE(endpoint);
+        const HttpResponse answer = Post(endpoint, With(Common(), fields));
+        EXPECT_EQ(answer.status, 200) << answer.error;
+        EXPECT_EQ(engine::JsonGetInt(Body(answer), "ServerReturnCode", -1), 0) << answer.body;
+        const auto stored = service->Database().Reports(endpoint);
+        ASSERT_EQ(stored.size(), 1u);
+        const engine::Json saved = engine::ParseJson(stored[0].fieldsJson).value();
+        EXPECT_FALSE(saved.contains("secretKey"));
+        EXPECT_EQ(saved[fields.back().first], fields.back().second);
+    }
+    const auto updated = service->Database().FindPlayer(1001, std::stoll(player));
+    EXPECT_EQ(updated->abTestId, 9);
+    EXPECT_EQ(updated->advertiserId, "ad-9");
+}
+
+TEST_F(GmServiceTest, FaultsChangeAnswersPerEndpointAndClearAfterTheirCount) {
+    struct Case {
+        FaultKind kind;
+        long status;
+        bool transportError;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {FaultKind::Status, 503, false, true},     {FaultKind::Malformed, 200, false, false},
+        {FaultKind::Truncated, 200, false, false}, {FaultKind::ReturnCode, 200, false, true},
+        {FaultKind::Drop, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Fault fault;
+        fault.kind = c.kind;
+        fault.status = 503;
+        fault.returnCode = 3;
+        fault.count = 1;
+        service->Faults().Set("initialize", fault);
+        const HttpResponse faulty = Post("initialize", With(Common(), {{"deviceId", "device-f"}}));
+        EXPECT_EQ(faulty.status, c.status);
+        EXPECT_EQ(!faulty.error.empty(), c.transportError) << faulty.error;
+        EXPECT_EQ(engine::ParseJson(faulty.body).has_value(), c.json) << faulty.body;
+        if (c.kind == FaultKind::ReturnCode) {
+            EXPECT_EQ(faulty.body, R"({"ServerReturnCode":3})");
+        }
+        // Used up: the next request is answered normally.
+        EXPECT_GT(Initialise("device-f"), 0);
+    }
+    // A fault on one endpoint leaves the others alone; "*" reaches them all.
+    Fault down;
+    down.kind = FaultKind::Status;
+    down.status = 500;
+    service->Faults().Set("updateSessionDataSuccess", down);
+    EXPECT_GT(Initialise("device-f"), 0);
+    EXPECT_EQ(Post("updateSessionDataSuccess", With(Common(), {{"keys", "k"}})).status, 500);
+    service->Faults().Set("*", down);
+    EXPECT_EQ(Post("initialize", With(Common(), {{"deviceId", "d"}})).status, 500);
+    service->Faults().ClearAll();
+    EXPECT_GT(Initialise("device-f"), 0);
+}
+
+TEST_F(GmServiceTest, ADelayedAnswerOutlastsAShortClientTimeout) {
+    Fault slow;
+    slow.kind = FaultKind::None;
+    slow.delayMs = 1500;
+    slow.count = 1;
+    service->Faults().Set("initialize", slow);
+    HttpClient client;
+    std::optional<HttpResponse> answer;
+    engine::net::RequestOptions options;
+    options.timeoutSeconds = 0.3;
+    client.PostForm(service->BaseUrl() + "/initialize", With(Common(), {{"deviceId", "d"}}), options,
+                    [&](const HttpResponse& r) { answer = r; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        client.Poll();
+        client.WaitForActivity(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 0);
+    EXPECT_NE(answer->error.find("timed out"), std::string::npos) << answer->error;
+}
+
+TEST_F(GmServiceTest, HttpsWithACertificateFromTheTrustedAuthorityOnly) {
+    gmtest::TestCertificates certs;
+    ASSERT_TRUE(certs.Ok());
+    ServiceOptions options;
+    options.tlsCertFile = certs.CertFile();
+    options.tlsKeyFile = certs.KeyFile();
+    StartService(options);
+    ASSERT_EQ(service->BaseUrl().rfind("https://127.0.0.1:", 0), 0u);
+
+    HttpResponse untrusted = Post("initialize", With(Common(), {{"deviceId", "device-tls"}}));
+    EXPECT_EQ(untrusted.status, 0);
+    EXPECT_FALSE(untrusted.error.empty());
+    EXPECT_EQ(service->RequestCount("initialize"), 0u);
+
+    HttpClient::SetExtraCaFile(certs.CaFile());
+    const HttpResponse trusted = Post("initialize", With(Common(), {{"deviceId", "device-tls"}}));
+    EXPECT_EQ(trusted.status, 200) << trusted.error;
+    EXPECT_GT(engine::JsonGetInt(Body(trusted), "playerId"), 0);
+}
+
+TEST(ServiceConfigTest, RejectsConfigurationsThatDoNotFit) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"{", "not valid JSON"},
+        {R"({"games": []})", "non-empty"},
+        {R"({"games": [{"gameId": 0, "secretKey": "s"}]})", "gameId"},
+        {R"({"games": [{"gameId": 5}]})", "secretKey"},
+        {R"({"games": [{"gameId": 5, "secretKey": "s", "settings": 3}]})", "settings"},
+        {R"({"games": [{"gameId": 5, "secretKey": "s"}, {"gameId": 5, "secretKey": "t"}]})", "twice"},
+        {R"({"games": [{"gameId": 5, "secretKey": "s"}], "faults": {"initialize": {"kind": "explode"}}})",
+         "explode"},
+    };
+    for (const auto& [text, reason] : cases) {
+        ServiceConfig config;
+        std::string error;
+        EXPECT_FALSE(ServiceConfig::FromText(text, config, error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    ServiceConfig config;
+    std::string error;
+    ASSERT_TRUE(ServiceConfig::FromText(
+        R"({"games": [{"gameId": 5, "secretKey": "s"}], "faults": {"*": {"kind": "drop", "count": 2}}})",
+        config, error))
+        << error;
+    EXPECT_EQ(config.faults.at("*").kind, FaultKind::Drop);
+    EXPECT_EQ(config.faults.at("*").count, 2);
+}
+
+}  // namespace
+}  // namespace gmservice

@@ -1,0 +1,230 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/Lifecycle.h"
+#include "engine/platform/Screen.h"
+
+namespace engine {
+namespace {
+
+Key KeyFromSdl(SDL_Keycode code) {
+    if (code >= SDLK_a && code <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_0 && code <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+    if (code >= SDLK_F1 && code <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    switch (code) {
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;  // the phone's back button
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return Key::Equals;
+        case SDLK_PERIOD:
+            return Key::Period;
+        case SDLK_BACKQUOTE:
+            return Key::BackQuote;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            return Key::Unknown;
+    }
+}
+
+}  // namespace
+
+Platform::Platform(World& world, Window* window) : _world(world), _window(window) {
+    world.Service<Input>();
+    Screen& screen = world.Service<Screen>();
+    world.Service<Lifecycle>();
+    if (_window) {
+        const glm::ivec2 size = _window->DrawableSize();
+        screen.SetSizeFromWindow(size.x, size.y);
+        screen.SetDpi(_window->Dpi());
+        // Touches and the mouse are told apart; neither is turned into the other.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    }
+    world.AddSystem(this);
+}
+
+Platform::~Platform() {
+    _world.RemoveSystem(this);
+}
+
+void Platform::OnFrameStart(World& world) {
+    if (!_window)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(world, event);
+    Screen& screen = world.Service<Screen>();
+    if (auto request = screen.TakeResolutionRequest()) {
+        _followWindowSize = false;
+        _window->Resize(request->width, request->height, request->fullScreen);
+    }
+    _window->SetVSync(screen.VSyncCount());
+}
+
+glm::vec2 Platform::WindowToScreen(float x, float y) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(_window->Handle(), &w, &h);
+    const Screen& screen = _world.Service<Screen>();
+    return {x * static_cast<float>(screen.Width()) / static_cast<float>(std::max(1, w)),
+            y * static_cast<float>(screen.Height()) / static_cast<float>(std::max(1, h))};
+}
+
+int Platform::FingerId(long long sdlFinger, bool create) {
+    if (auto it = _fingers.find(sdlFinger); it != _fingers.end())
+        return it->second;
+    if (!create)
+        return -1;
+    int id = 1;
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (const auto& [finger, used] : _fingers)
+            taken = taken || used == id;
+        if (!taken)
+            break;
+    }
+    _fingers[sdlFinger] = id;
+    return id;
+}
+
+void Platform::HandleEvent(World& world, const SDL_Event& event) {
+    Input& input = world.Service<Input>();
+    Lifecycle& lifecycle = world.Service<Lifecycle>();
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            lifecycle.Handle(world, LifecycleEvent::CloseRequested);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            lifecycle.Handle(world, LifecycleEvent::EnteredBackground);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            lifecycle.Handle(world, LifecycleEvent::EnteredForeground);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    lifecycle.Handle(world, LifecycleEvent::FocusGained);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    lifecycle.Handle(world, LifecycleEvent::FocusLost);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    lifecycle.Handle(world, LifecycleEvent::Minimized);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    lifecycle.Handle(world, LifecycleEvent::Restored);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    lifecycle.Handle(world, LifecycleEvent::CloseRequested);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (_followWindowSize) {
+                        const glm::ivec2 size = _window->DrawableSize();
+                        world.Service<Screen>().SetSizeFromWindow(size.x, size.y);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                input.PointerDown(Input::kMousePointerId, WindowToScreen(static_cast<float>(event.button.x),
+                                                                         static_cast<float>(event.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                input.PointerUp(Input::kMousePointerId, WindowToScreen(static_cast<float>(event.button.x),
+                                                                       static_cast<float>(event.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                input.MouseMove(
+                    WindowToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Screen& screen = world.Service<Screen>();
+            const glm::vec2 position{event.tfinger.x * static_cast<float>(screen.Width()),
+                                     event.tfinger.y * static_cast<float>(screen.Height())};
+            const long long finger = static_cast<long long>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN) {
+                input.PointerDown(FingerId(finger, true), position);
+            } else if (event.type == SDL_FINGERMOTION) {
+                if (int id = FingerId(finger, false); id > 0)
+                    input.PointerMove(id, position);
+            } else if (int id = FingerId(finger, false); id > 0) {
+                input.PointerUp(id, position);
+                _fingers.erase(finger);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!event.key.repeat)
+                input.KeyDown(KeyFromSdl(event.key.keysym.sym));
+            break;
+        case SDL_KEYUP:
+            input.KeyUp(KeyFromSdl(event.key.keysym.sym));
+            break;
+        case SDL_TEXTINPUT:
+            input.TextEntered(event.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+long long RunPlayerLoop(World& world, const RunOptions& options) {
+    using clock = std::chrono::steady_clock;
+    long long frames = 0;
+    auto last = clock::now();
+    while (!world.QuitRequested() && (options.maxFrames <= 0 || frames < options.maxFrames)) {
+        const auto frameStart = clock::now();
+        const double elapsed = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        world.Step(options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : elapsed);
+        ++frames;
+        if (options.pace) {
+            const double interval = world.Service<Screen>().FrameInterval();
+            if (interval > 0)
+                std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(interval));
+        }
+    }
+    world.Service<Lifecycle>().Quit(world);
+    return frames;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// The platform's place in the player loop: at the very start of every frame it reads the window's
+// events and turns them into pointers and keys (Input), lifecycle notifications (Lifecycle) and
+// screen changes (Screen), and applies requested resolution and vertical-sync changes to the
+// window. Without a window (headless runs, tests) it only keeps Input's frame going.
+
+#include <unordered_map>
+
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Input;
+class Lifecycle;
+class Screen;
+
+class Platform : public LoopSystem {
+public:
+    static constexpr int kLoopOrder = -1000;
+
+    // Hooks into `world`; `window` may be null (headless) and must outlive this object.
+    Platform(World& world, Window* window);
+    ~Platform() override;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    int Order() const override { return kLoopOrder; }
+    void OnFrameStart(World& world) override;
+
+    Window* GetWindow() const { return _window; }
+    bool Headless() const { return _window == nullptr; }
+
+private:
+    void HandleEvent(World& world, const SDL_Event& event);
+    glm::vec2 WindowToScreen(float x, float y) const;
+    int FingerId(long long sdlFinger, bool create);
+
+    World& _world;
+    Window* _window;
+    std::unordered_map<long long, int> _fingers;
+    bool _followWindowSize = true;
+};
+
+struct RunOptions {
+    // Stop after this many frames (0 = until quit).
+    long long maxFrames = 0;
+    // Every frame advances the clock by this much (0 = by the real time that passed), which makes
+    // recorded runs repeatable.
+    double fixedFrameSeconds = 0;
+    // Sleep to keep the screen's target frame rate (never in tests).
+    bool pace = true;
+};
+
+// Runs the world's frames until it asks to quit or the frame budget is spent, then delivers the
+// quit notification once. Returns the number of frames run.
+long long RunPlayerLoop(World& world, const RunOptions& options = {});
+
+}  // namespace engine

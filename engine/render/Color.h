@@ -45,7 +45,7 @@ struct Color {
     }
 
     // Like TryFromHex, with `fallback` for text that is not a colour.
-    static constexpr Color FromHex(std::string_view text, Color fallback = Color{}) {
+    static constexpr Color FromHex(std::string_view text, Color fallback = Color(0.0f, 0.0f, 0.0f, 1.0f)) {
         return TryFromHex(text).value_or(fallback);
     }
 

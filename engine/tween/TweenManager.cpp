@@ -1,0 +1,974 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Absorbs float noise in accumulated frame times (60 frames of 1/60 s end a 1 s tween).
+constexpr double kEpsilon = 1e-6;
+// A sequence child's "last applied time" before it has been applied (or after a rewind).
+constexpr double kUnapplied = -1;
+}  // namespace
+
+struct SequenceItem {
+    std::uint32_t child = kNone;  // a tween or sequence, or kNone for a callback
+    double time = 0;
+    std::function<void()> callback;
+};
+
+struct TweenRecord {
+    enum class State : std::uint8_t { Free, Active, Nested, Dead };
+
+    std::uint32_t generation = 1;
+    std::uint32_t index = 0;
+    State state = State::Free;
+    TweenManager::ValueKind kind = TweenManager::ValueKind::None;
+    bool isSequence = false;
+    bool started = false;
+    bool paused = false;
+    bool unscaled = false;
+    bool snapping = false;
+    bool relative = false;
+    bool hasFrom = false;
+    bool watchLife = false;
+    bool completedThisLoop = false;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    int loops = 1;
+    float duration = 0;
+    float delay = 0;
+    double elapsed = 0;
+    std::int64_t bornFrame = 0;
+
+    const void* target = nullptr;
+    std::weak_ptr<const void> life;
+
+    glm::vec4 start{0};
+    glm::vec4 end{0};
+    glm::vec4 from{0};
+    TweenManager::Reader read;
+    TweenManager::Writer write;
+    std::vector<glm::vec3> points;  // path: start point first once started
+    std::vector<float> lengths;     // path: distance from the start to each point
+
+    std::function<void()> onStart;
+    std::function<void()> onUpdate;
+    std::function<void()> onComplete;
+    std::function<void()> onKill;
+
+    // As a sequence.
+    std::vector<SequenceItem> items;
+    double lastInsert = 0;
+    double prevSeqTime = -1;
+    long lastLoop = -1;
+
+    // As a sequence's child.
+    std::uint32_t parent = kNone;
+    double lastTime = kUnapplied;
+
+    bool Live() const { return state == State::Active || state == State::Nested; }
+    // Loops as played: endless loops inside a sequence play once.
+    int PlayedLoops() const { return (loops < 0 && parent != kNone) ? 1 : loops; }
+    // Delay plus every loop, for a tween inside a sequence.
+    double Span() const { return delay + static_cast<double>(duration) * std::max(PlayedLoops(), 1); }
+};
+
+namespace {
+
+struct Registry {
+    std::vector<std::pair<TweenManager*, std::uint32_t>> live;
+    std::uint32_t nextSerial = 1;
+};
+Registry& Managers() {
+    static Registry registry;
+    return registry;
+}
+
+// Runs while callbacks may fire, so records are not reused under a caller's feet.
+struct BusyScope {
+    explicit BusyScope(int& busy) : _busy(busy) { ++_busy; }
+    ~BusyScope() { --_busy; }
+    int& _busy;
+};
+
+glm::vec4 Lerp(const glm::vec4& a, const glm::vec4& b, float t) {
+    return a + (b - a) * t;
+}
+
+glm::vec4 Round(glm::vec4 v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z), std::round(v.w)};
+}
+
+glm::quat ToQuat(const glm::vec4& v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+glm::vec4 FromQuat(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+}  // namespace
+
+TweenManager::TweenManager() {
+    auto& registry = Managers();
+    _serial = registry.nextSerial++;
+    registry.live.emplace_back(this, _serial);
+    _active.reserve(64);
+}
+
+TweenManager::~TweenManager() {
+    auto& registry = Managers();
+    std::erase_if(registry.live, [this](const auto& entry) { return entry.first == this; });
+}
+
+TweenManager& TweenManager::Current() {
+    return World::Current().Service<TweenManager>();
+}
+
+TweenRecord* TweenManager::Resolve(const TweenId& id) {
+    if (!id.manager)
+        return nullptr;
+    const auto& live = Managers().live;
+    const bool known = std::any_of(live.begin(), live.end(), [&](const auto& entry) {
+        return entry.first == id.manager && entry.second == id.managerSerial;
+    });
+    if (!known || id.index >= id.manager->_records.size())
+        return nullptr;
+    TweenRecord& record = *id.manager->_records[id.index];
+    if (record.generation != id.generation || !record.Live())
+        return nullptr;
+    return &record;
+}
+
+TweenId TweenManager::IdOf(const TweenRecord& record) const {
+    return TweenId{const_cast<TweenManager*>(this), _serial, record.index, record.generation};
+}
+
+void TweenManager::Reserve(std::size_t count) {
+    _records.reserve(count);
+    _free.reserve(count);
+    _active.reserve(count);
+    while (_records.size() < count) {
+        auto record = std::make_unique<TweenRecord>();
+        record->index = static_cast<std::uint32_t>(_records.size());
+        _free.push_back(record->index);
+        _records.push_back(std::move(record));
+    }
+}
+
+std::int64_t TweenManager::CurrentFrame() const {
+    World* world = World::CurrentOrNull();
+    if (world && world->FindService<TweenManager>() == this)
+        return world->GetClock().frameCount;
+    return _frame;
+}
+
+TweenRecord& TweenManager::Allocate() {
+    if (_busy == 0 && _hasDead)
+        Compact();
+    if (_free.empty()) {
+        auto record = std::make_unique<TweenRecord>();
+        record->index = static_cast<std::uint32_t>(_records.size());
+        _records.push_back(std::move(record));
+        _free.reserve(_records.capacity());
+        _free.push_back(_records.back()->index);
+    }
+    const std::uint32_t index = _free.back();
+    _free.pop_back();
+    TweenRecord& record = *_records[index];
+    record.state = TweenRecord::State::Active;
+    record.bornFrame = CurrentFrame();
+    _active.push_back(index);
+    return record;
+}
+
+Tween TweenManager::CreateValue(ValueKind kind, Reader read, Writer write, const glm::vec4& end,
+                                float duration, const Object* target) {
+    TweenRecord& record = Allocate();
+    record.kind = kind;
+    record.read = std::move(read);
+    record.write = std::move(write);
+    record.end = end;
+    record.duration = std::max(0.0f, duration);
+    if (kind == ValueKind::Quat)
+        record.end = FromQuat(glm::normalize(ToQuat(end)));
+    Tween tween(IdOf(record));
+    if (target)
+        tween.SetTarget(target);
+    return tween;
+}
+
+Tween TweenManager::CreatePath(Reader read, Writer write, std::span<const glm::vec3> points, float duration,
+                               const Object* target) {
+    Tween tween =
+        CreateValue(ValueKind::Path, std::move(read), std::move(write), glm::vec4(0), duration, target);
+    TweenRecord& record = *_records[tween.index];
+    record.points.reserve(points.size() + 1);
+    record.lengths.reserve(points.size() + 1);
+    record.points.assign(points.begin(), points.end());
+    return tween;
+}
+
+Tween TweenManager::CreateDelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+    TweenRecord& record = Allocate();
+    record.kind = ValueKind::None;
+    record.duration = std::max(0.0f, delay);
+    record.ease = Ease::Linear;
+    record.unscaled = ignoreTimeScale;
+    record.onComplete = std::move(callback);
+    return Tween(IdOf(record));
+}
+
+Sequence TweenManager::CreateSequence() {
+    TweenRecord& record = Allocate();
+    record.isSequence = true;
+    record.kind = ValueKind::None;
+    record.ease = Ease::Linear;
+    return Sequence(IdOf(record));
+}
+
+bool TweenManager::AddToSequence(TweenRecord& sequence, const TweenId& childId, int mode, float atSeconds) {
+    // mode: 0 append, 1 join, 2 insert, 3 interval, 4 prepend interval.
+    if (sequence.started) {
+        Log::Error("A sequence cannot be changed once it has started");
+        return false;
+    }
+    if (mode == 3) {
+        sequence.duration += std::max(0.0f, atSeconds);
+        return true;
+    }
+    if (mode == 4) {
+        const double shift = std::max(0.0f, atSeconds);
+        for (SequenceItem& item : sequence.items)
+            item.time += shift;
+        sequence.lastInsert += shift;
+        sequence.duration += static_cast<float>(shift);
+        return true;
+    }
+    TweenRecord* child = childId.manager == this ? Resolve(childId) : nullptr;
+    if (!child || child == &sequence || child->state != TweenRecord::State::Active || child->started) {
+        Log::Error("Only a tween that has not started and is in no sequence can be added to a sequence");
+        return false;
+    }
+    double at = sequence.duration;
+    if (mode == 1)
+        at = sequence.lastInsert;
+    if (mode == 2)
+        at = std::max(0.0f, atSeconds);
+    child->state = TweenRecord::State::Nested;
+    child->parent = sequence.index;
+    if (child->loops < 0)
+        Log::Warning("An endless tween inside a sequence plays once");
+    sequence.items.push_back(SequenceItem{child->index, at, {}});
+    sequence.lastInsert = at;
+    sequence.duration = std::max(sequence.duration, static_cast<float>(at + child->Span()));
+    _hasDead = true;  // the child leaves the active list at the next compaction
+    return true;
+}
+
+void TweenManager::OnTweens(World& world) {
+    const Clock& clock = world.GetClock();
+    Update(clock.deltaTime, clock.unscaledDeltaTime, clock.frameCount);
+}
+
+void TweenManager::Update(float deltaTime, float unscaledDeltaTime, std::int64_t frame) {
+    _frame = frame;
+    {
+        BusyScope busy(_busy);
+        const std::size_t count = _active.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            TweenRecord& record = *_records[_active[i]];
+            if (record.state != TweenRecord::State::Active || record.paused || record.bornFrame == frame)
+                continue;
+            if (!TargetsAlive(record)) {
+                KillRecord(record, true);
+                continue;
+            }
+            Advance(record, record.unscaled ? unscaledDeltaTime : deltaTime);
+        }
+    }
+    if (_busy == 0 && _hasDead)
+        Compact();
+}
+
+bool TweenManager::TargetsAlive(const TweenRecord& record) const {
+    if (record.watchLife && record.life.expired())
+        return false;
+    for (const SequenceItem& item : record.items)
+        if (item.child != kNone && !TargetsAlive(*_records[item.child]))
+            return false;
+    return true;
+}
+
+void TweenManager::Advance(TweenRecord& record, float dt) {
+    const std::uint32_t generation = record.generation;
+    record.elapsed += dt;
+    if (!record.started) {
+        if (record.elapsed + kEpsilon < record.delay)
+            return;
+        Startup(record);
+        if (record.generation != generation)
+            return;
+    }
+    const bool done = Place(record, record.elapsed - record.delay);
+    if (record.generation != generation)
+        return;
+    if (done)
+        Finish(record);
+}
+
+void TweenManager::Startup(TweenRecord& record) {
+    record.started = true;
+    if (record.kind != ValueKind::None && record.read) {
+        if (record.hasFrom) {
+            record.start = record.from;
+            if (record.kind == ValueKind::Quat)
+                record.start = FromQuat(Transform::FromEuler(glm::vec3(record.from)));
+        } else {
+            record.start = record.read();
+        }
+        if (record.relative) {
+            if (record.kind == ValueKind::Quat)
+                record.end = FromQuat(glm::normalize(ToQuat(record.start) * ToQuat(record.end)));
+            else if (record.kind == ValueKind::Path)
+                for (glm::vec3& p : record.points)
+                    p += glm::vec3(record.start);
+            else
+                record.end = record.start + record.end;
+        }
+        if (record.kind == ValueKind::Path) {
+            record.points.insert(record.points.begin(), glm::vec3(record.start));
+            record.lengths.clear();
+            float total = 0;
+            record.lengths.push_back(0);
+            for (std::size_t i = 1; i < record.points.size(); ++i) {
+                total += glm::length(record.points[i] - record.points[i - 1]);
+                record.lengths.push_back(total);
+            }
+        }
+    }
+    if (record.onStart)
+        record.onStart();
+}
+
+bool TweenManager::Place(TweenRecord& record, double local) {
+    return record.isSequence ? PlaceSequence(record, local) : PlaceTween(record, local);
+}
+
+bool TweenManager::PlaceTween(TweenRecord& record, double local) {
+    const int loops = record.PlayedLoops();
+    const bool finite = loops >= 0;
+    long loop = 0;
+    float t = 1;
+    bool done = false;
+    if (record.duration <= 0) {
+        loop = finite ? std::max(loops, 1) - 1 : 0;
+        done = true;
+    } else if (finite && local >= static_cast<double>(record.duration) * std::max(loops, 1) - kEpsilon) {
+        loop = std::max(loops, 1) - 1;
+        done = true;
+    } else {
+        const double turns = std::max(0.0, local) / record.duration;
+        loop = static_cast<long>(std::floor(turns));
+        t = static_cast<float>(turns - static_cast<double>(loop));
+    }
+    ApplyAt(record, loop, t);
+    return done;
+}
+
+void TweenManager::ApplyAt(TweenRecord& record, long loop, float t) {
+    const bool backward = record.loopType == LoopType::Yoyo && (loop % 2 == 1);
+    const float e = EaseValue(record.ease, backward ? 1 - t : t);
+    if (record.kind != ValueKind::None && record.write) {
+        const bool incremental = record.loopType == LoopType::Incremental && loop > 0;
+        glm::vec4 value;
+        switch (record.kind) {
+            case ValueKind::Quat: {
+                glm::quat from = ToQuat(record.start);
+                glm::quat to = ToQuat(record.end);
+                value = FromQuat(glm::normalize(glm::slerp(from, to, e)));
+                break;
+            }
+            case ValueKind::Path: {
+                const auto& pts = record.points;
+                glm::vec3 p = pts.empty() ? glm::vec3(record.start) : pts.back();
+                const float total = record.lengths.empty() ? 0 : record.lengths.back();
+                if (pts.size() > 1 && total > 0) {
+                    const float d = std::clamp(e, 0.0f, 1.0f) * total;
+                    std::size_t seg = 1;
+                    while (seg + 1 < pts.size() && record.lengths[seg] < d)
+                        ++seg;
+                    const float segLength = record.lengths[seg] - record.lengths[seg - 1];
+                    const float u = segLength > 0 ? (d - record.lengths[seg - 1]) / segLength : 1;
+                    p = pts[seg - 1] + (pts[seg] - pts[seg - 1]) * u;
+                }
+                if (incremental && !pts.empty())
+                    p += (pts.back() - pts.front()) * static_cast<float>(loop);
+                value = glm::vec4(p, 0);
+                break;
+            }
+            default: {
+                glm::vec4 offset(0);
+                if (incremental)
+                    offset = (record.end - record.start) * static_cast<float>(loop);
+                value = Lerp(record.start, record.end, e) + offset;
+                if (record.kind == ValueKind::Int)
+                    value = Round(value);
+                break;
+            }
+        }
+        if (record.snapping && record.kind != ValueKind::Quat)
+            value = Round(value);
+        record.write(value);
+    }
+    if (record.onUpdate)
+        record.onUpdate();
+}
+
+bool TweenManager::PlaceSequence(TweenRecord& sequence, double local) {
+    const std::uint32_t generation = sequence.generation;
+    const int loops = sequence.PlayedLoops();
+    const bool finite = loops >= 0;
+    const double duration = sequence.duration;
+    long loop = 0;
+    double t = 1;
+    bool done = false;
+    if (duration <= 0) {
+        loop = finite ? std::max(loops, 1) - 1 : 0;
+        done = true;
+    } else if (finite && local >= duration * std::max(loops, 1) - kEpsilon) {
+        loop = std::max(loops, 1) - 1;
+        done = true;
+    } else {
+        const double turns = std::max(0.0, local) / duration;
+        loop = static_cast<long>(std::floor(turns));
+        t = turns - static_cast<double>(loop);
+    }
+    const bool yoyo = sequence.loopType == LoopType::Yoyo;
+    if (sequence.lastLoop >= 0 && loop != sequence.lastLoop) {
+        // Finish the pass that just ended at its turning point, then set up the new one.
+        const bool wasBackward = yoyo && (sequence.lastLoop % 2 == 1);
+        if (!RenderChildren(sequence, wasBackward ? 0 : duration))
+            return false;
+        if (yoyo) {
+            for (const SequenceItem& item : sequence.items)
+                if (item.child != kNone)
+                    _records[item.child]->completedThisLoop = false;
+            // Callbacks fire on forward passes only, each pass afresh.
+            if (loop % 2 == 0)
+                sequence.prevSeqTime = -1;
+        } else {
+            Rewind(sequence);
+            if (sequence.generation != generation)
+                return false;
+        }
+    }
+    sequence.lastLoop = loop;
+    const bool backward = yoyo && (loop % 2 == 1);
+    const double eased = EaseValue(sequence.ease, static_cast<float>(backward ? 1 - t : t));
+    if (!RenderChildren(sequence, eased * duration))
+        return false;
+    if (sequence.onUpdate)
+        sequence.onUpdate();
+    return done;
+}
+
+void TweenManager::Rewind(TweenRecord& sequence) {
+    // Later items first, so that the earliest tween of a shared property sets it last.
+    for (auto it = sequence.items.rbegin(); it != sequence.items.rend(); ++it) {
+        if (it->child == kNone)
+            continue;
+        TweenRecord& child = *_records[it->child];
+        child.completedThisLoop = false;
+        if (!child.started || child.lastTime == kUnapplied)
+            continue;
+        child.lastTime = kUnapplied;
+        if (child.isSequence) {
+            Rewind(child);
+            child.lastLoop = -1;
+            child.prevSeqTime = -1;
+        } else {
+            ApplyAt(child, 0, 0);
+        }
+    }
+    sequence.prevSeqTime = -1;
+}
+
+bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
+    const std::uint32_t generation = sequence.generation;
+    const bool atEnd = seqTime >= sequence.duration - kEpsilon;
+    auto reached = [&](const TweenRecord& child, double raw) {
+        return raw > child.delay + kEpsilon ||
+               (raw >= child.delay - kEpsilon && (child.duration <= 0 || atEnd));
+    };
+    // Tweens not reached any more (a backward pass) go back to their start, latest first.
+    for (auto it = sequence.items.rbegin(); it != sequence.items.rend(); ++it) {
+        if (it->child == kNone)
+            continue;
+        TweenRecord& child = *_records[it->child];
+        if (!child.started || child.lastTime == kUnapplied || reached(child, seqTime - it->time))
+            continue;
+        child.lastTime = kUnapplied;
+        child.completedThisLoop = false;
+        if (child.isSequence) {
+            Rewind(child);
+            child.lastLoop = -1;
+        } else {
+            ApplyAt(child, 0, 0);
+        }
+        if (sequence.generation != generation)
+            return false;
+    }
+    const double previous = sequence.prevSeqTime;
+    for (std::size_t i = 0; i < sequence.items.size(); ++i) {
+        const SequenceItem& item = sequence.items[i];
+        if (item.child == kNone) {
+            if (item.callback && previous < item.time && item.time <= seqTime + kEpsilon) {
+                item.callback();
+                if (sequence.generation != generation)
+                    return false;
+            }
+            continue;
+        }
+        TweenRecord& child = *_records[item.child];
+        const double raw = seqTime - item.time;
+        if (!reached(child, raw))
+            continue;
+        const double local = std::min(raw, child.Span());
+        if (local == child.lastTime)
+            continue;
+        if (!child.started) {
+            Startup(child);
+            if (sequence.generation != generation)
+                return false;
+        }
+        const bool childDone = Place(child, local - child.delay);
+        if (sequence.generation != generation)
+            return false;
+        child.lastTime = local;
+        if (childDone && !child.completedThisLoop) {
+            child.completedThisLoop = true;
+            if (child.onComplete)
+                child.onComplete();
+            if (sequence.generation != generation)
+                return false;
+        }
+    }
+    sequence.prevSeqTime = seqTime;
+    return true;
+}
+
+void TweenManager::Finish(TweenRecord& record) {
+    const std::uint32_t generation = record.generation;
+    if (record.onComplete)
+        record.onComplete();
+    if (record.generation != generation)
+        return;
+    KillRecord(record);
+}
+
+void TweenManager::CompleteRecord(TweenRecord& record) {
+    if (record.state != TweenRecord::State::Active) {
+        if (record.state == TweenRecord::State::Nested)
+            Log::Warning("A tween inside a sequence ends with it");
+        return;
+    }
+    BusyScope busy(_busy);
+    const std::uint32_t generation = record.generation;
+    if (!record.started) {
+        Startup(record);
+        if (record.generation != generation)
+            return;
+    }
+    bool alive = true;
+    if (record.loops < 0) {
+        // Endless: end the current pass.
+        if (record.isSequence) {
+            const bool backward =
+                record.loopType == LoopType::Yoyo && (std::max(0L, record.lastLoop) % 2 == 1);
+            alive = RenderChildren(record, backward ? 0 : record.duration);
+        } else {
+            const double turns = record.duration > 0 ? (record.elapsed - record.delay) / record.duration : 0;
+            ApplyAt(record, std::max(0L, static_cast<long>(std::floor(turns))), 1);
+        }
+    } else {
+        Place(record, std::numeric_limits<double>::max() / 4);
+    }
+    if (!alive || record.generation != generation)
+        return;
+    Finish(record);
+}
+
+void TweenManager::KillRecord(TweenRecord& record, bool quietly) {
+    if (!record.Live())
+        return;
+    record.state = TweenRecord::State::Dead;
+    ++record.generation;
+    _hasDead = true;
+    for (const SequenceItem& item : record.items) {
+        if (item.child == kNone)
+            continue;
+        TweenRecord& child = *_records[item.child];
+        if (child.Live()) {
+            child.state = TweenRecord::State::Dead;
+            ++child.generation;
+        }
+    }
+    // Callbacks are released at compaction, never while one of them may be running.
+    if (!quietly && record.onKill) {
+        BusyScope busy(_busy);
+        record.onKill();
+    }
+}
+
+bool TweenManager::HasTarget(const TweenRecord& record, const void* target) const {
+    if (record.target == target)
+        return true;
+    for (const SequenceItem& item : record.items)
+        if (item.child != kNone && HasTarget(*_records[item.child], target))
+            return true;
+    return false;
+}
+
+int TweenManager::Kill(const void* target, bool complete) {
+    if (!target)
+        return 0;
+    BusyScope busy(_busy);
+    int count = 0;
+    const std::size_t size = _active.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        TweenRecord& record = *_records[_active[i]];
+        if (record.state != TweenRecord::State::Active || !HasTarget(record, target))
+            continue;
+        ++count;
+        if (complete)
+            CompleteRecord(record);
+        else
+            KillRecord(record);
+    }
+    return count;
+}
+
+int TweenManager::KillAll(bool complete) {
+    BusyScope busy(_busy);
+    int count = 0;
+    const std::size_t size = _active.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        TweenRecord& record = *_records[_active[i]];
+        if (record.state != TweenRecord::State::Active)
+            continue;
+        ++count;
+        if (complete)
+            CompleteRecord(record);
+        else
+            KillRecord(record);
+    }
+    return count;
+}
+
+bool TweenManager::IsTweening(const void* target) const {
+    if (!target)
+        return false;
+    for (std::uint32_t index : _active) {
+        const TweenRecord& record = *_records[index];
+        if (record.state == TweenRecord::State::Active && HasTarget(record, target))
+            return true;
+    }
+    return false;
+}
+
+std::size_t TweenManager::ActiveCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        _active.begin(), _active.end(),
+        [this](std::uint32_t index) { return _records[index]->state == TweenRecord::State::Active; }));
+}
+
+void TweenManager::Release(TweenRecord& record) {
+    if (record.state == TweenRecord::State::Free)
+        return;
+    for (const SequenceItem& item : record.items)
+        if (item.child != kNone)
+            Release(*_records[item.child]);
+    const std::uint32_t generation = record.generation + (record.Live() ? 1 : 0);
+    const std::uint32_t index = record.index;
+    // Keep the containers' capacity so the next user of this record allocates nothing.
+    std::vector<glm::vec3> points = std::move(record.points);
+    std::vector<float> lengths = std::move(record.lengths);
+    std::vector<SequenceItem> items = std::move(record.items);
+    points.clear();
+    lengths.clear();
+    items.clear();
+    record = TweenRecord{};
+    record.generation = generation;
+    record.index = index;
+    record.points = std::move(points);
+    record.lengths = std::move(lengths);
+    record.items = std::move(items);
+    _free.push_back(index);
+}
+
+void TweenManager::Compact() {
+    _hasDead = false;
+    for (std::uint32_t index : _active) {
+        TweenRecord& record = *_records[index];
+        if (record.state == TweenRecord::State::Dead)
+            Release(record);
+    }
+    std::erase_if(_active, [this](std::uint32_t index) {
+        return _records[index]->state != TweenRecord::State::Active;
+    });
+}
+
+// ---- Handles ----
+
+template <typename Self>
+Self& TweenHandle<Self>::SetEase(Ease ease) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->ease = ease;
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetLoops(int loops, LoopType type) {
+    if (auto* r = TweenManager::Resolve(*this)) {
+        r->loops = loops < 0 ? -1 : std::max(loops, 1);
+        r->loopType = type;
+    }
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetDelay(float seconds) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->delay = std::max(0.0f, seconds);
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetUnscaledTime(bool unscaled) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->unscaled = unscaled;
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetSnapping(bool snapping) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->snapping = snapping;
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetRelative(bool relative) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->relative = relative;
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetTarget(const void* target) {
+    if (auto* r = TweenManager::Resolve(*this)) {
+        r->target = target;
+        r->watchLife = false;
+        r->life.reset();
+    }
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::SetTarget(const Object* target) {
+    if (auto* r = TweenManager::Resolve(*this)) {
+        r->target = target;
+        r->life = target ? target->LifeToken() : std::weak_ptr<const void>{};
+        r->watchLife = target != nullptr;
+    }
+    return static_cast<Self&>(*this);
+}
+
+namespace {
+template <typename Self>
+Self& SetFrom(Self& self, const glm::vec4& value) {
+    if (auto* r = TweenManager::Resolve(self)) {
+        r->from = value;
+        r->hasFrom = true;
+    }
+    return self;
+}
+}  // namespace
+
+template <typename Self>
+Self& TweenHandle<Self>::From(float value) {
+    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0, 0, 0));
+}
+template <typename Self>
+Self& TweenHandle<Self>::From(int value) {
+    return SetFrom(static_cast<Self&>(*this), glm::vec4(static_cast<float>(value), 0, 0, 0));
+}
+template <typename Self>
+Self& TweenHandle<Self>::From(const glm::vec2& value) {
+    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0, 0));
+}
+template <typename Self>
+Self& TweenHandle<Self>::From(const glm::vec3& value) {
+    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0));
+}
+template <typename Self>
+Self& TweenHandle<Self>::From(const glm::vec4& value) {
+    return SetFrom(static_cast<Self&>(*this), value);
+}
+template <typename Self>
+Self& TweenHandle<Self>::From(const Color& value) {
+    return SetFrom(static_cast<Self&>(*this), glm::vec4(value.r, value.g, value.b, value.a));
+}
+
+template <typename Self>
+Self& TweenHandle<Self>::OnStart(std::function<void()> callback) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->onStart = std::move(callback);
+    return static_cast<Self&>(*this);
+}
+template <typename Self>
+Self& TweenHandle<Self>::OnUpdate(std::function<void()> callback) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->onUpdate = std::move(callback);
+    return static_cast<Self&>(*this);
+}
+template <typename Self>
+Self& TweenHandle<Self>::OnComplete(std::function<void()> callback) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->onComplete = std::move(callback);
+    return static_cast<Self&>(*this);
+}
+template <typename Self>
+Self& TweenHandle<Self>::OnKill(std::function<void()> callback) {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->onKill = std::move(callback);
+    return static_cast<Self&>(*this);
+}
+
+template <typename Self>
+void TweenHandle<Self>::Kill(bool complete) {
+    auto* r = TweenManager::Resolve(*this);
+    if (!r)
+        return;
+    if (r->state == TweenRecord::State::Nested) {
+        Log::Warning("A tween inside a sequence ends with it");
+        return;
+    }
+    if (complete)
+        manager->CompleteRecord(*r);
+    else
+        manager->KillRecord(*r);
+}
+
+template <typename Self>
+void TweenHandle<Self>::Complete() {
+    if (auto* r = TweenManager::Resolve(*this))
+        manager->CompleteRecord(*r);
+}
+
+template <typename Self>
+void TweenHandle<Self>::Pause() {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->paused = true;
+}
+
+template <typename Self>
+void TweenHandle<Self>::Play() {
+    if (auto* r = TweenManager::Resolve(*this))
+        r->paused = false;
+}
+
+template <typename Self>
+bool TweenHandle<Self>::IsActive() const {
+    return TweenManager::Resolve(*this) != nullptr;
+}
+
+template <typename Self>
+bool TweenHandle<Self>::IsPlaying() const {
+    auto* r = TweenManager::Resolve(*this);
+    return r && !r->paused;
+}
+
+template <typename Self>
+double TweenHandle<Self>::Elapsed() const {
+    auto* r = TweenManager::Resolve(*this);
+    return r ? r->elapsed : 0;
+}
+
+template <typename Self>
+float TweenHandle<Self>::Duration() const {
+    auto* r = TweenManager::Resolve(*this);
+    return r ? r->duration : 0;
+}
+
+template <typename Self>
+int TweenHandle<Self>::Loops() const {
+    auto* r = TweenManager::Resolve(*this);
+    return r ? r->loops : 0;
+}
+
+template <typename Self>
+WaitUntil TweenHandle<Self>::WaitForCompletion() const {
+    TweenId id = *this;
+    return WaitUntil{[id] { return TweenManager::Resolve(id) == nullptr; }};
+}
+
+template class TweenHandle<Tween>;
+template class TweenHandle<Sequence>;
+
+namespace {
+Sequence& AddItem(Sequence& sequence, const TweenId& child, int mode, float at) {
+    if (auto* r = TweenManager::Resolve(sequence); r && r->isSequence)
+        sequence.manager->AddToSequence(*r, child, mode, at);
+    return sequence;
+}
+}  // namespace
+
+Sequence& Sequence::Append(const TweenId& tween) {
+    return AddItem(*this, tween, 0, 0);
+}
+Sequence& Sequence::Join(const TweenId& tween) {
+    return AddItem(*this, tween, 1, 0);
+}
+Sequence& Sequence::Insert(float atSeconds, const TweenId& tween) {
+    return AddItem(*this, tween, 2, atSeconds);
+}
+Sequence& Sequence::AppendInterval(float seconds) {
+    return AddItem(*this, {}, 3, seconds);
+}
+Sequence& Sequence::PrependInterval(float seconds) {
+    return AddItem(*this, {}, 4, seconds);
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+    if (auto* r = TweenManager::Resolve(*this); r && r->isSequence)
+        return InsertCallback(r->duration, std::move(callback));
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
+    auto* r = TweenManager::Resolve(*this);
+    if (!r || !r->isSequence)
+        return *this;
+    if (r->started) {
+        Log::Error("A sequence cannot be changed once it has started");
+        return *this;
+    }
+    const double at = std::max(0.0f, atSeconds);
+    r->items.push_back(SequenceItem{kNone, at, std::move(callback)});
+    r->duration = std::max(r->duration, static_cast<float>(at));
+    return *this;
+}
+
+}  // namespace engine

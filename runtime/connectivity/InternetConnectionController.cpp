@@ -20,7 +20,7 @@ void InternetConnectionController::Initialize() {
         return;
     _isInitialized = true;
     SetInternetReachability(engine::Reachability::Current());
-    CoroutineController::StartCoroutine(PollInternetReachability());
+    _polling = CoroutineController::StartCoroutine(PollInternetReachability());
 }
 
 void InternetConnectionController::SetHasConnection(bool value) {
@@ -76,6 +76,9 @@ void InternetConnectionController::Reset() {
     const std::string key = PollingKey();
     if (CoroutineController::Coroutines().contains(key))
         CoroutineController::StopCoroutine(key);
+    else if (_polling)
+        _polling->Stop();
+    _polling.reset();
     StatusChanged.Clear();
     ConnectionSourceChanged.Clear();
     _hasConnection = false;

@@ -10,6 +10,7 @@
 #include "engine/event/Event.h"
 #include "engine/net/Reachability.h"
 #include "engine/routine/Routine.h"
+#include "runtime/coroutine/TavCoroutine.h"
 #include "runtime/log/TavLog.h"
 
 namespace TavloUtils {
@@ -57,6 +58,8 @@ private:
     static inline engine::NetworkReachability _internetReachability =
         engine::NetworkReachability::NotReachable;
     static inline bool _isInitialized = false;
+    // The polling routine's handle, so Reset can stop it even once the scheduler forgot its key.
+    static inline TavloCoroutine::TavCoroutinePtr _polling;
 };
 
 }  // namespace TavloUtils

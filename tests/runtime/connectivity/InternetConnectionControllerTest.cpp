@@ -204,6 +204,13 @@ TEST_F(InternetConnectionControllerTest, ResetStopsPollingAndForgetsState) {
     EXPECT_TRUE(CoroutineController::Coroutines().empty());
     world.AdvanceRealtime(1.5);
     EXPECT_FALSE(InternetConnectionController::HasConnection());
+
+    // Also when the scheduler has already forgotten the routine's key.
+    StartWatching();
+    CoroutineController::Reset();
+    InternetConnectionController::Reset();
+    world.AdvanceRealtime(1.5);
+    EXPECT_FALSE(InternetConnectionController::HasConnection());
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ TestWorld::TestWorld(double frameSeconds)
     Log::AddSink(_logs);
     // Wall-clock time starts at a fixed date and moves with the world's simulated real time.
     WallClock::SetSource([world = _world.get()] {
+        // Rounded to whole microseconds so that simulated gaps such as 1.0 s read back exactly.
         return WallClock::TimePoint(std::chrono::seconds(kEpochSeconds)) +
-               std::chrono::duration_cast<WallClock::TimePoint::duration>(
+               std::chrono::round<std::chrono::microseconds>(
                    std::chrono::duration<double>(world->GetClock().realtime));
     });
 }

@@ -1,0 +1,104 @@
+#pragma once
+// Small stateless helpers for game code: walking and editing the scene hierarchy, layer-mask tests,
+// number mapping and clamping, random numbers, vector components, and a rotation about a point.
+
+#include <cstdint>
+#include <functional>
+#include <ranges>
+#include <string_view>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+
+namespace Protokit::Game::Scripts::Helpers {
+
+class GameHelpers {
+public:
+    using TransformPredicate = std::function<bool(engine::Transform*)>;
+
+    GameHelpers() = delete;
+
+    // The direct children of `parent` in sibling order, as a lazy view over the live child list (do
+    // not add or remove children of `parent` while walking it).
+    static auto GetChildren(engine::Transform* parent) { return std::views::all(parent->Children()); }
+    template <typename Pred>
+    static auto GetChildren(engine::Transform* parent, Pred predicate) {
+        return std::views::all(parent->Children()) | std::views::filter(std::move(predicate));
+    }
+
+    // The first or last direct child that satisfies `predicate`, or null.
+    static engine::Transform* GetFirstChild(engine::Transform* parent, const TransformPredicate& predicate);
+    static engine::Transform* GetLastChild(engine::Transform* parent, const TransformPredicate& predicate);
+    // The first descendant in depth-first pre-order (a child before its own children) that satisfies
+    // `predicate`, or null. `parent` itself is not tested.
+    static engine::Transform* GetChildRecursive(engine::Transform* parent,
+                                                const TransformPredicate& predicate);
+    static engine::Transform* FindRecursive(engine::Transform* parent, std::string_view nameToFind);
+
+    // The object's own T, else the T of the first descendant (pre-order, inactive ones included) that
+    // has one. Returns whether one was found.
+    template <typename T>
+    static bool TryGetComponentInChildren(const engine::GameObject* obj, T*& result) {
+        result = nullptr;
+        if (!obj)
+            return false;
+        if ((result = obj->GetComponent<T>()))
+            return true;
+        engine::Transform* found = GetChildRecursive(obj->GetTransform(), [](engine::Transform* t) {
+            return t->GetGameObject()->GetComponent<T>() != nullptr;
+        });
+        if (found)
+            result = found->GetGameObject()->GetComponent<T>();
+        return result != nullptr;
+    }
+    template <typename T>
+    static bool TryGetComponentInChildren(const engine::Transform* obj, T*& result) {
+        return TryGetComponentInChildren<T>(obj ? obj->GetGameObject() : nullptr, result);
+    }
+
+    // Destroy (at the end of the frame), hide or show the object of every direct child.
+    static void DestroyChildren(engine::Transform* parent);
+    static void DisableChildren(engine::Transform* parent);
+    static void EnableChildren(engine::Transform* parent);
+
+    // Copies world position, world rotation and local scale.
+    static void CopyTo(const engine::Transform* source, engine::Transform* target);
+    // A new empty object named source's name + "(Clone)" with source's tag, under source's parent,
+    // standing where source stands (world position and rotation) with source's local scale.
+    static engine::Transform* Clone(const engine::Transform* source);
+
+    // Turns `transform` about `point` by `angle` degrees around `axis` over `duration` seconds; the
+    // start pose is read now. The tween is aimed at the transform, so it ends with it.
+    static engine::Tween DoRotateAround(engine::Transform* transform, const glm::vec3& point,
+                                        const glm::vec3& axis, float angle, float duration);
+    static engine::Tween DoRotateAround(engine::Transform* transform, const engine::Transform* point,
+                                        const glm::vec3& axis, float angle, float duration);
+
+    // Whether bit `layerIndex` (modulo 32) is set in the mask.
+    static bool EqualTo(std::uint32_t layerMask, int layerIndex);
+    static bool Contains(std::uint32_t layerMask, int layerIndex);
+    // Whether the bit of the object's layer is set.
+    static bool Contains(std::uint32_t layerMask, const engine::GameObject* obj);
+
+    static float Map(float number, float fromMin, float fromMax, float toMin, float toMax);
+    static float MapTo01(float number, float fromMin, float fromMax);
+    static float MapFrom01(float number, float toMin, float toMax);
+
+    static int Clamp(int number, int min, int max);
+    static float Clamp(float number, int min, int max);
+
+    // Integers: uniform in [value1, value2); floats: uniform in [value1, value2].
+    static int RandomNumber(int value1, int value2);
+    static float RandomNumber(float value1, float value2);
+
+    static float GetMax(const glm::vec3& vector);
+    static float GetMin(const glm::vec3& vector);
+    // The unit vector of source - target (zero when the two points coincide).
+    static glm::vec3 GetDirection(const glm::vec3& source, const glm::vec3& target);
+};
+
+}  // namespace Protokit::Game::Scripts::Helpers

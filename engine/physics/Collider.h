@@ -1,0 +1,133 @@
+#pragma once
+// Collision shapes attached to scene objects. A collider under a Rigidbody (on the same object or a
+// parent) moves with that body; one without a body is static. A trigger collider takes part in no
+// collision response and reports OnTriggerEnter/OnTriggerExit instead, to the components of both
+// objects, whenever at least one side of the pair belongs to a Rigidbody (dynamic or kinematic).
+
+#include <memory>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/physics/Bounds.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool IsTrigger() const { return _isTrigger; }
+    void SetIsTrigger(bool trigger);
+    // Centre of the shape in the object's local space.
+    const glm::vec3& Center() const { return _center; }
+    void SetCenter(const glm::vec3& center);
+    float Friction() const { return _friction; }
+    void SetFriction(float friction);
+    float Bounciness() const { return _bounciness; }
+    void SetBounciness(float bounciness);
+
+    // World-space axis-aligned bounds of the shape at the object's current pose and scale.
+    Bounds GetBounds() const;
+    // The body this collider moves with, or null for a static collider (or one not in the world).
+    Rigidbody* AttachedRigidbody() const { return _attachedBody; }
+
+    // Rebuilds the shape after the object's scale or its pose within its body changed.
+    void SyncShape() { MarkDirty(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    Collider();
+    // The shape for this collider at the given world scale, centred on the origin (Center is
+    // applied by the caller).
+    virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
+    // Half sizes of the local axis-aligned box around the shape at the given world scale.
+    virtual glm::vec3 LocalHalfExtents(const glm::vec3& scale) const = 0;
+    // Half sizes of the world axis-aligned box around the shape (an oriented box by default).
+    virtual glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat& rotation) const;
+    void MarkDirty();
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    glm::vec3 _center{0};
+    float _friction = 0.6f;
+    float _bounciness = 0.0f;
+    bool _isTrigger = false;
+
+    // Simulation state, owned by PhysicsWorld.
+    PhysicsWorld* _physics = nullptr;
+    Rigidbody* _attachedBody = nullptr;
+    std::unique_ptr<btCollisionShape> _shape;
+    std::unique_ptr<btCollisionObject> _object;  // static colliders and triggers only
+    glm::vec3 _builtScale{1};
+    glm::vec3 _cachedPosition{0};
+    glm::quat _cachedRotation{1, 0, 0, 0};
+    int _childIndex = -1;  // position in the body's compound shape
+    bool _dirty = false;
+    bool _registered = false;
+};
+
+class BoxCollider : public Collider {
+public:
+    const glm::vec3& Size() const { return _size; }
+    void SetSize(const glm::vec3& size);
+
+protected:
+    std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
+
+private:
+    glm::vec3 _size{1};
+};
+
+class SphereCollider : public Collider {
+public:
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
+
+protected:
+    std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
+    glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat&) const override {
+        return LocalHalfExtents(scale);
+    }
+
+private:
+    float _radius = 0.5f;
+};
+
+// A capsule along one local axis (0 = X, 1 = Y, 2 = Z); Height includes both caps.
+class CapsuleCollider : public Collider {
+public:
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
+    float Height() const { return _height; }
+    void SetHeight(float height);
+    int Direction() const { return _direction; }
+    void SetDirection(int axis);
+
+protected:
+    std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
+    glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat& rotation) const override;
+
+private:
+    // World radius and half the distance between the cap centres.
+    void Dimensions(const glm::vec3& scale, float& radius, float& halfSegment) const;
+    float _radius = 0.5f;
+    float _height = 2.0f;
+    int _direction = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,844 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BodyMotionState.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+Rigidbody* OwnerBody(const btCollisionObject* object) {
+    if (object->getUserIndex() == kBodyObject)
+        return static_cast<Rigidbody*>(object->getUserPointer());
+    if (object->getUserIndex() == kColliderObject)
+        return static_cast<Collider*>(object->getUserPointer())->AttachedRigidbody();
+    return nullptr;
+}
+
+int ObjectLayer(const btCollisionObject* object) {
+    const auto* component = static_cast<const Component*>(object->getUserPointer());
+    if (object->getUserIndex() == kBodyObject)
+        return static_cast<const Rigidbody*>(component)->GetGameObject()->Layer();
+    return static_cast<const Collider*>(component)->GetGameObject()->Layer();
+}
+
+// Pairs that can never interact are kept out of the broadphase: parts of the same body, and two
+// static objects. Layers are tested in the dispatcher so that layer changes apply at once.
+struct OwnerFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        // Kinematic bodies carry the static flag too (they have no mass), so test both flags.
+        const auto fixed = [](const btCollisionObject* o) {
+            return o->isStaticObject() && !o->isKinematicObject();
+        };
+        if (fixed(a) && fixed(b))
+            return false;
+        Rigidbody* ownerA = OwnerBody(a);
+        return !ownerA || ownerA != OwnerBody(b);
+    }
+};
+
+class LayerDispatcher : public btCollisionDispatcher {
+public:
+    LayerDispatcher(btCollisionConfiguration* config, const PhysicsWorld& physics)
+        : btCollisionDispatcher(config), _physics(physics) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return btCollisionDispatcher::needsCollision(a, b) &&
+               _physics.LayersInteract(ObjectLayer(a), ObjectLayer(b));
+    }
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+        return btCollisionDispatcher::needsResponse(a, b) &&
+               _physics.LayersInteract(ObjectLayer(a), ObjectLayer(b));
+    }
+
+private:
+    const PhysicsWorld& _physics;
+};
+
+bool PoseDiffers(const glm::vec3& p1, const glm::quat& r1, const glm::vec3& p2, const glm::quat& r2) {
+    const glm::vec3 d = p1 - p2;
+    if (glm::dot(d, d) > 1e-10f)
+        return true;
+    return std::abs(glm::dot(r1, r2)) < 1.0f - 1e-7f;
+}
+
+bool ScaleDiffers(const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 d = glm::abs(a - b);
+    return d.x > 1e-6f || d.y > 1e-6f || d.z > 1e-6f;
+}
+
+// World pose of a collider's shape: the object's pose with the scaled centre offset applied.
+btTransform ColliderPose(const Collider& collider) {
+    const Transform* t = collider.GetTransform();
+    return ToBt(t->TransformPoint(collider.Center()), t->Rotation());
+}
+
+int Depth(const Transform* t) {
+    int depth = 0;
+    for (const Transform* p = t->Parent(); p; p = p->Parent())
+        ++depth;
+    return depth;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers, bool all)
+        : from(from), to(to), mask(mask), includeTriggers(triggers), collectAll(all) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!includeTriggers && object->getUserIndex() == kColliderObject &&
+            static_cast<const Collider*>(object->getUserPointer())->IsTrigger())
+            return false;
+        return object->getUserIndex() == kBodyObject || object->getUserIndex() == kColliderObject;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const btCollisionObject* object = result.m_collisionObject;
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* collider = PhysicsWorld::ResolveCollider(object, child);
+        if (!collider || (collider->IsTrigger() && !includeTriggers) ||
+            !mask.Contains(collider->GetGameObject()->Layer()))
+            return m_closestHitFraction;
+        RaycastHit hit;
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        hit.normal = ToGlm(normal.length2() > 0 ? normal.normalized() : normal);
+        hit.point = ToGlm(from.lerp(to, result.m_hitFraction));
+        hit.distance = static_cast<float>((to - from).length() * result.m_hitFraction);
+        hit.collider = collider;
+        hit.rigidbody = collider->AttachedRigidbody();
+        hit.transform = collider->GetTransform();
+        if (collectAll) {
+            hits.push_back(hit);
+            return m_closestHitFraction;
+        }
+        if (result.m_hitFraction <= m_closestHitFraction) {
+            m_closestHitFraction = result.m_hitFraction;
+            m_collisionObject = object;
+            hits.assign(1, hit);
+        }
+        return m_closestHitFraction;
+    }
+
+    btVector3 from, to;
+    LayerMask mask;
+    bool includeTriggers;
+    bool collectAll;
+    std::vector<RaycastHit> hits;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    std::unique_ptr<LayerDispatcher> dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    OwnerFilter filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+};
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
+    std::fill(std::begin(_matrix), std::end(_matrix), 0xFFFFFFFFu);
+    _impl->dispatcher = std::make_unique<LayerDispatcher>(&_impl->config, *this);
+    _impl->world = std::make_unique<btDiscreteDynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
+                                                             &_impl->solver, &_impl->config);
+    _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
+    // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
+    _impl->world->setForceUpdateAllAabbs(false);
+    _world = _impl->world.get();
+    _world->setGravity(ToBt(_gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally leave before the world's services go; detach any that did not.
+    for (ConfigurableJoint* joint : std::vector<ConfigurableJoint*>(_joints))
+        RemoveJoint(*joint);
+    for (Rigidbody* body : std::vector<Rigidbody*>(_bodies))
+        RemoveBody(*body);
+    _pairs.clear();
+    for (Collider* collider : std::vector<Collider*>(_colliders))
+        RemoveCollider(*collider);
+}
+
+void PhysicsWorld::OnFixedStep(World& world) {
+    Simulate(world.GetClock().fixedDeltaTime);
+}
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    _gravity = gravity;
+    _world->setGravity(ToBt(gravity));
+    for (Rigidbody* body : _bodies)
+        if (body->_body)
+            body->_body->activate(true);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+        return;
+    if (ignore) {
+        _matrix[layer1] &= ~(1u << layer2);
+        _matrix[layer2] &= ~(1u << layer1);
+    } else {
+        _matrix[layer1] |= 1u << layer2;
+        _matrix[layer2] |= 1u << layer1;
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31)
+        return false;
+    return !LayersInteract(layer1, layer2);
+}
+
+Collider* PhysicsWorld::ResolveCollider(const btCollisionObject* object, int childIndex) {
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == kColliderObject)
+        return static_cast<Collider*>(object->getUserPointer());
+    if (object->getUserIndex() != kBodyObject)
+        return nullptr;
+    const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
+    const auto& colliders = body->_colliders;
+    if (colliders.empty())
+        return nullptr;
+    if (colliders.size() == 1)
+        return colliders.front();
+    if (childIndex >= 0 && static_cast<std::size_t>(childIndex) < colliders.size())
+        return colliders[static_cast<std::size_t>(childIndex)];
+    return colliders.front();
+}
+
+// ---- registration -------------------------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (collider._registered)
+        return;
+    collider._registered = true;
+    collider._physics = this;
+    _colliders.push_back(&collider);
+    MarkColliderDirty(collider);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    if (!collider._registered)
+        return;
+    EndPairsOf(collider);
+    DetachCollider(collider);
+    collider._registered = false;
+    collider._dirty = false;
+    std::erase(_colliders, &collider);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    if (body._registered)
+        return;
+    body._registered = true;
+    body._physics = this;
+    _bodies.push_back(&body);
+    _bodiesSorted = false;
+    MarkBodyDirty(body);
+    // Colliders below the body were static or belonged to a body further up; they join this one.
+    for (Collider* collider : body.GetGameObject()->GetComponentsInChildren<Collider>(true))
+        if (collider->_registered)
+            MarkColliderDirty(*collider);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    if (!body._registered)
+        return;
+    DestroyBody(body);
+    // Its colliders become static or join a body further up at the next update.
+    for (Collider* collider : std::vector<Collider*>(body._colliders)) {
+        collider->_attachedBody = nullptr;
+        collider->_childIndex = -1;
+        MarkColliderDirty(*collider);
+    }
+    body._colliders.clear();
+    for (Collider* collider : _colliders) {
+        if (collider->_attachedBody == &body) {
+            DetachCollider(*collider);
+            MarkColliderDirty(*collider);
+        }
+    }
+    body._registered = false;
+    body._dirty = false;
+    std::erase(_bodies, &body);
+}
+
+void PhysicsWorld::AddJoint(ConfigurableJoint& joint) {
+    if (joint._registered)
+        return;
+    joint._registered = true;
+    joint._physics = this;
+    _joints.push_back(&joint);
+    MarkJointDirty(joint);
+}
+
+void PhysicsWorld::RemoveJoint(ConfigurableJoint& joint) {
+    if (!joint._registered)
+        return;
+    DestroyJoint(joint);
+    joint._registered = false;
+    std::erase(_joints, &joint);
+}
+
+void PhysicsWorld::MarkColliderDirty(Collider& collider) {
+    _dirty = true;
+    if (collider._dirty)
+        return;
+    collider._dirty = true;
+    _dirtyColliders.emplace_back(&collider);
+}
+
+void PhysicsWorld::MarkBodyDirty(Rigidbody& body) {
+    _dirty = true;
+    if (body._dirty)
+        return;
+    body._dirty = true;
+    _dirtyBodies.emplace_back(&body);
+}
+
+void PhysicsWorld::MarkJointDirty(ConfigurableJoint& joint) {
+    _dirty = true;
+    joint._dirty = true;
+}
+
+// ---- building -----------------------------------------------------------------------------
+
+void PhysicsWorld::SyncTransforms() {
+    Flush();
+    PushTransforms();
+    Flush();
+}
+
+void PhysicsWorld::Flush() {
+    for (int pass = 0; _dirty && pass < 4; ++pass) {
+        _dirty = false;
+        auto colliders = std::move(_dirtyColliders);
+        _dirtyColliders.clear();
+        for (auto& ref : colliders) {
+            Collider* collider = ref.Get();
+            if (!collider || !collider->_dirty)
+                continue;
+            collider->_dirty = false;
+            if (!collider->_registered)
+                continue;
+            DetachCollider(*collider);
+            AttachCollider(*collider);
+        }
+        auto bodies = std::move(_dirtyBodies);
+        _dirtyBodies.clear();
+        for (auto& ref : bodies) {
+            Rigidbody* body = ref.Get();
+            if (!body || !body->_dirty)
+                continue;
+            body->_dirty = false;
+            if (body->_registered)
+                BuildBody(*body);
+        }
+        for (ConfigurableJoint* joint : std::vector<ConfigurableJoint*>(_joints)) {
+            if (joint->_dirty) {
+                DestroyJoint(*joint);
+                joint->_dirty = false;
+            }
+            if (!joint->_constraint)
+                BuildJoint(*joint);
+        }
+    }
+    if (!_bodiesSorted) {
+        for (Rigidbody* body : _bodies)
+            body->_depth = Depth(body->GetTransform());
+        std::stable_sort(_bodies.begin(), _bodies.end(),
+                         [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+        _bodiesSorted = true;
+    }
+}
+
+void PhysicsWorld::DetachCollider(Collider& collider) {
+    if (collider._object) {
+        _world->removeCollisionObject(collider._object.get());
+        collider._object.reset();
+        if (collider._isTrigger)
+            --_triggerCount;
+    }
+    if (Rigidbody* body = collider._attachedBody) {
+        auto it = std::find(body->_colliders.begin(), body->_colliders.end(), &collider);
+        if (it != body->_colliders.end()) {
+            // The body's shape refers to this collider's shape: take the body out before the shape goes.
+            DestroyBody(*body);
+            body->_colliders.erase(it);
+            MarkBodyDirty(*body);
+        }
+    }
+    collider._attachedBody = nullptr;
+    collider._childIndex = -1;
+    collider._shape.reset();
+}
+
+void PhysicsWorld::AttachCollider(Collider& collider) {
+    Rigidbody* body = nullptr;
+    for (Transform* t = collider.GetTransform(); t && !body; t = t->Parent()) {
+        for (Rigidbody* candidate : t->GetGameObject()->GetComponents<Rigidbody>())
+            if (candidate->_registered) {
+                body = candidate;
+                break;
+            }
+    }
+    collider._attachedBody = body;
+    const Transform* t = collider.GetTransform();
+    collider._builtScale = t->LossyScale();
+    collider._shape = collider.CreateShape(collider._builtScale);
+    collider._cachedPosition = t->Position();
+    collider._cachedRotation = t->Rotation();
+    if (body && !collider._isTrigger) {
+        body->_colliders.push_back(&collider);
+        DestroyBody(*body);
+        MarkBodyDirty(*body);
+        return;
+    }
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(collider._shape.get());
+    object->setWorldTransform(ColliderPose(collider));
+    object->setUserPointer(&collider);
+    object->setUserIndex(kColliderObject);
+    object->setFriction(collider._friction);
+    object->setRestitution(collider._bounciness);
+    int flags = object->getCollisionFlags();
+    if (collider._isTrigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    int group = btBroadphaseProxy::StaticFilter;
+    if (body) {
+        // A trigger riding on a body follows it like a kinematic object, so it meets static colliders too.
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        object->setActivationState(DISABLE_DEACTIVATION);
+        group = btBroadphaseProxy::KinematicFilter;
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    object->setCollisionFlags(flags);
+    _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
+    collider._object = std::move(object);
+    if (collider._isTrigger)
+        ++_triggerCount;
+}
+
+void PhysicsWorld::BuildBody(Rigidbody& body) {
+    DestroyBody(body);
+    Transform* t = body.GetTransform();
+    body._builtScale = t->LossyScale();
+    const glm::vec3 position = t->Position();
+    const glm::quat rotation = t->Rotation();
+    const btTransform pose = ToBt(position, rotation);
+    const btTransform inversePose = pose.inverse();
+
+    btCollisionShape* shape = nullptr;
+    auto& colliders = body._colliders;
+    const bool single = colliders.size() == 1 && colliders[0]->GetGameObject() == body.GetGameObject() &&
+                        colliders[0]->Center() == glm::vec3(0);
+    if (single) {
+        shape = colliders[0]->_shape.get();
+        colliders[0]->_childIndex = 0;
+    } else if (colliders.empty()) {
+        body._emptyShape = std::make_unique<btEmptyShape>();
+        shape = body._emptyShape.get();
+    } else {
+        body._compound = std::make_unique<btCompoundShape>(true, static_cast<int>(colliders.size()));
+        for (std::size_t i = 0; i < colliders.size(); ++i) {
+            body._compound->addChildShape(inversePose * ColliderPose(*colliders[i]),
+                                          colliders[i]->_shape.get());
+            colliders[i]->_childIndex = static_cast<int>(i);
+        }
+        shape = body._compound.get();
+    }
+
+    const float mass = body._isKinematic ? 0.0f : std::max(body._mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    if (!body._isKinematic) {
+        if (colliders.empty())
+            inertia = btVector3(1, 1, 1) * mass;
+        else
+            shape->calculateLocalInertia(mass, inertia);
+    }
+    body._motionState = std::make_unique<BodyMotionState>(pose);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, body._motionState.get(), shape, inertia);
+    if (!colliders.empty()) {
+        info.m_friction = colliders[0]->_friction;
+        info.m_restitution = colliders[0]->_bounciness;
+    }
+    info.m_linearSleepingThreshold = 0.2f;
+    info.m_angularSleepingThreshold = 0.25f;
+    body._body = std::make_unique<btRigidBody>(info);
+    btRigidBody& rb = *body._body;
+    rb.setUserPointer(&body);
+    rb.setUserIndex(kBodyObject);
+    if (body._isKinematic) {
+        rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (!body._useGravity)
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    _world->addRigidBody(&rb);
+    body.ApplyMaterialAndMotionSettings();
+    if (!body._isKinematic) {
+        rb.setLinearVelocity(ToBt(body._velocity));
+        rb.setAngularVelocity(ToBt(body._angularVelocity));
+    }
+    body._writtenPosition = position;
+    body._writtenRotation = rotation;
+}
+
+void PhysicsWorld::DestroyBody(Rigidbody& body) {
+    if (!body._body)
+        return;
+    DestroyJointsOf(body);
+    if (!body._isKinematic) {
+        body._velocity = ToGlm(body._body->getLinearVelocity());
+        body._angularVelocity = ToGlm(body._body->getAngularVelocity());
+    }
+    _world->removeRigidBody(body._body.get());
+    body._body.reset();
+    body._motionState.reset();
+    body._compound.reset();
+    body._emptyShape.reset();
+}
+
+void PhysicsWorld::DestroyJointsOf(Rigidbody& body) {
+    for (ConfigurableJoint* joint : _joints) {
+        if (joint->_constraint &&
+            (joint->_builtA == body._body.get() || joint->_builtB == body._body.get())) {
+            DestroyJoint(*joint);
+            MarkJointDirty(*joint);
+        }
+    }
+}
+
+void PhysicsWorld::DestroyJoint(ConfigurableJoint& joint) {
+    if (!joint._constraint)
+        return;
+    _world->removeConstraint(joint._constraint.get());
+    joint._constraint.reset();
+    joint._builtA = joint._builtB = nullptr;
+}
+
+// ---- stepping -----------------------------------------------------------------------------
+
+void PhysicsWorld::Simulate(float seconds) {
+    StepStarting.Raise(seconds);
+    SyncTransforms();
+    _world->stepSimulation(seconds, 0);
+    PullTransforms();
+    UpdateTriggers();
+    StepFinished.Raise(seconds);
+}
+
+void PhysicsWorld::PushTransforms() {
+    for (Collider* collider : _colliders) {
+        btCollisionObject* object = collider->_object.get();
+        if (!object)
+            continue;
+        const Transform* t = collider->GetTransform();
+        const glm::vec3 position = t->Position();
+        const glm::quat rotation = t->Rotation();
+        if (ScaleDiffers(t->LossyScale(), collider->_builtScale)) {
+            MarkColliderDirty(*collider);
+            continue;
+        }
+        if (!PoseDiffers(position, rotation, collider->_cachedPosition, collider->_cachedRotation))
+            continue;
+        collider->_cachedPosition = position;
+        collider->_cachedRotation = rotation;
+        object->setWorldTransform(ColliderPose(*collider));
+        if (!collider->_attachedBody)
+            _world->updateSingleAabb(object);
+    }
+    for (Rigidbody* body : _bodies) {
+        btRigidBody* rb = body->_body.get();
+        if (!rb)
+            continue;
+        Transform* t = body->GetTransform();
+        if (body->_hasPendingPosition || body->_hasPendingRotation) {
+            glm::vec3 position = body->_hasPendingPosition ? body->_pendingPosition : t->Position();
+            glm::quat rotation = body->_hasPendingRotation ? body->_pendingRotation : t->Rotation();
+            body->_hasPendingPosition = body->_hasPendingRotation = false;
+            t->SetPositionAndRotation(position, rotation);
+        }
+        if (ScaleDiffers(t->LossyScale(), body->_builtScale)) {
+            for (Collider* collider : body->_colliders)
+                MarkColliderDirty(*collider);
+            MarkBodyDirty(*body);
+            continue;
+        }
+        const glm::vec3 position = t->Position();
+        const glm::quat rotation = t->Rotation();
+        if (!PoseDiffers(position, rotation, body->_writtenPosition, body->_writtenRotation))
+            continue;
+        body->_writtenPosition = position;
+        body->_writtenRotation = rotation;
+        const btTransform pose = ToBt(position, rotation);
+        body->_motionState->pose = pose;
+        if (body->_isKinematic) {
+            // The step reads the target from the motion state and derives the push velocity.
+            rb->setWorldTransform(pose);
+        } else {
+            rb->setWorldTransform(pose);
+            rb->setInterpolationWorldTransform(pose);
+            rb->activate(true);
+        }
+        _world->updateSingleAabb(rb);
+    }
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (Rigidbody* body : _bodies) {
+        BodyMotionState* state = body->_motionState.get();
+        if (!state || !state->moved)
+            continue;
+        state->moved = false;
+        btRigidBody* rb = body->_body.get();
+        const btVector3 w = rb->getAngularVelocity();
+        const float maxW = body->_maxAngularVelocity;
+        if (maxW > 0 && w.length2() > maxW * maxW)
+            rb->setAngularVelocity(w * (maxW / w.length()));
+        const glm::vec3 position = ToGlm(state->pose.getOrigin());
+        const glm::quat rotation = ToGlm(state->pose.getRotation());
+        body->GetTransform()->SetPositionAndRotation(position, rotation);
+        body->_writtenPosition = position;
+        body->_writtenRotation = rotation;
+    }
+}
+
+// ---- triggers -----------------------------------------------------------------------------
+
+std::uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
+    std::uint64_t x = a.InstanceId(), y = b.InstanceId();
+    if (x > y)
+        std::swap(x, y);
+    return (x << 32) ^ y;
+}
+
+void PhysicsWorld::UpdateTriggers() {
+    if (_triggerCount == 0 && _pairs.empty())
+        return;
+    for (auto& [key, pair] : _pairs)
+        pair.seen = false;
+    std::vector<std::uint64_t> entered;
+    btDispatcher* dispatcher = _world->getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        const int contacts = manifold->getNumContacts();
+        if (contacts == 0)
+            continue;
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (!((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            continue;
+        for (int j = 0; j < contacts; ++j) {
+            const btManifoldPoint& point = manifold->getContactPoint(j);
+            if (point.getDistance() > 0)
+                continue;
+            Collider* ca = ResolveCollider(a, point.m_index0);
+            Collider* cb = ResolveCollider(b, point.m_index1);
+            if (!ca || !cb || ca == cb || (!ca->IsTrigger() && !cb->IsTrigger()))
+                continue;
+            if (!LayersInteract(ca->GetGameObject()->Layer(), cb->GetGameObject()->Layer()))
+                continue;
+            const std::uint64_t key = PairKey(*ca, *cb);
+            auto [it, inserted] = _pairs.try_emplace(key);
+            it->second.seen = true;
+            if (inserted) {
+                it->second.a = ca;
+                it->second.b = cb;
+                entered.push_back(key);
+            }
+        }
+    }
+    std::vector<TriggerPair> exited;
+    for (auto it = _pairs.begin(); it != _pairs.end();) {
+        if (!it->second.seen) {
+            if (it->second.announced)
+                exited.push_back(it->second);
+            it = _pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (std::uint64_t key : entered) {
+        auto it = _pairs.find(key);
+        if (it == _pairs.end() || it->second.announced)
+            continue;
+        Collider* a = it->second.a.Get();
+        Collider* b = it->second.b.Get();
+        if (!a || !b || !a->_registered || !b->_registered)
+            continue;
+        it->second.announced = true;
+        it->second.enteredA = true;
+        Deliver(*a, *b, true);
+        // The first callback may have ended the pair (by disabling or destroying either side).
+        it = _pairs.find(key);
+        if (it == _pairs.end() || !a->_registered || !b->_registered)
+            continue;
+        it->second.enteredB = true;
+        Deliver(*b, *a, true);
+    }
+    for (TriggerPair& pair : exited) {
+        Collider* a = pair.a.Get();
+        Collider* b = pair.b.Get();
+        if (!a || !b)
+            continue;
+        if (pair.enteredA)
+            Deliver(*a, *b, false);
+        if (pair.enteredB)
+            Deliver(*b, *a, false);
+    }
+}
+
+void PhysicsWorld::EndPairsOf(Collider& collider) {
+    std::vector<Ref<Collider>> others;
+    for (auto it = _pairs.begin(); it != _pairs.end();) {
+        Collider* a = it->second.a.Get();
+        Collider* b = it->second.b.Get();
+        if (a == &collider || b == &collider) {
+            const bool otherEntered = a == &collider ? it->second.enteredB : it->second.enteredA;
+            if (otherEntered)
+                others.emplace_back(a == &collider ? b : a);
+            it = _pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The leaving collider is still alive here, so the other side may look at it.
+    for (auto& ref : others)
+        if (Collider* other = ref.Get())
+            Deliver(*other, collider, false);
+}
+
+void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {
+    std::vector<Ref<Component>> targets;
+    auto collect = [&](GameObject* object) {
+        if (!object || object->IsDestroyed())
+            return;
+        for (auto& component : object->Components())
+            if (component->IsActiveAndEnabled())
+                targets.emplace_back(component.get());
+    };
+    collect(receiver.GetGameObject());
+    if (Rigidbody* body = receiver.AttachedRigidbody();
+        body && body->GetGameObject() != receiver.GetGameObject())
+        collect(body->GetGameObject());
+    for (auto& ref : targets) {
+        Component* target = ref.Get();
+        if (!target || !target->IsActiveAndEnabled() || other.IsDestroyed())
+            continue;
+        if (enter)
+            target->OnTriggerEnter(other);
+        else
+            target->OnTriggerExit(other);
+    }
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
+                           float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    const float length = glm::length(direction);
+    if (length < 1e-8f || !(maxDistance > 0))
+        return false;
+    SyncTransforms();
+    const float distance = std::min(maxDistance, 1e6f);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction / length * distance);
+    const bool includeTriggers = triggers == QueryTriggerInteraction::Collide ||
+                                 (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+    RayCallback callback(from, to, mask, includeTriggers, false);
+    _world->rayTest(from, to, callback);
+    if (callback.hits.empty())
+        return false;
+    if (hit)
+        *hit = callback.hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance, LayerMask mask,
+                                                 QueryTriggerInteraction triggers) {
+    const float length = glm::length(direction);
+    if (length < 1e-8f || !(maxDistance > 0))
+        return {};
+    SyncTransforms();
+    const float distance = std::min(maxDistance, 1e6f);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction / length * distance);
+    const bool includeTriggers = triggers == QueryTriggerInteraction::Collide ||
+                                 (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+    RayCallback callback(from, to, mask, includeTriggers, true);
+    _world->rayTest(from, to, callback);
+    std::sort(callback.hits.begin(), callback.hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return callback.hits;
+}
+
+// ---- joints -------------------------------------------------------------------------------
+
+void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
+    if (!joint._registered)
+        return;
+    Rigidbody* own = nullptr;
+    for (Rigidbody* candidate : joint.GetGameObject()->GetComponents<Rigidbody>())
+        if (candidate->_registered)
+            own = candidate;
+    if (!own || !own->_body)
+        return;
+    Rigidbody* connected = joint._connectedBody.Get();
+    if (connected && (!connected->_registered || !connected->_body))
+        return;
+    btRigidBody* a = own->_body.get();
+
+    const bool sameAnchorBody = joint._framesAgainstWorld
+                                    ? connected == nullptr
+                                    : (connected && joint._framesBody.Get() == connected);
+    if (!joint._framesValid || !sameAnchorBody) {
+        const Transform* t = joint.GetTransform();
+        glm::vec3 x = glm::length(joint._axis) > 1e-6f ? glm::normalize(joint._axis) : glm::vec3(1, 0, 0);
+        glm::vec3 y = joint._secondaryAxis - x * glm::dot(joint._secondaryAxis, x);
+        if (glm::length(y) < 1e-6f)
+            y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+        y = glm::normalize(y - x * glm::dot(y, x));
+        const glm::vec3 z = glm::cross(x, y);
+        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+        joint._frameA = btTransform(basis, ToBt(joint._anchor * t->LossyScale()));
+        const btTransform worldFrame = a->getCenterOfMassTransform() * joint._frameA;
+        joint._frameB =
+            connected ? connected->_body->getCenterOfMassTransform().inverse() * worldFrame : worldFrame;
+        joint._framesValid = true;
+        joint._framesAgainstWorld = connected == nullptr;
+        joint._framesBody = connected;
+    }
+    // Without a connected body the joint holds to the fixed world, where its frame is a world pose
+    // kept from the first build (so rebuilding the body elsewhere does not move the anchor).
+    btRigidBody& b = connected ? *connected->_body : btTypedConstraint::getFixedBody();
+    auto constraint =
+        std::make_unique<btGeneric6DofSpring2Constraint>(*a, b, joint._frameA, joint._frameB, RO_XYZ);
+    joint._constraint = std::move(constraint);
+    joint._builtA = a;
+    joint._builtB = connected ? connected->_body.get() : nullptr;
+    joint.ApplySettings();
+    _world->addConstraint(joint._constraint.get(), !joint._enableCollision);
+}
+
+}  // namespace engine

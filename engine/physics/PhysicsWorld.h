@@ -1,0 +1,148 @@
+#pragma once
+// The world's physics simulation on Bullet: steps in the fixed step of the player loop, keeps
+// bodies and Transforms in sync both ways, filters pairs by the layer collision matrix, reports
+// trigger enter/exit to both objects, and answers ray casts. One per World (World::Service).
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/event/Event.h"
+#include "engine/physics/LayerMask.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btRigidBody;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class ConfigurableJoint;
+class Transform;
+
+enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
+
+struct RaycastHit {
+    glm::vec3 point{0};
+    glm::vec3 normal{0};
+    float distance = 0;
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;
+};
+
+class PhysicsWorld : public WorldService, public LoopSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    int Order() const override { return 0; }
+    void OnFixedStep(World& world) override;
+
+    // Runs one simulation step of `seconds`: pushes Transforms into the simulation, steps, writes
+    // dynamic bodies back, then reports trigger changes.
+    void Simulate(float seconds);
+    // Applies pending additions, removals and Transform moves without stepping.
+    void SyncTransforms();
+
+    glm::vec3 Gravity() const { return _gravity; }
+    void SetGravity(const glm::vec3& gravity);
+    // Whether ray casts report trigger colliders when a query says UseGlobal.
+    bool QueriesHitTriggers() const { return _queriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
+
+    // The layer collision matrix: pairs of layers that neither collide nor trigger.
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // Layers that layer `layer` interacts with.
+    LayerMask CollisionMask(int layer) const {
+        return LayerMask(layer >= 0 && layer < 32 ? _matrix[layer] : 0u);
+    }
+
+    // The nearest collider hit by the ray within `maxDistance`, filtered by layer mask.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit, float maxDistance,
+                 LayerMask mask = LayerMask::DefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Every collider hit, nearest first.
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                       LayerMask mask = LayerMask::DefaultRaycastLayers,
+                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // Raised at the start and the end of every simulation step with the step length, for systems
+    // (such as a ragdoll) that drive bodies each step.
+    Event<float> StepStarting;
+    Event<float> StepFinished;
+
+    std::size_t BodyCount() const { return _bodies.size(); }
+    std::size_t ColliderCount() const { return _colliders.size(); }
+    std::size_t TriggerPairCount() const { return _pairs.size(); }
+    btDiscreteDynamicsWorld& BulletWorld() { return *_world; }
+
+    // Registration, called by the components' enable and disable hooks.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddJoint(ConfigurableJoint& joint);
+    void RemoveJoint(ConfigurableJoint& joint);
+    void MarkColliderDirty(Collider& collider);
+    void MarkBodyDirty(Rigidbody& body);
+    void MarkJointDirty(ConfigurableJoint& joint);
+
+    // Resolves which collider of a Bullet object a contact or ray touched (child index for a
+    // body made of several colliders).
+    static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
+    bool LayersInteract(int layer1, int layer2) const { return (_matrix[layer1 & 31] >> (layer2 & 31)) & 1u; }
+
+private:
+    struct Impl;
+    struct TriggerPair {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        bool announced = false;
+        bool enteredA = false;  // a has been told of the enter (so it is owed an exit)
+        bool enteredB = false;
+        bool seen = false;
+    };
+
+    void Flush();
+    void DetachCollider(Collider& collider);
+    void AttachCollider(Collider& collider);
+    void BuildBody(Rigidbody& body);
+    void DestroyBody(Rigidbody& body);
+    void BuildJoint(ConfigurableJoint& joint);
+    void DestroyJoint(ConfigurableJoint& joint);
+    void DestroyJointsOf(Rigidbody& body);
+    void PushTransforms();
+    void PullTransforms();
+    void UpdateTriggers();
+    // Ends every trigger pair of `collider`, telling the other side when the pair had begun.
+    void EndPairsOf(Collider& collider);
+    void Deliver(Collider& receiver, Collider& other, bool enter);
+    static std::uint64_t PairKey(const Collider& a, const Collider& b);
+
+    std::unique_ptr<Impl> _impl;
+    btDiscreteDynamicsWorld* _world = nullptr;
+    glm::vec3 _gravity{0, -9.81f, 0};
+    bool _queriesHitTriggers = true;
+    std::uint32_t _matrix[32];
+
+    std::vector<Collider*> _colliders;
+    std::vector<Rigidbody*> _bodies;  // parents before children
+    std::vector<ConfigurableJoint*> _joints;
+    std::vector<Ref<Collider>> _dirtyColliders;
+    std::vector<Ref<Rigidbody>> _dirtyBodies;
+    bool _dirty = false;
+    bool _bodiesSorted = true;
+    int _triggerCount = 0;
+    std::unordered_map<std::uint64_t, TriggerPair> _pairs;
+    bool _dispatching = false;
+};
+
+}  // namespace engine

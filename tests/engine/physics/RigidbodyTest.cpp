@@ -1,0 +1,149 @@
+#include "PhysicsFixture.h"
+
+using namespace physics_test;
+using engine::Rigidbody;
+
+TEST_F(PhysicsTest, DynamicBodyFallsAndComesToRestOnTheFloor) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto* ball = Ball("Ball", {0, 3, 0}, 0.5f);
+    world.Step(10);
+    const float early = ball->GetTransform()->Position().y;
+    EXPECT_LT(early, 3.0f);
+    EXPECT_LT(ball->GetComponent<Rigidbody>()->Velocity().y, 0.0f);
+    Seconds(3);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(ball->GetComponent<Rigidbody>()->Velocity().y, 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, GravityFlagAndFrozenAxesHoldTheBody) {
+    auto* floating = Ball("Floating", {0, 3, 0}, 0.5f);
+    floating->GetComponent<Rigidbody>()->SetUseGravity(false);
+    auto* frozen = Ball("Frozen", {5, 3, 0}, 0.5f);
+    auto* frozenBody = frozen->GetComponent<Rigidbody>();
+    frozenBody->SetConstraints(engine::RigidbodyConstraints::FreezePositionY);
+    frozenBody->SetVelocity({1, 0, 0});
+    Seconds(1);
+    EXPECT_NEAR(floating->GetTransform()->Position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(frozen->GetTransform()->Position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(frozen->GetTransform()->Position().x, 6.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    auto* pusher = Ball("Pusher", {-2, 0.5f, 0}, 0.5f, true);
+    auto* ball = Ball("Ball", {0, 0.5f, 0}, 0.5f);
+    ball->GetComponent<Rigidbody>()->SetMass(0.2f);
+    Seconds(0.5);
+    for (int i = 0; i < 100; ++i) {
+        pusher->GetTransform()->Translate({0.04f, 0, 0}, true);
+        world.Step();
+    }
+    EXPECT_NEAR(pusher->GetComponent<Rigidbody>()->Position().x, 2.0f, 1e-4f);
+    EXPECT_GT(ball->GetTransform()->Position().x, 2.5f);
+    EXPECT_NEAR(pusher->GetTransform()->Position().y, 0.5f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
+    auto* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+    ball->GetComponent<Rigidbody>()->SetUseGravity(false);
+    world.Step();
+    ball->GetTransform()->SetPosition({10, 2, 0});
+    world.Step();
+    EXPECT_NEAR(ball->GetComponent<Rigidbody>()->Position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 2.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicSwitchStopsAndRestartsTheSimulation) {
+    auto* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+    auto* body = ball->GetComponent<Rigidbody>();
+    Seconds(0.5);
+    body->SetIsKinematic(true);
+    const float held = ball->GetTransform()->Position().y;
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(ball->GetTransform()->Position().y, held);
+    body->SetIsKinematic(false);
+    Seconds(0.2);
+    EXPECT_LT(ball->GetTransform()->Position().y, held - 0.1f);
+}
+
+TEST_F(PhysicsTest, ContinuousDetectionStopsAFastBodyAtAThinWall) {
+    Box("Wall", {0, 0, 5}, {10, 10, 0.1f});
+    auto* discrete = Ball("Discrete", {-2, 0, 0}, 0.1f);
+    auto* continuous = Ball("Continuous", {2, 0, 0}, 0.1f);
+    for (auto* go : {discrete, continuous}) {
+        auto* body = go->GetComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetVelocity({0, 0, 150});
+    }
+    continuous->GetComponent<Rigidbody>()->SetCollisionDetectionMode(
+        engine::CollisionDetectionMode::Continuous);
+    Seconds(0.2);
+    EXPECT_GT(discrete->GetTransform()->Position().z, 6.0f);  // tunnelled through
+    EXPECT_LT(continuous->GetTransform()->Position().z, 5.0f);
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    floor->SetLayer(engine::LayerMask::NameToLayer("Floor"));
+    auto* ghost = Ball("Ghost", {0, 1, 0}, 0.5f);
+    ghost->SetLayer(engine::LayerMask::NameToLayer("Edible"));
+    Physics().IgnoreLayerCollision(engine::LayerMask::NameToLayer("Floor"),
+                                   engine::LayerMask::NameToLayer("Edible"));
+    EXPECT_TRUE(Physics().GetIgnoreLayerCollision(10, 7));
+    Seconds(1);
+    EXPECT_LT(ghost->GetTransform()->Position().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, ColliderBoundsFollowPoseAndScale) {
+    struct Case {
+        const char* name;
+        glm::vec3 expectedExtents;
+    };
+    auto* boxGo = Box("Box", {1, 2, 3}, {2, 4, 6});
+    boxGo->GetTransform()->SetLocalScale({2, 1, 1});
+    auto* sphereGo = world.Create("Sphere");
+    sphereGo->GetTransform()->SetPosition({0, 1, 0});
+    sphereGo->GetTransform()->SetEulerAngles({0, 45, 0});
+    sphereGo->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+    auto* capsuleGo = world.Create("Capsule");
+    auto* capsule = capsuleGo->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(0.5f);
+    capsule->SetHeight(3);
+    capsule->SetCenter({0, 1, 0});
+    capsuleGo->GetTransform()->SetEulerAngles({0, 0, 90});  // lies along X
+
+    const engine::Bounds box = boxGo->GetComponent<engine::Collider>()->GetBounds();
+    EXPECT_EQ(box.center, glm::vec3(1, 2, 3));
+    EXPECT_EQ(box.extents, glm::vec3(2, 2, 3));
+    EXPECT_EQ(box.Min(), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(box.Max(), glm::vec3(3, 4, 6));
+    const engine::Bounds sphere = sphereGo->GetComponent<engine::Collider>()->GetBounds();
+    EXPECT_NEAR(sphere.extents.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(sphere.Max().y, 1.25f, 1e-6f);
+    const engine::Bounds cap = capsule->GetBounds();
+    EXPECT_NEAR(cap.extents.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(cap.extents.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(std::abs(cap.center.x), 1.0f, 1e-5f);  // the centre offset turns with the object
+}
+
+TEST_F(PhysicsTest, DestroyingOrDeactivatingRemovesBodiesFromTheSimulation) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto* a = Ball("A", {0, 3, 0}, 0.5f);
+    auto* b = Ball("B", {3, 3, 0}, 0.5f);
+    world.Step();
+    EXPECT_EQ(Physics().BodyCount(), 2u);
+    engine::GameObject::Destroy(a);
+    b->SetActive(false);
+    world.Step();
+    EXPECT_EQ(Physics().BodyCount(), 0u);
+    EXPECT_EQ(Physics().ColliderCount(), 1u);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics().Raycast({3, 10, 0}, {0, -1, 0}, &hit, 20, engine::LayerMask::Everything));
+    EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Floor");
+    const float held = b->GetTransform()->Position().y;
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(b->GetTransform()->Position().y, held);
+    b->SetActive(true);
+    Seconds(0.5);
+    EXPECT_LT(b->GetTransform()->Position().y, held);
+}

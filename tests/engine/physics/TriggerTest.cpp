@@ -1,0 +1,143 @@
+#include "PhysicsFixture.h"
+
+using namespace physics_test;
+using engine::Rigidbody;
+
+namespace {
+using Events = std::vector<std::string>;
+}
+
+// A kinematic ball walked through a static trigger area: one enter and one exit on each side.
+TEST_F(PhysicsTest, KinematicBodyThroughStaticTriggerGivesEnterAndExitOnBothObjects) {
+    auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+    auto* areaLog = area->AddComponent<TriggerLog>();
+    auto* head = Ball("Head", {-3, 0, 0}, 0.25f, true);
+    auto* headLog = head->AddComponent<TriggerLog>();
+    for (int i = 0; i < 60; ++i) {
+        head->GetTransform()->Translate({0.1f, 0, 0}, true);
+        world.Step();
+        if (i == 30) {
+            EXPECT_EQ(areaLog->events, Events{"enter:Head"});
+            EXPECT_EQ(Physics().TriggerPairCount(), 1u);
+        }
+    }
+    EXPECT_EQ(areaLog->events, (Events{"enter:Head", "exit:Head"}));
+    EXPECT_EQ(headLog->events, (Events{"enter:Area", "exit:Area"}));
+    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
+}
+
+// A trigger carried by a dynamic body meets a static wall (an edible touching a wall) and a
+// dynamic body falls into a static trigger; a pair of two static colliders reports nothing.
+TEST_F(PhysicsTest, TriggersMeetStaticAndDynamicCollidersButNotStaticPairs) {
+    auto* wall = Box("Wall", {0, 0, 3}, {10, 10, 0.5f});
+    auto* wallLog = wall->AddComponent<TriggerLog>();
+    auto* edible = Ball("Edible", {0, 0, 0}, 0.3f);
+    edible->GetComponent<Rigidbody>()->SetUseGravity(false);
+    auto* sensor = edible->AddComponent<engine::SphereCollider>();
+    sensor->SetRadius(0.6f);
+    sensor->SetIsTrigger(true);
+    auto* edibleLog = edible->AddComponent<TriggerLog>();
+    edible->GetComponent<Rigidbody>()->SetVelocity({0, 0, 2});
+
+    auto* zone = Box("Zone", {10, -2, 0}, {2, 2, 2}, true);
+    auto* zoneLog = zone->AddComponent<TriggerLog>();
+    Ball("Faller", {10, 2, 0}, 0.25f);
+    auto* staticNeighbour = Box("Static", {10, -2, 0}, {1, 1, 1});
+    auto* staticLog = staticNeighbour->AddComponent<TriggerLog>();
+
+    Seconds(1.5);
+    EXPECT_EQ(wallLog->events, Events{"enter:Edible"});
+    EXPECT_EQ(edibleLog->events, Events{"enter:Wall"});
+    EXPECT_EQ(zoneLog->events.front(), "enter:Faller");
+    EXPECT_TRUE(staticLog->events.empty());
+    // The edible's own solid collider never triggers its own sensor.
+    for (const auto& e : edibleLog->events)
+        EXPECT_NE(e, "enter:Edible");
+}
+
+TEST_F(PhysicsTest, DestroyWhileInsideEndsThePairOnceWithoutStaleCallbacks) {
+    auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+    auto* areaLog = area->AddComponent<TriggerLog>();
+    auto* a = Ball("A", {0, 0, 0}, 0.25f, true);
+    auto* b = Ball("B", {0.5f, 0, 0}, 0.25f, true);
+    auto* bLog = b->AddComponent<TriggerLog>();
+    world.Step(2);
+    ASSERT_EQ(areaLog->events.size(), 2u);
+
+    engine::GameObject::Destroy(a);
+    b->SetActive(false);
+    world.Step();
+    Events expected = {areaLog->events[0], areaLog->events[1], "exit:A", "exit:B"};
+    std::sort(expected.begin() + 2, expected.end());
+    Events got = areaLog->events;
+    std::sort(got.begin() + 2, got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(bLog->events, Events{"enter:Area"});  // the leaving side hears nothing more
+    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
+    world.Step(10);
+    EXPECT_EQ(areaLog->events.size(), 4u);
+
+    // Reactivated inside the area, it enters again.
+    b->SetActive(true);
+    world.Step(2);
+    EXPECT_EQ(areaLog->events.back(), "enter:B");
+    EXPECT_EQ(bLog->events.back(), "enter:Area");
+}
+
+TEST_F(PhysicsTest, DestroyingTheTriggerInsideItsOwnCallbackIsSafe) {
+    struct SelfDestroying : engine::Component {
+        int enters = 0;
+        void OnTriggerEnter(engine::Collider&) override {
+            ++enters;
+            engine::GameObject::DestroyImmediate(GetGameObject());
+        }
+    };
+    auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+    auto* log = Ball("Visitor", {0, 0, 0}, 0.25f, true)->AddComponent<TriggerLog>();
+    auto* eater = area->AddComponent<SelfDestroying>();
+    world.Step();
+    EXPECT_EQ(eater->enters, 1);
+    // Whichever side heard first, the visitor's notifications stay balanced.
+    if (!log->events.empty()) {
+        EXPECT_EQ(log->events, (Events{"enter:Area", "exit:Area"}));
+    }
+    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
+    const std::size_t heard = log->events.size();
+    world.Step(5);
+    EXPECT_EQ(log->events.size(), heard);
+}
+
+TEST_F(PhysicsTest, IgnoredLayersRaiseNoTriggers) {
+    auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+    area->SetLayer(engine::LayerMask::NameToLayer("Area"));
+    auto* log = area->AddComponent<TriggerLog>();
+    auto* ball = Ball("Ball", {0, 0, 0}, 0.25f, true);
+    ball->SetLayer(engine::LayerMask::NameToLayer("Edible"));
+    Physics().IgnoreLayerCollision(engine::LayerMask::NameToLayer("Area"),
+                                   engine::LayerMask::NameToLayer("Edible"));
+    world.Step(3);
+    EXPECT_TRUE(log->events.empty());
+    Physics().IgnoreLayerCollision(engine::LayerMask::NameToLayer("Area"),
+                                   engine::LayerMask::NameToLayer("Edible"), false);
+    ball->GetTransform()->Translate({0.01f, 0, 0}, true);
+    world.Step(3);
+    EXPECT_EQ(log->events, Events{"enter:Ball"});
+}
+
+TEST_F(PhysicsTest, TriggerOnAChildReportsToTheBodyObjectToo) {
+    auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+    auto* character = Ball("Character", {-5, 0, 0}, 0.25f, true);
+    auto* characterLog = character->AddComponent<TriggerLog>();
+    auto* mouth = world.Create("Mouth", character->GetTransform());
+    mouth->GetTransform()->SetLocalPosition({1, 0, 0});
+    auto* detector = mouth->AddComponent<engine::SphereCollider>();
+    detector->SetRadius(0.5f);
+    detector->SetIsTrigger(true);
+    auto* mouthLog = mouth->AddComponent<TriggerLog>();
+    area->AddComponent<TriggerLog>();
+    character->GetTransform()->SetPosition({-2.2f, 0, 0});  // only the mouth reaches the area
+    world.Step(2);
+    EXPECT_EQ(mouthLog->events, Events{"enter:Area"});
+    EXPECT_EQ(characterLog->events, Events{"enter:Area"});
+    EXPECT_EQ(detector->AttachedRigidbody(), character->GetComponent<Rigidbody>());
+}

@@ -121,10 +121,10 @@ TEST_F(ObjectPoolTest, HandedOutObjectsStandAtTheRequestedPoseWithTheTemplateSca
 }
 
 TEST_F(ObjectPoolTest, ReturningAForeignObjectDestroysIt) {
-    GameObject* stranger = kCoin.Instantiate();
-    Pool::Recycle(stranger);
+    engine::Ref<GameObject> stranger = kCoin.Instantiate();
+    Pool::Recycle(stranger.Get());
     world.Step();
-    EXPECT_TRUE(stranger->IsDestroyed());
+    EXPECT_FALSE(stranger);
     EXPECT_EQ(Pool::CountPooled(&kCoin), 0);
 }
 
@@ -153,6 +153,7 @@ TEST_F(ObjectPoolTest, BulkReturnsAndDestruction) {
     GameObject* a = Pool::Spawn(&kCoin);
     GameObject* b = Pool::Spawn(&kCoin);
     GameObject* burst = Pool::Spawn(&kBurst);
+    engine::Ref<GameObject> aRef = a, burstRef = burst;
     Pool::RecycleAll(&kCoin);
     EXPECT_TRUE(Pool::TempList.empty());
     EXPECT_EQ(Pool::CountSpawned(&kCoin), 0);
@@ -167,8 +168,8 @@ TEST_F(ObjectPoolTest, BulkReturnsAndDestruction) {
     Pool::DestroyPooled(&kCoin);
     EXPECT_EQ(Pool::CountAllPooled(), 0);
     world.Step();
-    EXPECT_TRUE(a->IsDestroyed());
-    EXPECT_TRUE(burst->IsDestroyed());
+    EXPECT_FALSE(aRef);
+    EXPECT_FALSE(burstRef);
     // The pools stay, empty: the next spawn builds a fresh copy instead of making a pool of one.
     GameObject* fresh = Pool::Spawn(&kCoin);
     EXPECT_EQ(Pool::CountPooled(&kCoin), 0);
@@ -179,7 +180,7 @@ TEST_F(ObjectPoolTest, BulkReturnsAndDestruction) {
 TEST_F(ObjectPoolTest, ObjectsDestroyedOutsideThePoolAreSkipped) {
     GameObject* a = Pool::Spawn(&kCoin);
     GameObject* b = Pool::Spawn(&kCoin);
-    GameObject* c = Pool::Spawn(&kCoin);
+    engine::Ref<GameObject> c = Pool::Spawn(&kCoin);
     Pool::Recycle(a);
     Pool::Recycle(b);
     // A scene load takes the container and its idle objects; the manager stays.
@@ -187,7 +188,8 @@ TEST_F(ObjectPoolTest, ObjectsDestroyedOutsideThePoolAreSkipped) {
     EXPECT_EQ(Pool::CountPooled(&kCoin), 0);
     int containers = 0;
     for (GameObject* root : world.GetWorld().RootObjects())
-        if (root->Name() == "PooledObjects") ++containers;
+        if (root->Name() == "PooledObjects")
+            ++containers;
     EXPECT_EQ(containers, 1);  // made anew
     GameObject* next = Pool::Spawn(&kCoin);
     ASSERT_NE(next, nullptr);
@@ -195,7 +197,7 @@ TEST_F(ObjectPoolTest, ObjectsDestroyedOutsideThePoolAreSkipped) {
     EXPECT_TRUE(next->ActiveInHierarchy());
 
     // A handed-out object destroyed by its user stays counted until a bulk return drops it.
-    EXPECT_TRUE(c->IsDestroyed());  // it lay at the scene root
+    EXPECT_FALSE(c);  // it lay at the scene root
     EXPECT_EQ(Pool::CountSpawned(&kCoin), 2);
     Pool::RecycleAll(&kCoin);
     EXPECT_EQ(Pool::CountSpawned(&kCoin), 0);

@@ -47,10 +47,10 @@ protected:
 TEST_F(SingletonBehaviourTest, SecondInstanceRemovesItsOwnObject) {
     engine::GameObject* first = world.Create("First");
     auto* kept = first->AddComponent<Manager>();
-    engine::GameObject* second = world.Create("Second");
+    engine::Ref<engine::GameObject> second = world.Create("Second");
     second->AddComponent<Manager>();
     world.Step();
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second);
     EXPECT_FALSE(first->IsDestroyed());
     EXPECT_EQ(Manager::awakeCalls, 1);
     EXPECT_EQ(kept->ownAwakeCalls, 1);

@@ -57,6 +57,37 @@ void BM_RoutinesWaitForSeconds(benchmark::State& state) {
     ResumeAll<TimedWaits>(state);
 }
 BENCHMARK(BM_RoutinesNextFrame)->Unit(benchmark::kMicrosecond);
+
+engine::Routine Lasting(long frames, long& counter) {
+    for (long i = 0; i < frames; ++i) {
+        ++counter;
+        co_yield nullptr;
+    }
+}
+
+// Routines ending along the way (about one per frame): the runner tidies up after them.
+void BM_RoutinesEnding(benchmark::State& state) {
+    engine::RoutineRunner runner;
+    long counter = 0;
+    for (int i = 0; i < kRoutines; ++i)
+        runner.Start(Lasting(2 + i, counter));
+    double now = 0;
+    auto frame = [&] {
+        now += 1.0 / 60.0;
+        runner.SetClock(now, now);
+        runner.StepFrame();
+    };
+    frame();
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs_per_frame"] =
+        state.iterations() > 0
+            ? static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations())
+            : 0;
+    state.counters["left_running"] = static_cast<double>(runner.Count());
+}
+BENCHMARK(BM_RoutinesEnding)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 BENCHMARK(BM_RoutinesWaitForSeconds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

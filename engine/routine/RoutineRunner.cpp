@@ -186,16 +186,22 @@ void RoutineRunner::StepPhase(WaitKind phase) {
 }
 
 void RoutineRunner::Compact() {
-    auto it = std::stable_partition(_entries.begin(), _entries.end(),
-                                    [](const auto& e) { return e && e->routine.Valid(); });
-    for (auto moved = it; moved != _entries.end(); ++moved) {
-        if (*moved) {
-            (*moved)->state.reset();
-            (*moved)->alive.reset();
-            _spare.push_back(std::move(*moved));
+    // In place and in order: tidying up after finished routines allocates nothing (a stable
+    // partition would take a scratch buffer every time).
+    _spare.reserve(_entries.capacity());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        auto& entry = _entries[i];
+        if (entry && entry->routine.Valid()) {
+            if (kept != i) _entries[kept] = std::move(entry);
+            ++kept;
+        } else if (entry) {
+            entry->state.reset();
+            entry->alive.reset();
+            _spare.push_back(std::move(entry));
         }
     }
-    _entries.erase(it, _entries.end());
+    _entries.resize(kept);
 }
 
 void RoutineRunner::StepFrame() { StepPhase(WaitKind::NextFrame); }

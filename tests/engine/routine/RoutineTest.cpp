@@ -66,16 +66,18 @@ TEST(Routine, PredicateFixedStepEndOfFrameAndNesting) {
         co_yield nullptr;
         out.push_back("child-end");
     };
-    host->StartCoroutine([&](std::vector<std::string>& out) -> Routine {
-        co_yield engine::WaitUntil{[&] { return flag; }};
+    // Everything the body uses comes in as parameters: they live in the coroutine frame, while a
+    // lambda's captures die with the temporary lambda once StartCoroutine returns.
+    host->StartCoroutine([](std::vector<std::string>& out, bool& ready, auto makeChild) -> Routine {
+        co_yield engine::WaitUntil{[&ready] { return ready; }};
         out.push_back("until");
         co_yield engine::WaitForFixedUpdate{};
         out.push_back(engine::Time::InFixedTimeStep() ? "fixed" : "not-fixed");
         co_yield engine::WaitForEndOfFrame{};
         out.push_back("end-of-frame");
-        co_yield child(out);
+        co_yield makeChild(out);
         out.push_back("after-child");
-    }(order));
+    }(order, flag, child));
     world.Step(3);
     EXPECT_TRUE(order.empty());
     flag = true;

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/Exceptions.h"
 #include "engine/log/Log.h"
@@ -121,7 +122,17 @@ void World::ForEachLive(Fn&& fn) {
 
 template <typename Fn>
 void World::ForEachSystem(Fn&& fn) {
-    auto systems = _systems;
+    // The systems present when the phase began, copied into a buffer reused frame after frame (one
+    // per nesting level), so running the phases allocates nothing.
+    static thread_local std::deque<std::vector<LoopSystem*>> snapshots;
+    static thread_local std::size_t depth = 0;
+    if (depth == snapshots.size()) snapshots.emplace_back();
+    std::vector<LoopSystem*>& systems = snapshots[depth];
+    systems.assign(_systems.begin(), _systems.end());
+    ++depth;
+    struct Leave {
+        ~Leave() { --depth; }
+    } leave;
     for (LoopSystem* system : systems)
         if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) fn(*system);
 }

@@ -1,0 +1,15 @@
+#include "engine/ui/Button.h"
+
+namespace engine::ui {
+
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
+
+void Button::Press() {
+    if (!IsActiveAndEnabled() || !IsInteractable())
+        return;
+    OnClick.Raise();
+}
+
+}  // namespace engine::ui

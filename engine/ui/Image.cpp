@@ -1,0 +1,177 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/ui/UiMeshBuilder.h"
+
+namespace engine::ui {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+int SegmentsFor(float radiusPixels, int minimum, int maximum) {
+    return std::clamp(static_cast<int>(std::ceil(radiusPixels * 0.5f)), minimum, maximum);
+}
+
+// Arc from angle a0 to a1 (radians, counter-clockwise) around c.
+void AddArc(std::vector<glm::vec2>& out, glm::vec2 c, glm::vec2 radius, float a0, float a1, int segments) {
+    for (int i = 0; i <= segments; ++i) {
+        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
+        out.push_back(c + glm::vec2(std::cos(a) * radius.x, std::sin(a) * radius.y));
+    }
+}
+
+// A convex piece given in unit coordinates ([0, 1] over the rect), mapped into `r`.
+std::vector<glm::vec2> Unit(const Rect& r, std::initializer_list<glm::vec2> points) {
+    std::vector<glm::vec2> out;
+    for (const auto& p : points)
+        out.push_back({r.x + p.x * r.width, r.y + p.y * r.height});
+    return out;
+}
+
+// A bar from a to b (unit coordinates) of the given unit thickness, as a quad.
+std::vector<glm::vec2> Bar(const Rect& r, glm::vec2 a, glm::vec2 b, float thickness) {
+    const glm::vec2 pa(r.x + a.x * r.width, r.y + a.y * r.height);
+    const glm::vec2 pb(r.x + b.x * r.width, r.y + b.y * r.height);
+    const glm::vec2 d = glm::normalize(pb - pa);
+    const glm::vec2 n = glm::vec2(-d.y, d.x) * (thickness * std::min(r.width, r.height) * 0.5f);
+    return {pa - n, pb - n, pb + n, pa + n};
+}
+
+}  // namespace
+
+void Image::SetFillAmount(float amount) {
+    _fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Image::BuildShape(const Rect& r, float pixelsPerUnit,
+                       std::vector<std::vector<glm::vec2>>& pieces) const {
+    pieces.clear();
+    switch (_shape) {
+        case ImageShape::Rect:
+            pieces.push_back({r.Min(), {r.x + r.width, r.y}, r.Max(), {r.x, r.y + r.height}});
+            break;
+        case ImageShape::RoundedRect: {
+            const float radius = std::clamp(_cornerRadius, 0.0f, std::min(r.width, r.height) * 0.5f);
+            std::vector<glm::vec2> outline;
+            const int seg = SegmentsFor(radius * pixelsPerUnit, 3, 16);
+            const glm::vec2 rr(radius);
+            AddArc(outline, {r.x + r.width - radius, r.y + radius}, rr, -kPi / 2, 0, seg);
+            AddArc(outline, {r.x + r.width - radius, r.y + r.height - radius}, rr, 0, kPi / 2, seg);
+            AddArc(outline, {r.x + radius, r.y + r.height - radius}, rr, kPi / 2, kPi, seg);
+            AddArc(outline, {r.x + radius, r.y + radius}, rr, kPi, kPi * 1.5f, seg);
+            pieces.push_back(std::move(outline));
+            break;
+        }
+        case ImageShape::Circle: {
+            std::vector<glm::vec2> outline;
+            const glm::vec2 radius = r.Size() * 0.5f;
+            const int seg = SegmentsFor(std::max(radius.x, radius.y) * pixelsPerUnit * 2, 16, 96);
+            AddArc(outline, r.Center(), radius, 0, 2 * kPi * (1 - 1.0f / seg), seg - 1);
+            pieces.push_back(std::move(outline));
+            break;
+        }
+        case ImageShape::Icon:
+            switch (_icon) {
+                case IconKind::Plus:
+                    pieces.push_back(Bar(r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f));
+                    pieces.push_back(Bar(r, {0.5f, 0.1f}, {0.5f, 0.9f}, 0.2f));
+                    break;
+                case IconKind::Minus:
+                    pieces.push_back(Bar(r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f));
+                    break;
+                case IconKind::Cross:
+                    pieces.push_back(Bar(r, {0.15f, 0.15f}, {0.85f, 0.85f}, 0.18f));
+                    pieces.push_back(Bar(r, {0.15f, 0.85f}, {0.85f, 0.15f}, 0.18f));
+                    break;
+                case IconKind::Check:
+                    pieces.push_back(Bar(r, {0.12f, 0.5f}, {0.4f, 0.2f}, 0.16f));
+                    pieces.push_back(Bar(r, {0.36f, 0.2f}, {0.9f, 0.82f}, 0.16f));
+                    break;
+                case IconKind::ArrowRight:
+                    pieces.push_back(Unit(r, {{0.1f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.62f}, {0.1f, 0.62f}}));
+                    pieces.push_back(Unit(r, {{0.5f, 0.15f}, {0.92f, 0.5f}, {0.5f, 0.85f}}));
+                    break;
+                case IconKind::ArrowLeft:
+                    pieces.push_back(Unit(r, {{0.45f, 0.38f}, {0.9f, 0.38f}, {0.9f, 0.62f}, {0.45f, 0.62f}}));
+                    pieces.push_back(Unit(r, {{0.08f, 0.5f}, {0.5f, 0.15f}, {0.5f, 0.85f}}));
+                    break;
+                case IconKind::ArrowUp:
+                    pieces.push_back(Unit(r, {{0.38f, 0.1f}, {0.62f, 0.1f}, {0.62f, 0.55f}, {0.38f, 0.55f}}));
+                    pieces.push_back(Unit(r, {{0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.92f}}));
+                    break;
+                case IconKind::ArrowDown:
+                    pieces.push_back(Unit(r, {{0.38f, 0.45f}, {0.62f, 0.45f}, {0.62f, 0.9f}, {0.38f, 0.9f}}));
+                    pieces.push_back(Unit(r, {{0.5f, 0.08f}, {0.85f, 0.5f}, {0.15f, 0.5f}}));
+                    break;
+                case IconKind::Triangle:
+                    pieces.push_back(Unit(r, {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}}));
+                    break;
+                case IconKind::Star: {
+                    // A pentagon core and five points, each convex.
+                    const glm::vec2 c = r.Center();
+                    const glm::vec2 outer = r.Size() * 0.5f;
+                    const glm::vec2 inner = outer * 0.4f;
+                    std::vector<glm::vec2> core;
+                    for (int i = 0; i < 5; ++i) {
+                        const float a = kPi / 2 + kPi / 5 + 2 * kPi * static_cast<float>(i) / 5;
+                        core.push_back(c + glm::vec2(std::cos(a) * inner.x, std::sin(a) * inner.y));
+                    }
+                    for (int i = 0; i < 5; ++i) {
+                        const float a = kPi / 2 + 2 * kPi * static_cast<float>(i) / 5;
+                        const glm::vec2 tip = c + glm::vec2(std::cos(a) * outer.x, std::sin(a) * outer.y);
+                        // Counter-clockwise: previous inner corner, tip, next inner corner.
+                        pieces.push_back({core[static_cast<std::size_t>((i + 4) % 5)], tip,
+                                          core[static_cast<std::size_t>(i)]});
+                    }
+                    pieces.push_back(std::move(core));
+                    break;
+                }
+                case IconKind::Coin: {
+                    std::vector<glm::vec2> disc;
+                    const int seg = SegmentsFor(std::max(r.width, r.height) * pixelsPerUnit, 16, 64);
+                    AddArc(disc, r.Center(), r.Size() * 0.5f, 0, 2 * kPi * (1 - 1.0f / seg), seg - 1);
+                    pieces.push_back(std::move(disc));
+                    break;
+                }
+            }
+            break;
+    }
+}
+
+void Image::Populate(UiMeshBuilder& builder) {
+    const RectTransform* rt = GetRectTransform();
+    if (!rt)
+        return;
+    const Rect r = rt->GetRect();
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    const engine::Color color = DrawColor();
+    if (color.a <= 0)
+        return;
+    const float ppu = builder.PixelsPerUnit();
+    const bool fill = _fillMethod == FillMethod::Horizontal;
+    if (fill && _fillAmount <= 0)
+        return;
+    const float cut =
+        _fillOrigin == FillOrigin::Left ? r.x + r.width * _fillAmount : r.x + r.width * (1 - _fillAmount);
+    std::vector<std::vector<glm::vec2>> pieces;
+    BuildShape(r, ppu, pieces);
+    const bool textured = _sprite && _shape == ImageShape::Rect;
+    builder.SetTexture(textured ? _sprite : UiBitmap::White());
+    // Plain rectangles keep hard edges; curved and slanted outlines get a one-pixel fade.
+    const float feather = (_shape == ImageShape::Rect) ? 0.0f : 1.0f / ppu;
+    std::vector<glm::vec2> clipped;
+    for (const auto& piece : pieces) {
+        if (fill && _fillAmount < 1) {
+            ClipPolygonX(piece, cut, _fillOrigin == FillOrigin::Left, clipped);
+            builder.FillConvex(clipped, color, feather, r);
+        } else {
+            builder.FillConvex(piece, color, feather, r);
+        }
+    }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,448 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiMeshBuilder.h"
+
+namespace engine::ui {
+
+void UiSystem::OnFrameStart(World&) {
+    ProcessInput();
+}
+
+void UiSystem::OnRender(World&) {
+    BuildDrawList(_drawList);
+}
+
+void UiSystem::SetScreen(int width, int height, float dpi) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _dpi = dpi > 0 ? dpi : kReferenceDpi;
+}
+
+float UiSystem::DragThreshold() const {
+    return _baseDragThreshold * std::max(1.0f, _dpi / kReferenceDpi);
+}
+
+void UiSystem::Submit(const PointerInput& input) {
+    _queue.push_back({Queued::Kind::Pointer, input, {}, {}});
+}
+void UiSystem::SubmitKey(UiKey key) {
+    _queue.push_back({Queued::Kind::Key, {}, key, {}});
+}
+void UiSystem::SubmitText(std::string_view utf8) {
+    _queue.push_back({Queued::Kind::Text, {}, UiKey::Return, std::string(utf8)});
+}
+
+bool UiSystem::KeyDown(UiKey key) const {
+    return std::find(_frameKeys.begin(), _frameKeys.end(), key) != _frameKeys.end();
+}
+
+void UiSystem::ProcessInput() {
+    _frameKeys.clear();
+    _frameText.clear();
+    Layout();
+    std::vector<Queued> queue;
+    queue.swap(_queue);
+    for (const auto& q : queue) {
+        switch (q.kind) {
+            case Queued::Kind::Pointer:
+                Deliver(q.pointer);
+                break;
+            case Queued::Kind::Key:
+                _frameKeys.push_back(q.key);
+                break;
+            case Queued::Kind::Text:
+                _frameText += q.text;
+                break;
+        }
+    }
+}
+
+void UiSystem::RegisterCanvas(Canvas* canvas) {
+    if (std::find(_canvases.begin(), _canvases.end(), canvas) != _canvases.end())
+        return;
+    canvas->_registration = ++_canvasSequence;
+    _canvases.push_back(canvas);
+}
+
+void UiSystem::UnregisterCanvas(Canvas* canvas) {
+    std::erase(_canvases, canvas);
+}
+
+// ---- Layout ----
+
+int UiSystem::NewLayer(int order, std::uint64_t sequence) {
+    if (_layerCount == static_cast<int>(_layers.size()))
+        _layers.emplace_back();
+    Layer& layer = _layers[static_cast<std::size_t>(_layerCount)];
+    layer.order = order;
+    layer.sequence = sequence;
+    layer.items.clear();
+    return _layerCount++;
+}
+
+void UiSystem::Layout() {
+    _layerCount = 0;
+    for (Canvas* canvas : _canvases) {
+        if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas())
+            continue;
+        LayoutCanvas(*canvas, NewLayer(canvas->SortingOrder(), canvas->_registration));
+    }
+    std::vector<int> order(static_cast<std::size_t>(_layerCount));
+    for (int i = 0; i < _layerCount; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Layer& la = _layers[static_cast<std::size_t>(a)];
+        const Layer& lb = _layers[static_cast<std::size_t>(b)];
+        return la.order != lb.order ? la.order < lb.order : la.sequence < lb.sequence;
+    });
+    _order.clear();
+    for (int i : order)
+        for (const Item& item : _layers[static_cast<std::size_t>(i)].items)
+            _order.push_back(&item);
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
+    RectTransform* rt = canvas.GetRectTransform();
+    if (!rt)
+        rt = canvas.GetGameObject()->AddComponent<RectTransform>();
+    const float scale = canvas.ComputeScaleFactor(_width, _height);
+    canvas._scaleFactor = scale;
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({static_cast<float>(_width) / scale, static_cast<float>(_height) / scale});
+    rt->SetAnchoredPosition({0, 0});
+    Transform* t = canvas.GetTransform();
+    t->SetLocalPosition({_width * 0.5f, _height * 0.5f, 0});
+    t->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    t->SetLocalScale({scale, scale, 1});
+    Visit(*t, rt->GetRect(), layerIndex, std::nullopt, 1.0f, true);
+}
+
+void UiSystem::Visit(Transform& t, const Rect& rect, int layerIndex, std::optional<Rect> clip, float alpha,
+                     bool blocks) {
+    GameObject* go = t.GetGameObject();
+    // Groups, masks and graphics of this object, in component order.
+    bool hasMask = false;
+    for (auto& c : go->Components()) {
+        Component* component = c.get();
+        if (auto* group = dynamic_cast<CanvasGroup*>(component); group && group->IsActiveAndEnabled()) {
+            if (group->IgnoreParentGroups()) {
+                alpha = 1;
+                blocks = true;
+            }
+            alpha *= group->Alpha();
+            blocks = blocks && group->BlocksRaycasts();
+        } else if (auto* nested = dynamic_cast<Canvas*>(component); nested && nested->IsActiveAndEnabled() &&
+                                                                    nested->OverrideSorting() &&
+                                                                    !nested->IsRootCanvas()) {
+            layerIndex = NewLayer(nested->SortingOrder(), nested->_registration);
+        } else if (dynamic_cast<RectMask*>(component) && component->IsActiveAndEnabled()) {
+            hasMask = true;
+        }
+    }
+    for (auto& c : go->Components()) {
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsActiveAndEnabled())
+            _layers[static_cast<std::size_t>(layerIndex)].items.push_back({graphic, clip, alpha, blocks});
+    }
+    if (hasMask) {
+        const Rect bounds = go->GetComponent<RectTransform>()->ScreenBounds();
+        clip = clip ? Rect::Intersect(*clip, bounds) : bounds;
+    }
+    for (Transform* child : t.Children()) {
+        GameObject* childObject = child->GetGameObject();
+        if (!childObject->ActiveSelf())
+            continue;
+        RectTransform* rt = childObject->GetComponent<RectTransform>();
+        if (!rt)
+            continue;
+        rt->ApplyLayout(rect);
+        const glm::vec2 size = rect.Size() * (rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta();
+        const Rect childRect{-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
+        Visit(*child, childRect, layerIndex, clip, alpha, blocks);
+    }
+}
+
+// ---- Drawing ----
+
+void UiSystem::BuildDrawList(UiDrawList& list) {
+    Layout();
+    list.Clear();
+    list.screenWidth = _width;
+    list.screenHeight = _height;
+    UiMeshBuilder builder(list);
+    for (const Item* item : _order) {
+        Graphic* graphic = item->graphic;
+        if (item->alpha <= 0.0f)
+            continue;
+        builder.SetMatrix(graphic->GetTransform()->LocalToWorldMatrix());
+        builder.SetClip(item->clip);
+        builder.SetAlpha(item->alpha);
+        graphic->Populate(builder);
+    }
+    // A trailing command that received no triangles (a state change at the very end) is dropped.
+    if (!list.commands.empty() && list.commands.back().indexCount == 0)
+        list.commands.pop_back();
+}
+
+// ---- Raycasts ----
+
+GameObject* UiSystem::Raycast(glm::vec2 screenPoint) const {
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
+        const Item& item = **it;
+        if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
+            continue;
+        if (item.clip && !item.clip->Contains(screenPoint))
+            continue;
+        if (item.graphic->Raycast(screenPoint))
+            return item.graphic->GetGameObject();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 screenPoint) const {
+    std::vector<GameObject*> hits;
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
+        const Item& item = **it;
+        if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
+            continue;
+        if (item.clip && !item.clip->Contains(screenPoint))
+            continue;
+        if (item.graphic->Raycast(screenPoint))
+            hits.push_back(item.graphic->GetGameObject());
+    }
+    return hits;
+}
+
+// ---- Pointer routing ----
+
+template <typename I, typename Fn>
+bool UiSystem::Execute(GameObject* object, Fn&& fn) {
+    if (!object || !object->ActiveInHierarchy())
+        return false;
+    bool handled = false;
+    // Handlers may add or remove components; walk a snapshot of those present now.
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object->Components())
+        if (c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get()))
+            targets.emplace_back(c.get());
+    for (auto& ref : targets) {
+        Component* c = ref.Get();
+        if (!c || !c->IsActiveAndEnabled())
+            continue;
+        fn(*dynamic_cast<I*>(c));
+        handled = true;
+    }
+    return handled;
+}
+
+UiSystem::Pointer* UiSystem::Find(int pointerId) {
+    for (auto& p : _pointers)
+        if (p.data.pointerId == pointerId)
+            return &p;
+    return nullptr;
+}
+
+void UiSystem::Forget(int pointerId) {
+    std::erase_if(_pointers, [&](const Pointer& p) { return p.data.pointerId == pointerId; });
+}
+
+const PointerEventData* UiSystem::PointerData(int pointerId) const {
+    for (const auto& p : _pointers)
+        if (p.data.pointerId == pointerId)
+            return &p.data;
+    return nullptr;
+}
+
+bool UiSystem::IsPointerOverUi(int pointerId) const {
+    const PointerEventData* data = PointerData(pointerId);
+    return data && Raycast(data->position) != nullptr;
+}
+
+int UiSystem::PressedPointerCount() const {
+    return static_cast<int>(
+        std::count_if(_pointers.begin(), _pointers.end(), [](const Pointer& p) { return p.pressed; }));
+}
+
+void UiSystem::Refresh(Pointer& p) {
+    p.data.pointerEnter = p.enter.Get();
+    p.data.pointerPress = p.press.Get();
+    p.data.pointerDrag = p.drag.Get();
+    p.data.used = false;
+}
+
+void UiSystem::Deliver(const PointerInput& input) {
+    const glm::vec2 position = ToScreen(input.position);
+    Pointer* p = Find(input.pointerId);
+    if (!p) {
+        if (input.action == PointerAction::Up || input.action == PointerAction::Cancel)
+            return;
+        if (input.action == PointerAction::Move && input.kind == PointerKind::Touch)
+            return;
+        _pointers.emplace_back();
+        p = &_pointers.back();
+        p->data.pointerId = input.pointerId;
+        p->data.position = position;
+    }
+    p->data.kind = input.kind;
+    const int id = input.pointerId;
+    switch (input.action) {
+        case PointerAction::Down: {
+            if (p->pressed)
+                OnRelease(*p, Raycast(p->data.position), true);
+            p->data.delta = position - p->data.position;
+            p->data.position = position;
+            GameObject* hit = Raycast(position);
+            OnDown(*p, hit);
+            if (input.kind == PointerKind::Touch) {
+                const int touches =
+                    static_cast<int>(std::count_if(_pointers.begin(), _pointers.end(), [](const Pointer& q) {
+                        return q.pressed && q.data.kind == PointerKind::Touch;
+                    }));
+                if (touches >= kMultiFingerTapCount)
+                    MultiFingerTap.Raise(touches);
+            }
+            break;
+        }
+        case PointerAction::Move: {
+            p->data.delta = position - p->data.position;
+            p->data.position = position;
+            if (p->data.delta != glm::vec2(0))
+                OnMove(*p, Raycast(position));
+            break;
+        }
+        case PointerAction::Up:
+        case PointerAction::Cancel: {
+            if (p->pressed && position != p->data.position) {
+                p->data.delta = position - p->data.position;
+                p->data.position = position;
+                OnMove(*p, Raycast(position));
+            }
+            p = Find(id);
+            if (!p)
+                return;
+            p->data.delta = glm::vec2(0);
+            GameObject* hit = Raycast(position);
+            OnRelease(*p, hit, input.action == PointerAction::Cancel);
+            if (input.kind == PointerKind::Touch || input.action == PointerAction::Cancel) {
+                UpdateHover(*p, nullptr);
+                Forget(id);
+            } else {
+                UpdateHover(*p, hit);
+            }
+            break;
+        }
+    }
+}
+
+void UiSystem::OnDown(Pointer& p, GameObject* hit) {
+    p.pressed = true;
+    p.data.pressPosition = p.data.position;
+    p.data.pointerCurrentRaycast = hit;
+    p.data.eligibleForClick = true;
+    p.data.dragging = false;
+    p.data.clickCount = 1;
+    UpdateHover(p, hit);
+    Refresh(p);
+    GameObject* pressed = nullptr;
+    if (FindHandler<IPointerDownHandler>(hit, &pressed)) {
+        p.data.pointerPress = pressed;
+        Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(p.data); });
+    } else {
+        FindHandler<IPointerClickHandler>(hit, &pressed);
+    }
+    p.press = pressed;
+    GameObject* drag = nullptr;
+    FindHandler<IDragHandler>(hit, &drag);
+    p.drag = drag;
+    Refresh(p);
+}
+
+void UiSystem::OnMove(Pointer& p, GameObject* hit) {
+    p.data.pointerCurrentRaycast = hit;
+    if (p.pressed || p.data.kind == PointerKind::Mouse)
+        UpdateHover(p, hit);
+    if (!p.pressed || !p.drag)
+        return;
+    Refresh(p);
+    if (!p.data.dragging) {
+        const glm::vec2 travel = p.data.position - p.data.pressPosition;
+        const float threshold = DragThreshold();
+        if (glm::dot(travel, travel) < threshold * threshold)
+            return;
+        p.data.dragging = true;
+        Execute<IBeginDragHandler>(p.drag.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(p.data); });
+        // A drag taken by another object than the press (a scroll view under a button) releases
+        // the press without a click.
+        if (p.press && p.press.Get() != p.drag.Get()) {
+            Refresh(p);
+            Execute<IPointerUpHandler>(p.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(p.data); });
+            p.data.eligibleForClick = false;
+            p.press = nullptr;
+        }
+    }
+    Refresh(p);
+    Execute<IDragHandler>(p.drag.Get(), [&](IDragHandler& h) { h.OnDrag(p.data); });
+}
+
+void UiSystem::OnRelease(Pointer& p, GameObject* hit, bool cancelled) {
+    p.data.pointerCurrentRaycast = hit;
+    Refresh(p);
+    GameObject* pressed = p.press.Get();
+    if (pressed)
+        Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(p.data); });
+    GameObject* clickTarget = nullptr;
+    FindHandler<IPointerClickHandler>(hit, &clickTarget);
+    if (!cancelled && pressed && p.data.eligibleForClick && clickTarget == pressed) {
+        Refresh(p);
+        Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(p.data); });
+    }
+    if (p.data.dragging && p.drag) {
+        Refresh(p);
+        Execute<IEndDragHandler>(p.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p.data); });
+    }
+    p.pressed = false;
+    p.press = nullptr;
+    p.drag = nullptr;
+    p.data.dragging = false;
+    p.data.eligibleForClick = false;
+    Refresh(p);
+}
+
+void UiSystem::UpdateHover(Pointer& p, GameObject* target) {
+    if (target == p.enter.Get() && target)
+        return;
+    // The chain of the new target, deepest first.
+    std::vector<GameObject*> chain;
+    for (GameObject* go = target; go;) {
+        chain.push_back(go);
+        Transform* parent = go->GetTransform()->Parent();
+        go = parent ? parent->GetGameObject() : nullptr;
+    }
+    Refresh(p);
+    p.data.pointerEnter = target;
+    // Leave every previously hovered object that is not on the new chain, deepest first.
+    for (auto& ref : p.hovered) {
+        GameObject* old = ref.Get();
+        if (!old || std::find(chain.begin(), chain.end(), old) != chain.end())
+            continue;
+        Execute<IPointerExitHandler>(old, [&](IPointerExitHandler& h) { h.OnPointerExit(p.data); });
+    }
+    std::vector<Ref<GameObject>> next;
+    for (GameObject* go : chain) {
+        const bool known = std::any_of(p.hovered.begin(), p.hovered.end(),
+                                       [&](const Ref<GameObject>& r) { return r.Get() == go; });
+        if (!known)
+            Execute<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(p.data); });
+        next.emplace_back(go);
+    }
+    p.hovered = std::move(next);
+    p.enter = target;
+}
+
+}  // namespace engine::ui

@@ -156,4 +156,44 @@ TEST(Sequence, DestroyedInnerTargetEndsTheSequenceQuietly) {
     EXPECT_FALSE(completed);
 }
 
+TEST(Sequence, NestedSequencesPrependedIntervalsAndPause) {
+    TestWorld world(kFrame);
+    float a = 0, b = 0;
+    Sequence inner = Tweens::NewSequence();
+    inner.Append(Linear(a, 1, 0.25f)).Append(Linear(b, 1, 0.25f));
+    Sequence outer = Tweens::NewSequence();
+    outer.Append(inner).PrependInterval(0.25f);
+    EXPECT_FLOAT_EQ(outer.Duration(), 0.75f);
+    world.Step(2);  // 0.25 s: still in the prepended interval
+    EXPECT_EQ(a, 0);
+    outer.Pause();
+    world.Step(4);
+    EXPECT_EQ(a, 0);
+    EXPECT_FALSE(outer.IsPlaying());
+    outer.Play();
+    world.Step(3);  // 0.625 s of sequence time
+    EXPECT_EQ(a, 1);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+    world.Step();
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(outer.IsActive());
+    EXPECT_FALSE(inner.IsActive());
+}
+
+TEST(Sequence, HandlesOutliveTheirWorldHarmlessly) {
+    Sequence seq;
+    Tween tween;
+    {
+        TestWorld world(kFrame);
+        seq = Tweens::NewSequence();
+        static float value = 0;
+        tween = Linear(value, 1, 1);
+        EXPECT_TRUE(seq.IsActive());
+    }
+    EXPECT_FALSE(seq.IsActive());
+    EXPECT_FALSE(tween.IsActive());
+    seq.AppendInterval(1).Kill();
+    tween.SetEase(Ease::InBack).Complete();
+}
+
 }  // namespace

@@ -86,17 +86,18 @@ TEST_F(PhysicsTest, DestroyWhileInsideEndsThePairOnceWithoutStaleCallbacks) {
 
 TEST_F(PhysicsTest, DestroyingTheTriggerInsideItsOwnCallbackIsSafe) {
     struct SelfDestroying : engine::Component {
-        int enters = 0;
+        int* enters = nullptr;
         void OnTriggerEnter(engine::Collider&) override {
-            ++enters;
+            ++*enters;
             engine::GameObject::DestroyImmediate(GetGameObject());
         }
     };
     auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
     auto* log = Ball("Visitor", {0, 0, 0}, 0.25f, true)->AddComponent<TriggerLog>();
-    auto* eater = area->AddComponent<SelfDestroying>();
+    int enters = 0;
+    area->AddComponent<SelfDestroying>()->enters = &enters;
     world.Step();
-    EXPECT_EQ(eater->enters, 1);
+    EXPECT_EQ(enters, 1);
     // Whichever side heard first, the visitor's notifications stay balanced.
     if (!log->events.empty()) {
         EXPECT_EQ(log->events, (Events{"enter:Area", "exit:Area"}));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -62,7 +63,12 @@ public:
     // What Kill(target) and IsTweening(target) find this tween by. An Object target is also watched:
     // once it is destroyed the tween ends quietly (no callbacks).
     Self& SetTarget(const void* target);
-    Self& SetTarget(const Object* target);
+    template <typename T>
+    requires std::is_base_of_v<Object, T> Self& SetTarget(const T* target) {
+        return SetTargetWatched(static_cast<const void*>(target), target);
+    }
+    // Found by `target`, ended quietly once `life` is destroyed.
+    Self& SetTargetWatched(const void* target, const Object* life);
     // An explicit start value instead of the value read when the tween starts. For rotation tweens a
     // vec3 is Euler degrees.
     Self& From(float value);

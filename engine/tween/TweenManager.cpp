@@ -786,11 +786,11 @@ Self& TweenHandle<Self>::SetTarget(const void* target) {
 }
 
 template <typename Self>
-Self& TweenHandle<Self>::SetTarget(const Object* target) {
+Self& TweenHandle<Self>::SetTargetWatched(const void* target, const Object* life) {
     if (auto* r = TweenManager::Resolve(*this)) {
         r->target = target;
-        r->life = target ? target->LifeToken() : std::weak_ptr<const void>{};
-        r->watchLife = target != nullptr;
+        r->life = life ? life->LifeToken() : std::weak_ptr<const void>{};
+        r->watchLife = life != nullptr;
     }
     return static_cast<Self&>(*this);
 }

@@ -106,19 +106,11 @@ concept MainTextureOffsetShape = requires(const T& t) {
     { t.MainTextureOffset() } -> std::convertible_to<glm::vec2>;
 };
 
-// The Object whose destruction ends the tween, if the target is one.
-template <typename T>
-const Object* LifeOf(const T* target) {
-    if constexpr (std::is_base_of_v<Object, T>)
-        return target;
-    else
-        return nullptr;
-}
-
+// Aims a tween at `target`: found by it, and ended quietly once it is destroyed if it is an Object.
 template <typename Handle, typename T>
 Handle& Aim(Handle& handle, const T* target) {
-    if (const Object* object = LifeOf(target))
-        handle.SetTarget(object);
+    if constexpr (std::is_base_of_v<Object, T>)
+        handle.SetTargetWatched(static_cast<const void*>(target), target);
     else
         handle.SetTarget(static_cast<const void*>(target));
     return handle;

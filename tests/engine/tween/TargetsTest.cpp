@@ -188,4 +188,33 @@ TEST(ShapedTargets, AnchoredPositionSnapsAndEndsWithItsObject) {
     EXPECT_FALSE(slide.IsActive());
 }
 
+// A component whose Object part does not sit at the start of the object.
+struct Badge {
+    virtual ~Badge() = default;
+    int number = 7;
+};
+struct BadgeImage : Badge, engine::Component {
+    Color color = Color::White();
+    Color GetColor() const { return color; }
+    void SetColor(const Color& c) { color = c; }
+};
+
+TEST(ShapedTargets, KillFindsTweensByThePointerTheyWereMadeWith) {
+    TestWorld world(kFrame);
+    auto* badge = world.Create("Badge")->AddComponent<BadgeImage>();
+    float weight = 0;
+    Tweens::ColorTo(badge, Color::Red(), 1);
+    Tweens::To([&] { return weight; }, [&](float v) { weight = v; }, 1.0f, 1).SetTarget(badge);
+    world.Step();
+    EXPECT_TRUE(Tweens::IsTweening(badge));
+    EXPECT_EQ(Tweens::Kill(badge), 2);
+    // Watched by life token as well: a destroyed component ends its tweens.
+    auto tween = Tweens::To([&] { return weight; }, [&](float v) { weight = v; }, 5.0f, 1).SetTarget(badge);
+    engine::GameObject::DestroyImmediate(badge->GetGameObject());
+    const float before = weight;
+    world.Step();
+    EXPECT_FALSE(tween.IsActive());
+    EXPECT_EQ(weight, before);
+}
+
 }  // namespace

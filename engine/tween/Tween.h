@@ -3,8 +3,11 @@
 // once its tween has ended (completed or killed) the record's generation moves on, so an old handle
 // reads as inactive and every call on it does nothing. Handles are cheap to copy and never own.
 //
-// Set a tween up (ease, loops, delay, callbacks...) in the frame it is made, before it first runs;
-// a tween added to a sequence belongs to it and is driven by it.
+// Set a tween up (ease, loops, delay, callbacks...) in the frame it is made, before it first runs,
+// and before adding it to a sequence: a sequence lays its timeline out from its tweens' lengths
+// when they are added. A tween in a sequence belongs to it: it is driven, completed and killed with
+// the sequence, an endless one plays once, and Kill/Complete on it alone are refused. Sequences
+// loop by restarting or by yoyo (incremental loops restart).
 
 #include <cstdint>
 #include <functional>

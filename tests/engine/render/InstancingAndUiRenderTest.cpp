@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderScene.h"
+#include "engine/render/RenderSettings.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::PrimitiveType;
+
+class InstancingAndUiRenderTest : public rendertest::RenderFixture {
+protected:
+    engine::Camera* AddCamera(glm::vec3 position, glm::vec3 target) {
+        auto* object = world.Create("Camera");
+        auto* camera = object->AddComponent<engine::Camera>();
+        object->GetTransform()->SetPosition(position);
+        object->GetTransform()->LookAt(target);
+        return camera;
+    }
+    const engine::RenderStats& Stats() { return engine::RenderScene::Of(world.GetWorld()).LastFrameStats(); }
+};
+
+TEST_F(InstancingAndUiRenderTest, ThousandItemsOfTenKindsDrawInFewCalls) {
+    AddCamera({0, 40, -40}, {0, 0, 0});
+    const PrimitiveType kinds[] = {PrimitiveType::Sphere,    PrimitiveType::Box,  PrimitiveType::Capsule,
+                                   PrimitiveType::Cylinder,  PrimitiveType::Cone, PrimitiveType::Torus,
+                                   PrimitiveType::RoundedBox};
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (int i = 0; i < 10; ++i)
+        materials.push_back(engine::Material::Create(Color(0.1f * static_cast<float>(i), 0.5f, 0.8f)));
+    for (int i = 0; i < 1000; ++i) {
+        auto* item = world.Create("Food");
+        item->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(kinds[i % 7]),
+                                                 materials[static_cast<std::size_t>(i % 10)]);
+        item->GetTransform()->SetPosition(
+            {static_cast<float>(i % 40) - 20.0f, 0.5f, static_cast<float>(i / 40) - 12.0f});
+        item->GetTransform()->SetLocalScale(glm::vec3(0.6f));
+    }
+    const engine::Image image = Frame();
+    EXPECT_EQ(Stats().instances, 1000);
+    EXPECT_LE(Stats().drawCalls, 30);
+    EXPECT_EQ(Stats().batches, 7);  // one per mesh, whatever the colours
+    EXPECT_EQ(Stats().drawCalls, renderer->LastFrameStats().drawCalls);
+
+    // Items off screen are not drawn.
+    for (auto* renderer3d : engine::RenderScene::Of(world.GetWorld()).Renderers())
+        renderer3d->GetTransform()->Translate({500, 0, 0}, true);
+    Frame();
+    EXPECT_EQ(Stats().instances, 0);
+}
+
+TEST_F(InstancingAndUiRenderTest, UiListIsDrawnOverTheSceneWithClipping) {
+    auto* camera = AddCamera({0, 0, -5}, {0, 0, 0});
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color(0, 0, 1));
+
+    engine::ui::UiDrawList list;
+    list.screenWidth = kWidth * 2;  // laid out for twice the size: the renderer scales it down
+    list.screenHeight = kHeight * 2;
+    auto quad = [&](float x, float y, float w, float h, Color c) {
+        const auto base = static_cast<std::uint32_t>(list.vertices.size());
+        list.vertices.push_back({{x, y}, {0, 0}, c});
+        list.vertices.push_back({{x + w, y}, {1, 0}, c});
+        list.vertices.push_back({{x + w, y + h}, {1, 1}, c});
+        list.vertices.push_back({{x, y + h}, {0, 1}, c});
+        list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    // A red square at the top left (20..100 layout pixels = 10..50 target pixels).
+    quad(20, 20, 80, 80, Color(1, 0, 0));
+    list.commands.push_back({engine::ui::UiBitmap::White(), {0, 0, 320, 240}, 0, 6});
+    // A green square clipped to its left half by the command's rectangle.
+    quad(200, 100, 80, 80, Color(0, 1, 0));
+    list.commands.push_back({engine::ui::UiBitmap::White(), {200, 100, 40, 80}, 6, 6});
+    // A 2x1 bitmap: left texel yellow, right texel magenta; stretched over a wide quad.
+    auto bitmap = std::make_shared<engine::ui::UiBitmap>();
+    bitmap->id = engine::ui::UiBitmap::NextId();
+    bitmap->version = 1;
+    bitmap->width = 2;
+    bitmap->height = 1;
+    bitmap->pixels = {255, 255, 0, 255, 255, 0, 255, 255};
+    quad(20, 160, 200, 60, Color(1, 1, 1));
+    list.commands.push_back({bitmap, {0, 0, 320, 240}, 12, 6});
+
+    engine::RenderScene::Of(world.GetWorld()).SubmitUi(&list);
+    const engine::Image image = Frame();
+    if (const char* dir = std::getenv("NOMFARE_TEST_SCREENSHOTS"))
+        image.WritePng(std::string(dir) + "/ui.png");
+    EXPECT_EQ(Stats().uiCommands, 3);
+    const Color red = image.Average(20, 20, 20, 20);
+    EXPECT_GT(red.r, 0.9f);
+    EXPECT_LT(red.b, 0.1f);
+    EXPECT_GT(image.Average(104, 55, 12, 20).g, 0.9f);  // left half of the green square
+    EXPECT_GT(image.Average(125, 55, 12, 20).b, 0.9f);  // clipped away: background
+    EXPECT_GT(image.Pixel(5, 5).b, 0.9f);               // outside the square: background
+    const Color left = image.Pixel(14, 95), right = image.Pixel(106, 95);
+    EXPECT_GT(left.g, 0.8f) << "left texel should be yellow";
+    EXPECT_LT(right.g, 0.2f) << "right texel should be magenta";
+    EXPECT_GT(right.b, 0.8f);
+
+    // Lists are for one frame only.
+    Frame();
+    EXPECT_EQ(Stats().uiCommands, 0);
+}
+
+TEST_F(InstancingAndUiRenderTest, EmissionTextureOffsetAndScreenshotFile) {
+    AddCamera({0, 0, -3}, {0, 0, 0});
+    engine::RenderSettings::Of(world.GetWorld()).ambientSkyColor = Color::Black();
+    engine::RenderSettings::Of(world.GetWorld()).ambientGroundColor = Color::Black();
+    auto* glow = world.Create("Glow");
+    auto* glowRenderer = glow->AddComponent<engine::MeshRenderer>(
+        engine::Primitives::Shared(PrimitiveType::Quad), engine::Material::Create(Color::Black()));
+    glow->GetTransform()->SetLocalScale({6, 6, 1});
+    Frame();
+    const Color dark = renderer->CaptureFrame().Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_LT(dark.r + dark.g + dark.b, 0.3f);
+
+    glowRenderer->GetMaterial().SetColor("_EmissionColor", Color(0, 0.8f, 0));
+    const Color glowing = Frame().Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(glowing.g, 0.7f);
+
+    // A half-black, half-white texture; shifting it by half a repeat swaps the halves.
+    auto texture = std::make_shared<engine::Texture2D>(2, 1);
+    texture->SetPixel(0, 0, Color::Black());
+    texture->SetPixel(1, 0, Color::White());
+    texture->filter = engine::TextureFilter::Point;
+    texture->Apply();
+    engine::Material& material = glowRenderer->GetMaterial();
+    material.SetColor("_EmissionColor", Color::Black());
+    material.SetKind(engine::ShaderKind::Unlit);
+    material.SetColor(Color::White());
+    material.SetMainTexture(texture);
+    const engine::Image before = Frame();
+    material.SetTextureOffset("_MainTex", {0.5f, 0});
+    const engine::Image after = Frame();
+    const Color leftBefore = before.Pixel(kWidth / 2 - 20, kHeight / 2),
+                leftAfter = after.Pixel(kWidth / 2 - 20, kHeight / 2);
+    EXPECT_GT(std::abs(leftBefore.r - leftAfter.r), 0.9f);
+
+    const auto path = std::filesystem::temp_directory_path() / "nomfare_render_test_shot.png";
+    std::filesystem::remove(path);
+    renderer->RequestScreenshot(path.string());
+    world.Step();
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    // The file holds the frame: same centre pixel as the captured one.
+    const engine::Image frame = renderer->CaptureFrame();
+    const std::size_t centre = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2 - 20) * 4;
+    EXPECT_EQ(pixels[centre], frame.rgba[centre]);
+    stbi_image_free(pixels);
+    std::filesystem::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace {
+
+using engine::Color;
+
+class SceneRenderTest : public rendertest::RenderFixture {
+protected:
+    void BuildScene() {
+        auto* cameraObject = world.Create("Camera");
+        cameraObject->SetTag("MainCamera");
+        camera = cameraObject->AddComponent<engine::Camera>();
+        cameraObject->GetTransform()->SetPosition({0, 3, -8});
+        cameraObject->GetTransform()->LookAt(glm::vec3(0, 0.5f, 0));
+
+        auto* lightObject = world.Create("Sun");
+        lightObject->AddComponent<engine::Light>();
+        lightObject->GetTransform()->SetEulerAngles({50, -30, 0});
+
+        engine::RenderSettings::Of(world.GetWorld())
+            .SetSkybox(engine::Material::CreateSky(Color(0.1f, 0.2f, 0.9f), Color(0.9f, 0.9f, 0.9f),
+                                                   Color(0.3f, 0.3f, 0.3f), 0.5f));
+
+        auto* floor = world.Create("Floor");
+        floor->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(engine::PrimitiveType::Plane),
+                                                  engine::Material::Create(Color(0.2f, 0.8f, 0.2f)));
+        floor->GetTransform()->SetLocalScale({3, 1, 3});
+
+        auto* ball = world.Create("Ball");
+        ball->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(engine::PrimitiveType::Sphere),
+                                                 engine::Material::Create(Color(0.9f, 0.1f, 0.1f)));
+        ball->GetTransform()->SetPosition({0, 1, 0});
+        ball->GetTransform()->SetLocalScale(glm::vec3(2));
+    }
+    engine::Camera* camera = nullptr;
+};
+
+bool Reddish(Color c) {
+    return c.r > 0.35f && c.r > c.g * 2 && c.r > c.b * 2;
+}
+bool Greenish(Color c) {
+    return c.g > 0.3f && c.g > c.r * 1.5f && c.g > c.b * 1.5f;
+}
+
+TEST_F(SceneRenderTest, FixedSceneShowsSkyGradientFloorAndObject) {
+    BuildScene();
+    const engine::Image image = Frame();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    if (const char* dir = std::getenv("NOMFARE_TEST_SCREENSHOTS"))
+        image.WritePng(std::string(dir) + "/scene.png");
+
+    // Sky: bluer at the top than just above the horizon.
+    const int horizon = static_cast<int>(camera->WorldToScreenPoint({0, 3, 1000}).y);
+    ASSERT_GT(horizon, 12);
+    const Color top = image.Average(0, 0, kWidth, 4);
+    const Color nearHorizon = image.Average(0, horizon - 5, 20, 3);
+    EXPECT_GT(top.b, top.r + 0.3f) << "sky top is not blue";
+    EXPECT_GT(nearHorizon.r, top.r + 0.1f) << "sky has no gradient towards the horizon";
+
+    // Floor: green along the bottom edge.
+    EXPECT_TRUE(Greenish(image.Average(0, kHeight - 8, 30, 8))) << "no green floor at the bottom left";
+
+    // The ball sits where the camera projects it, and is shaded (not a flat disc).
+    const glm::vec3 centre = camera->WorldToScreenPoint({0, 1, 0});
+    const Color ballCentre =
+        image.Average(static_cast<int>(centre.x) - 2, static_cast<int>(centre.y) - 2, 4, 4);
+    EXPECT_TRUE(Reddish(ballCentre)) << "no red ball at " << centre.x << "," << centre.y;
+    int red = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            red += Reddish(image.Pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(red, 300);
+    EXPECT_LT(red, kWidth * kHeight / 3);
+
+    // A blob shadow darkens the floor under the ball compared with open floor.
+    const glm::vec3 under = camera->WorldToScreenPoint({-1.1f, 0, 0});
+    const Color shadowed = image.Average(static_cast<int>(under.x) - 1, static_cast<int>(under.y) - 1, 2, 2);
+    const glm::vec3 open = camera->WorldToScreenPoint({-4.0f, 0, 0});
+    const Color lit = image.Average(static_cast<int>(open.x) - 1, static_cast<int>(open.y) - 1, 2, 2);
+    EXPECT_LT(shadowed.g, lit.g - 0.05f) << "no shadow under the ball";
+}
+
+}  // namespace

@@ -38,10 +38,8 @@ void Joystick::OnPointerDown(PointerEventData& data) {
             if (area) {
                 const auto* areaRect = area->GetGameObject()->GetComponent<RectTransform>();
                 const auto local = areaRect ? areaRect->ScreenToLocal(data.position) : std::nullopt;
-                if (local) {
-                    const glm::vec2 now(bt->LocalPosition());
-                    _background->SetAnchoredPosition(_background->AnchoredPosition() + (*local - now));
-                }
+                if (local)
+                    _background->SetAnchoredPosition(_background->AnchoredPositionFor(*local));
             }
             _background->GetGameObject()->SetActive(true);
             _center = data.position;

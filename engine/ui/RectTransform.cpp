@@ -48,6 +48,12 @@ glm::vec2 RectTransform::PivotPositionIn(const Rect& parentRect) const {
     return anchorRefMin + (anchorRefMax - anchorRefMin) * _pivot + _anchoredPosition;
 }
 
+glm::vec2 RectTransform::AnchoredPositionFor(glm::vec2 pivotInParent) const {
+    const RectTransform* parent = ParentRect();
+    const Rect parentRect = parent ? parent->GetRect() : Rect{};
+    return pivotInParent - (PivotPositionIn(parentRect) - _anchoredPosition);
+}
+
 Rect RectTransform::GetRect() const {
     const RectTransform* parent = ParentRect();
     if (!parent)

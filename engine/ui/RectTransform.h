@@ -73,6 +73,9 @@ public:
     std::optional<glm::vec2> ScreenToLocal(glm::vec2 screenPoint) const;
     bool ContainsScreenPoint(glm::vec2 screenPoint) const;
 
+    // The anchored position that puts the pivot at `pivotInParent` (parent's own space).
+    glm::vec2 AnchoredPositionFor(glm::vec2 pivotInParent) const;
+
     // The rect transform of the parent object, or null at a root.
     RectTransform* ParentRect() const;
 

@@ -64,7 +64,7 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 void Selectable::Update() {
-    ApplyTint(false);
+    ApplyTint(false, true);
 }
 
 void Selectable::OnDisable() {
@@ -73,7 +73,7 @@ void Selectable::OnDisable() {
     ApplyTint(true);
 }
 
-void Selectable::ApplyTint(bool instant) {
+void Selectable::ApplyTint(bool instant, bool advance) {
     if (_transition != Transition::ColorTint)
         return;
     Graphic* target = TargetGraphic();
@@ -96,16 +96,26 @@ void Selectable::ApplyTint(bool instant) {
     }
     if (instant || _colors.fadeDuration <= 0) {
         target->SetTint(goal);
+        _fading = false;
         return;
     }
-    // Fade toward the state's colour; called every frame from Update.
-    const float step = std::clamp(Time::UnscaledDeltaTime() / _colors.fadeDuration, 0.0f, 1.0f);
-    if (step <= 0)
+    if (!_fading || !(goal == _fadeGoal)) {
+        if (target->Tint() == goal)
+            return;
+        _fadeFrom = target->Tint();
+        _fadeGoal = goal;
+        _fadeElapsed = 0;
+        _fading = true;
+        return;  // the fade advances from the next frame's update
+    }
+    if (!advance)
         return;
-    target->SetTint(engine::Color::Lerp(target->Tint(), goal, step));
-    const engine::Color d = target->Tint() - goal;
-    if (std::abs(d.r) + std::abs(d.g) + std::abs(d.b) + std::abs(d.a) < 1e-3f)
-        target->SetTint(goal);
+    // Linear fade over the block's duration of unscaled time, advanced from Update.
+    _fadeElapsed += Time::UnscaledDeltaTime();
+    const float t = std::clamp(_fadeElapsed / _colors.fadeDuration, 0.0f, 1.0f);
+    target->SetTint(engine::Color::Lerp(_fadeFrom, _fadeGoal, t));
+    if (t >= 1)
+        _fading = false;
 }
 
 }  // namespace engine::ui

@@ -52,13 +52,19 @@ public:
     void OnDisable() override;
 
 private:
-    void ApplyTint(bool instant);
+    // Retargets the tint to the current state; `advance` also moves a running fade one frame on.
+    void ApplyTint(bool instant, bool advance = false);
     bool _interactable = true;
     Graphic* _target = nullptr;
     Transition _transition = Transition::ColorTint;
     ColorBlock _colors;
     bool _pressed = false;
     bool _hovered = false;
+    // The running fade: from which tint to which, and how far along.
+    engine::Color _fadeFrom = engine::Color::White();
+    engine::Color _fadeGoal = engine::Color::White();
+    float _fadeElapsed = 0;
+    bool _fading = false;
 };
 
 }  // namespace engine::ui

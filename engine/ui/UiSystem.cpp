@@ -312,8 +312,7 @@ void UiSystem::Deliver(const PointerInput& input) {
         case PointerAction::Move: {
             p->data.delta = position - p->data.position;
             p->data.position = position;
-            if (p->data.delta != glm::vec2(0))
-                OnMove(*p, Raycast(position));
+            OnMove(*p, Raycast(position));
             break;
         }
         case PointerAction::Up:
@@ -367,7 +366,7 @@ void UiSystem::OnMove(Pointer& p, GameObject* hit) {
     p.data.pointerCurrentRaycast = hit;
     if (p.pressed || p.data.kind == PointerKind::Mouse)
         UpdateHover(p, hit);
-    if (!p.pressed || !p.drag)
+    if (!p.pressed || !p.drag || p.data.delta == glm::vec2(0))
         return;
     Refresh(p);
     if (!p.data.dragging) {

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "UiTestFixture.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Slider.h"
+
+using namespace engine;
+using namespace engine::ui;
+using engine::ui::testsupport::UiTest;
+
+class UiJoystick : public UiTest {
+protected:
+    UiJoystick() {
+        // The lower half of the screen is the touch area; the background is 200 wide (radius 100).
+        area = CreateUiObject("JoystickArea", canvas);
+        Rt(area)->SetAnchors({0, 0}, {1, 0.5f});
+        Rt(area)->SetSizeDelta({0, 0});
+        area->AddComponent<Image>()->SetColor(engine::Color::Clear());
+        GameObject* background = CreateUiObject("Background", area);
+        Rt(background)->SetAnchors({0, 0}, {0, 0});
+        Rt(background)->SetSizeDelta({200, 200});
+        background->AddComponent<Image>()->SetShape(ImageShape::Circle);
+        GameObject* handle = CreateUiObject("Handle", background);
+        Rt(handle)->SetSizeDelta({80, 80});
+        handle->AddComponent<Image>()->SetShape(ImageShape::Circle);
+        joystick = area->AddComponent<Joystick>();
+        joystick->SetBackground(Rt(background));
+        joystick->SetHandle(Rt(handle));
+        joystick->SetDeadZone(0.1f);
+    }
+    GameObject* area = nullptr;
+    Joystick* joystick = nullptr;
+};
+
+TEST_F(UiJoystick, DirectionPerAxisWithDeadZoneAndClamp) {
+    struct Case {
+        glm::vec2 offset;  // finger travel from where it went down, pixels
+        glm::vec2 direction;
+    };
+    const Case cases[] = {
+        {{50, 0}, {0.5f, 0}},
+        {{0, -30}, {0, -0.3f}},
+        {{5, 5}, {0, 0}},    // inside the dead zone (0.07 of the radius)
+        {{300, 0}, {1, 0}},  // beyond the radius: clamped to length one
+        {{-300, 300}, {-0.70710677f, 0.70710677f}},
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 press(400, 500);
+        Down(press);
+        EXPECT_EQ(joystick->Direction(), glm::vec2(0));
+        Move(press + c.offset);
+        EXPECT_NEAR(joystick->Horizontal(), c.direction.x, 1e-4f) << c.offset.x << "," << c.offset.y;
+        EXPECT_NEAR(joystick->Vertical(), c.direction.y, 1e-4f);
+        Up(press + c.offset);
+        EXPECT_EQ(joystick->Direction(), glm::vec2(0));
+    }
+}
+
+TEST_F(UiJoystick, BackgroundAppearsUnderTheFingerAndHandleFollows) {
+    RectTransform* background = joystick->Background();
+    Ui().Layout();
+    EXPECT_FALSE(background->GetGameObject()->ActiveSelf());
+    joystick->SetHandleRange(0.5f);
+    Down({300, 400});
+    EXPECT_TRUE(background->GetGameObject()->ActiveSelf());
+    Move({300 + 60, 400});
+    Ui().Layout();
+    const glm::vec3 centre = background->GetTransform()->Position();
+    EXPECT_NEAR(centre.x, 300, 1e-3f);
+    EXPECT_NEAR(centre.y, 400, 1e-3f);
+    // Direction 0.6 → handle at 0.6 × radius 100 × range 0.5.
+    EXPECT_NEAR(joystick->Handle()->AnchoredPosition().x, 30, 1e-3f);
+    Up({360, 400});
+    EXPECT_FALSE(background->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(joystick->Handle()->AnchoredPosition(), glm::vec2(0));
+    // A finger outside the area does not move it.
+    Down({300, 1500});
+    EXPECT_FALSE(joystick->IsHeld());
+    Up({300, 1500});
+}
+
+TEST_F(UiJoystick, DisablingReleasesAndIgnoresFingers) {
+    Down({400, 500});
+    Move({480, 500});
+    EXPECT_GT(joystick->Horizontal(), 0.5f);
+    joystick->SetEnabled(false);
+    EXPECT_EQ(joystick->Direction(), glm::vec2(0));
+    Move({500, 500});
+    EXPECT_EQ(joystick->Direction(), glm::vec2(0));
+    Up({500, 500});
+    joystick->SetEnabled(true);
+    Down({400, 500});
+    Move({400, 420});
+    EXPECT_NEAR(joystick->Vertical(), -0.8f, 1e-4f);
+    Up({400, 420});
+}
+
+TEST_F(UiJoystick, AxisOptionsKeepOneAxis) {
+    joystick->SetAxes(Joystick::AxisOptions::Horizontal);
+    Down({400, 500});
+    Move({450, 550});
+    EXPECT_NEAR(joystick->Horizontal(), 0.5f, 1e-4f);
+    EXPECT_EQ(joystick->Vertical(), 0);
+    Up({450, 550});
+}
+
+class UiSlider : public UiTest {};
+
+TEST_F(UiSlider, PointerSetsTheValueAndVisualsFollow) {
+    GameObject* go = Box("Slider", nullptr, {500, 1000}, {400, 40});
+    auto* slider = go->AddComponent<Slider>();
+    GameObject* fill = CreateUiObject("Fill", go);
+    GameObject* handle = CreateUiObject("Handle", go);
+    slider->SetFillRect(Rt(fill));
+    slider->SetHandleRect(Rt(handle));
+    slider->SetMinValue(0);
+    slider->SetMaxValue(10);
+    slider->SetWholeNumbers(true);
+    std::vector<float> changes;
+    slider->OnValueChanged.Add([&](float v) { changes.push_back(v); });
+    Down({300 + 400 * 0.26f, 1000});  // 2.6 → 3
+    EXPECT_EQ(slider->Value(), 3);
+    Move({300 + 400 * 0.8f, 1000});
+    Move({900, 1000});  // past the end: clamped
+    Up({900, 1000});
+    EXPECT_EQ(changes, (std::vector<float>{3, 8, 10}));
+    EXPECT_EQ(Rt(fill)->AnchorMax().x, 1.0f);
+    slider->SetValueWithoutNotify(5);
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_EQ(Rt(handle)->AnchorMin().x, 0.5f);
+    slider->SetInteractable(false);
+    Down({310, 1000});
+    Up({310, 1000});
+    EXPECT_EQ(slider->Value(), 5);
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "UiTestFixture.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+using namespace engine::ui;
+using engine::ui::testsupport::UiTest;
+
+namespace {
+// Bounding box of a command's vertices, in renderer pixels (top-left origin).
+UiRect Bounds(const UiDrawList& list, const UiDrawCommand& c) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (std::uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+        const auto& v = list.vertices[list.indices[i]];
+        if (v.color.a <= 0)
+            continue;  // the fade fringe
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+}  // namespace
+
+class UiDraw : public UiTest {
+protected:
+    UiDrawList list;
+};
+
+TEST_F(UiDraw, ImagesBecomeQuadsInTopLeftPixelsAndBatch) {
+    Box("A", nullptr, {100, 1900}, {100, 50})->GetComponent<Image>()->SetColor({1, 0, 0, 1});
+    Box("B", nullptr, {500, 1000}, {10, 10});
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.screenWidth, 1000);
+    EXPECT_EQ(list.screenHeight, 2000);
+    // Two plain images share the white texture and the full-screen clip: one command.
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].indexCount, 12u);
+    EXPECT_EQ(list.commands[0].texture, UiBitmap::White());
+    EXPECT_EQ(list.vertices.size(), 8u);
+    const auto& first = list.vertices[0];  // bottom-left of A
+    EXPECT_EQ(first.position, glm::vec2(50, 2000 - 1875));
+    EXPECT_EQ(first.color, engine::Color(1, 0, 0, 1));
+}
+
+TEST_F(UiDraw, HorizontalFillCutsTheShape) {
+    struct Case {
+        FillOrigin origin;
+        float amount;
+        float left, width;
+    };
+    const Case cases[] = {{FillOrigin::Left, 0.25f, 400, 50},
+                          {FillOrigin::Right, 0.5f, 500, 100},
+                          {FillOrigin::Left, 1.0f, 400, 200}};
+    for (const auto& c : cases) {
+        GameObject* bar = Box("Bar", nullptr, {500, 1000}, {200, 40});
+        auto* image = bar->GetComponent<Image>();
+        image->SetFillMethod(FillMethod::Horizontal);
+        image->SetFillOrigin(c.origin);
+        image->SetFillAmount(c.amount);
+        Ui().BuildDrawList(list);
+        ASSERT_EQ(list.commands.size(), 1u);
+        const UiRect b = Bounds(list, list.commands[0]);
+        EXPECT_NEAR(b.x, c.left, 1e-3f);
+        EXPECT_NEAR(b.width, c.width, 1e-3f);
+        EXPECT_NEAR(b.height, 40, 1e-3f);
+        GameObject::DestroyImmediate(bar);
+    }
+    // Nothing at all for an empty fill; fill amounts are clamped.
+    GameObject* bar = Box("Bar", nullptr, {500, 1000}, {200, 40});
+    bar->GetComponent<Image>()->SetFillMethod(FillMethod::Horizontal);
+    bar->GetComponent<Image>()->SetFillAmount(-2);
+    EXPECT_EQ(bar->GetComponent<Image>()->FillAmount(), 0);
+    Ui().BuildDrawList(list);
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(UiDraw, ShapesStayInsideTheirRect) {
+    const ImageShape shapes[] = {ImageShape::RoundedRect, ImageShape::Circle, ImageShape::Icon};
+    for (ImageShape shape : shapes) {
+        GameObject* go = Box("Shape", nullptr, {500, 1000}, {100, 60});
+        go->GetComponent<Image>()->SetShape(shape);
+        go->GetComponent<Image>()->SetIcon(IconKind::Star);
+        go->GetComponent<Image>()->SetShape(shape);
+        Ui().BuildDrawList(list);
+        ASSERT_EQ(list.commands.size(), 1u);
+        const UiRect b = Bounds(list, list.commands[0]);
+        EXPECT_GE(b.x, 450 - 1e-3f);
+        EXPECT_LE(b.x + b.width, 550 + 1e-3f);
+        EXPECT_GE(b.y, 970 - 1e-3f);
+        EXPECT_LE(b.y + b.height, 1030 + 1e-3f);
+        EXPECT_GT(b.width, 50);  // and fills a good part of it
+        GameObject::DestroyImmediate(go);
+    }
+}
+
+TEST_F(UiDraw, MaskSetsTheClipOfChildrenOnly) {
+    GameObject* viewport = Box("Viewport", nullptr, {500, 1000}, {200, 100});
+    viewport->AddComponent<RectMask>();
+    Box("Row", viewport, {100, 50}, {300, 300});
+    Box("After", nullptr, {100, 100}, {10, 10});
+    Ui().BuildDrawList(list);
+    ASSERT_EQ(list.commands.size(), 3u);
+    const UiRect full{0, 0, 1000, 2000};
+    auto same = [](UiRect a, UiRect b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    EXPECT_TRUE(same(list.commands[0].clip, full));
+    EXPECT_TRUE(same(list.commands[1].clip, UiRect{400, 950, 200, 100}));
+    EXPECT_TRUE(same(list.commands[2].clip, full));
+}
+
+TEST_F(UiDraw, CanvasGroupAlphaAndSortingOrder) {
+    GameObject* upper = CreateCanvas("Upper", 5);
+    Box("OnTop", upper, {500, 1000}, {10, 10})->GetComponent<Image>()->SetColor({0, 0, 1, 1});
+    GameObject* faded = Box("Faded", nullptr, {500, 1000}, {10, 10});
+    faded->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Ui().BuildDrawList(list);
+    ASSERT_EQ(list.vertices.size(), 8u);
+    EXPECT_FLOAT_EQ(list.vertices[0].color.a, 0.5f);               // main canvas first
+    EXPECT_EQ(list.vertices[4].color, engine::Color(0, 0, 1, 1));  // then the higher order
+    faded->GetComponent<CanvasGroup>()->SetAlpha(0);
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices.size(), 4u);
+}
+
+TEST_F(UiDraw, TextDrawsGlyphsFromTheFontAtlas) {
+    GameObject* label = CreateUiObject("Label", canvas);
+    Rt(label)->SetSizeDelta({400, 100});
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Hi <b>there</b>");
+    text->SetColor({1, 1, 0, 1});
+    Ui().BuildDrawList(list);
+    // Regular and bold faces have their own atlases: "Hi " then "there".
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_EQ(list.commands[0].indexCount, 2u * 6u);
+    EXPECT_EQ(list.commands[1].indexCount, 5u * 6u);
+    const auto atlas = list.commands[0].texture;
+    EXPECT_EQ(atlas, Font::Default(false)->Atlas());
+    EXPECT_EQ(list.commands[1].texture, Font::Default(true)->Atlas());
+    // The glyph texels have coverage: some alpha somewhere under the first quad's UVs.
+    const auto& v0 = list.vertices[list.indices[0]];
+    EXPECT_EQ(v0.color, engine::Color(1, 1, 0, 1));
+    int covered = 0;
+    for (std::size_t i = 3; i < atlas->pixels.size(); i += 4)
+        covered += atlas->pixels[i] > 0;
+    EXPECT_GT(covered, 20);
+}

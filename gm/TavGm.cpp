@@ -218,7 +218,11 @@ engine::Routine TavGm::InitializeRoutine() {
     const std::shared_ptr<TavGmConfig> config = S().config;
     // On iOS the advertising identifier comes from a system prompt; give it a moment.
     if (config->PlatformId() == 1 && !config->IsAdvertisingIdReceived()) {
-        co_yield WaitUntilWithTimeout([config] { return config->IsAdvertisingIdReceived(); }, 5.0f).Wait();
+        // Named, not temporaries of the yield expression: the compiler mishandles those.
+        const TavGmConfig* waited = config.get();
+        WaitUntilWithTimeout wait([waited] { return waited->IsAdvertisingIdReceived(); }, 5.0f);
+        engine::WaitUntil instruction = wait.Wait();
+        co_yield std::move(instruction);
     }
     const std::string advertisingId = config->AdvertisingId().value_or("");
     Log().Debug(
@@ -250,7 +254,9 @@ engine::Routine TavGm::InitializeRoutine() {
         options.timeoutSeconds = RetryTimeoutSeconds;
     }
     auto pending = TavGmNetwork::Current().Post(EndpointUrl("initialize"), std::move(form), options);
-    co_yield engine::WaitUntil{[pending] { return pending->Done(); }};
+    // The routine's own reference keeps the record alive; the wait only looks at it.
+    const TavGmNetwork::Pending* answer = pending.get();
+    co_yield engine::WaitUntil{[answer] { return answer->Done(); }};
     Log().Info("Received initialization response.");
 
     const engine::net::HttpResponse& response = pending->response;

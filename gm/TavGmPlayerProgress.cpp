@@ -290,7 +290,9 @@ engine::Routine TavGmPlayerProgress::SendRoutine(std::string text) {
     Log.Debug("Sending UpdatePlayerProgress request");
     auto pending =
         TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerProgress"), std::move(form), options);
-    co_yield engine::WaitUntil{[pending] { return pending->Done(); }};
+    // The routine's own reference keeps the record alive; the wait only looks at it.
+    const TavGmNetwork::Pending* answer = pending.get();
+    co_yield engine::WaitUntil{[answer] { return answer->Done(); }};
 
     const engine::net::HttpResponse& response = pending->response;
     std::optional<engine::Json> result;

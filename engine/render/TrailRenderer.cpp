@@ -14,14 +14,16 @@ void TrailRenderer::LateUpdate() {
     if (!emitting)
         return;
     const glm::vec3 here = GetTransform()->Position();
-    // The newest point rides with the object until it has moved far enough to leave one behind.
-    if (!_points.empty()) {
-        const glm::vec3 anchor =
-            _points.size() >= 2 ? _points[_points.size() - 2].position : _points.back().position;
-        if (glm::distance(anchor, here) < minVertexDistance) {
-            _points.back() = {here, _now};
-            return;
-        }
+    // The newest point rides with the object until it is far enough from the point before it;
+    // a lone point stays where it was dropped and a new one starts riding as soon as the object moves.
+    if (_points.size() >= 2 &&
+        glm::distance(_points[_points.size() - 2].position, here) < minVertexDistance) {
+        _points.back() = {here, _now};
+        return;
+    }
+    if (_points.size() == 1 && glm::distance(_points.back().position, here) < 1e-6f) {
+        _points.back().born = _now;
+        return;
     }
     _points.push_back({here, _now});
 }

@@ -1,0 +1,284 @@
+#include "app/demo/RenderedDemo.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <fmt/format.h>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderScene.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace demo {
+namespace {
+
+using engine::Color;
+using engine::PrimitiveType;
+
+// Rolls the sphere around a figure of eight; arrow keys or a drag push it off its path.
+class Roller : public engine::Component {
+public:
+    void Update() override {
+        _phase += engine::Time::DeltaTime() * 0.6f;
+        const engine::Input& input = engine::Input::Current();
+        glm::vec3 push{0};
+        if (input.GetKey(engine::Key::Left))
+            push.x -= 1;
+        if (input.GetKey(engine::Key::Right))
+            push.x += 1;
+        if (input.GetKey(engine::Key::Up))
+            push.z += 1;
+        if (input.GetKey(engine::Key::Down))
+            push.z -= 1;
+        if (input.TouchCount() > 0) {
+            const engine::Touch& touch = input.GetTouch(0);
+            push += glm::vec3(touch.position.x - touch.pressPosition.x, 0,
+                              touch.pressPosition.y - touch.position.y) *
+                    0.01f;
+        }
+        _offset += push * engine::Time::DeltaTime() * 3.0f;
+        const glm::vec3 path{std::sin(_phase) * 3.2f, 0.6f, std::sin(_phase * 2) * 1.6f + 0.5f};
+        GetTransform()->SetPosition(path + _offset);
+        GetTransform()->Rotate({engine::Time::DeltaTime() * 180.0f, 0, 0});
+    }
+
+private:
+    float _phase = 0;
+    glm::vec3 _offset{0};
+};
+
+// Turns the food slowly and bobs it, so the instanced batches move every frame.
+class Spinner : public engine::Component {
+public:
+    explicit Spinner(float speed) : _speed(speed) {}
+    void Update() override { GetTransform()->Rotate({0, _speed * engine::Time::DeltaTime(), 0}, true); }
+
+private:
+    float _speed;
+};
+
+// Fires the confetti again every `interval` seconds.
+class BurstTimer : public engine::Component {
+public:
+    explicit BurstTimer(float interval) : _interval(interval) {}
+    void Update() override {
+        _elapsed += engine::Time::DeltaTime();
+        if (_elapsed < _interval)
+            return;
+        _elapsed = 0;
+        auto* particles = GetComponent<engine::ParticleSystem>();
+        particles->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
+        particles->Play();
+    }
+
+private:
+    float _interval;
+    float _elapsed = 0;
+};
+
+void BuildScene(engine::World& world) {
+    auto& settings = engine::RenderSettings::Of(world);
+    settings.SetSkybox(engine::Material::CreateSky(Color::FromBytes(86, 150, 235),
+                                                   Color::FromBytes(214, 232, 246),
+                                                   Color::FromBytes(175, 198, 220), 0.6f));
+
+    auto* cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetFieldOfView(55);
+    cameraObject->GetTransform()->SetPosition({0, 9.0f, -12.0f});
+    cameraObject->GetTransform()->LookAt(glm::vec3(0, 0, 2.0f));
+
+    auto* sun = world.CreateGameObject("Sun");
+    sun->AddComponent<engine::Light>();
+    sun->GetTransform()->SetEulerAngles({55, -35, 0});
+
+    // The floor: a checkered rounded slab.
+    auto floorMaterial = engine::Material::Create(Color::White());
+    floorMaterial->SetMainTexture(
+        engine::Texture2D::Checker(64, 2, Color::FromBytes(128, 200, 110), Color::FromBytes(112, 184, 96)));
+    floorMaterial->SetMainTextureScale({6, 6});
+    auto* floor = world.CreateGameObject("Floor");
+    floor->AddComponent<engine::MeshRenderer>(engine::Primitives::RoundedBox({12, 1, 16}, 0.4f),
+                                              floorMaterial);
+    floor->GetTransform()->SetPosition({0, -0.5f, 1.5f});
+
+    // Piles of food: a few shared meshes, many colours, one instanced batch per mesh.
+    const PrimitiveType kinds[] = {PrimitiveType::Torus, PrimitiveType::RoundedBox, PrimitiveType::Capsule,
+                                   PrimitiveType::Cone, PrimitiveType::Cylinder};
+    const Color colours[] = {Color::FromBytes(245, 140, 180), Color::FromBytes(250, 205, 90),
+                             Color::FromBytes(160, 110, 70),  Color::FromBytes(255, 120, 80),
+                             Color::FromBytes(150, 200, 255), Color::FromBytes(200, 160, 255)};
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (const Color& c : colours)
+        materials.push_back(engine::Material::Create(c));
+    const glm::vec3 piles[] = {
+        {-3.2f, 0, 5.5f}, {0, 0, 6.5f}, {3.2f, 0, 5.5f}, {-3.8f, 0, -2.0f}, {3.8f, 0, -2.0f}};
+    int n = 0;
+    for (std::size_t p = 0; p < std::size(piles); ++p) {
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 4; ++col, ++n) {
+                auto* item = world.CreateGameObject("Food");
+                const PrimitiveType kind = kinds[(p + static_cast<std::size_t>(row)) % std::size(kinds)];
+                auto* renderer = item->AddComponent<engine::MeshRenderer>(
+                    engine::Primitives::Shared(kind),
+                    materials[static_cast<std::size_t>(n) % materials.size()]);
+                (void)renderer;
+                const float scale =
+                    kind == PrimitiveType::Capsule || kind == PrimitiveType::Cylinder ? 0.3f : 0.55f;
+                item->GetTransform()->SetLocalScale(glm::vec3(scale));
+                const float lift =
+                    kind == PrimitiveType::Cone ? 0.0f : (kind == PrimitiveType::Torus ? 0.1f : scale);
+                item->GetTransform()->SetPosition(piles[p] +
+                                                  glm::vec3((static_cast<float>(col) - 1.5f) * 0.7f, lift,
+                                                            (static_cast<float>(row) - 1.5f) * 0.7f));
+                item->GetTransform()->SetEulerAngles(
+                    {kind == PrimitiveType::Torus ? 20.0f : 0.0f, static_cast<float>(n * 37 % 360), 0});
+                item->AddComponent<Spinner>(20.0f + static_cast<float>(n % 5) * 12.0f);
+            }
+        }
+    }
+
+    // The sphere that rolls about, with a trail behind it.
+    auto* ball = world.CreateGameObject("Ball");
+    auto ballMaterial = engine::Material::Create(Color::FromBytes(240, 70, 70));
+    ballMaterial->SetColor("_EmissionColor", Color(0.08f, 0.0f, 0.0f));
+    ball->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(PrimitiveType::Sphere), ballMaterial);
+    ball->GetTransform()->SetLocalScale(glm::vec3(1.2f));
+    ball->AddComponent<Roller>();
+    auto* trail = ball->AddComponent<engine::TrailRenderer>();
+    trail->time = 0.8f;
+    trail->startWidth = 0.7f;
+    trail->startColor = Color(1, 1, 1, 0.6f);
+    trail->endColor = Color(1, 0.8f, 0.8f, 0);
+
+    // Confetti: a burst of bright flakes thrown up, falling back with gravity.
+    auto* confetti = world.CreateGameObject("Confetti");
+    confetti->GetTransform()->SetPosition({0, 0.2f, 2.0f});
+    auto* particles = confetti->AddComponent<engine::ParticleSystem>();
+    auto& main = particles->Main();
+    main.loop = false;
+    main.SetDuration(2.0f);
+    main.startLifetime = {1.4f, 2.2f};
+    main.startSpeed = {5.0f, 8.0f};
+    main.startSize = {0.3f, 0.5f};
+    main.startColor = {Color::FromBytes(255, 80, 120), Color::FromBytes(80, 200, 255)};
+    main.gravityModifier = 0.9f;
+    main.simulationSpace = engine::ParticleSimulationSpace::World;
+    particles->Emission().rateOverTime = 0;
+    particles->Emission().bursts = {{0.0f, 120}, {0.35f, 60}};
+    particles->Shape().shape = engine::ParticleShape::Cone;
+    particles->Shape().angle = 30;
+    particles->Shape().radius = 0.4f;
+    particles->OverLifetime().colorEnabled = true;
+    particles->OverLifetime().startColor = Color::White();
+    particles->OverLifetime().endColor = Color(1, 1, 1, 0);
+    confetti->AddComponent<BurstTimer>(2.5f);
+}
+
+// Writes a screenshot every few frames and of the last one.
+class ScreenshotTaker : public engine::LoopSystem {
+public:
+    ScreenshotTaker(engine::Renderer& renderer, std::string dir, int every, int lastFrame)
+        : _renderer(renderer), _dir(std::move(dir)), _every(every), _last(lastFrame) {}
+    // Just before the renderer draws, so the request is served in the same frame.
+    int Order() const override { return engine::Renderer::kLoopOrder - 1; }
+    void OnRender(engine::World& world) override {
+        const long long frame = world.GetClock().frameCount;
+        if ((_every > 0 && frame % _every == 0) || frame == _last)
+            _renderer.RequestScreenshot(
+                (std::filesystem::path(_dir) / fmt::format("frame_{:05d}.png", frame)).string());
+    }
+
+private:
+    engine::Renderer& _renderer;
+    std::string _dir;
+    int _every;
+    long long _last;
+};
+
+}  // namespace
+
+int RunRenderedDemo(const RenderedDemoOptions& options) {
+    engine::WindowOptions windowOptions;
+    windowOptions.title = "Nomfare demo";
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.offscreen = options.offscreen;
+    std::string error;
+    auto window = engine::Window::Create(windowOptions, &error);
+    if (!window) {
+        engine::Log::Errorf("demo: {} (run with --headless to simulate without a window)", error);
+        return 1;
+    }
+    if (!options.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshotDir, ec);
+        if (ec) {
+            engine::Log::Errorf("demo: cannot create the screenshot folder {}: {}", options.screenshotDir,
+                                ec.message());
+            return 1;
+        }
+    }
+
+    int frames = options.frames;
+    if (frames <= 0 && window->Offscreen())
+        frames = 600;  // nobody can close an offscreen window
+    int status = 0;
+    {
+        engine::World world;
+        engine::Platform platform(world, window.get());
+        engine::Renderer renderer(world, *window);
+        std::unique_ptr<ScreenshotTaker> shots;
+        if (!options.screenshotDir.empty()) {
+            shots = std::make_unique<ScreenshotTaker>(renderer, options.screenshotDir,
+                                                      options.screenshotEvery, frames);
+            world.AddSystem(shots.get());
+        }
+        BuildScene(world);
+        world.Service<engine::Screen>().SetTargetFrameRate(60);
+
+        engine::RunOptions run;
+        run.maxFrames = frames;
+        // Recorded and offscreen runs advance a fixed 1/60 s per frame so their pictures repeat.
+        if (!options.screenshotDir.empty() || window->Offscreen()) {
+            run.fixedFrameSeconds = 1.0 / 60.0;
+            run.pace = !window->Offscreen();
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const long long ran = engine::RunPlayerLoop(world, run);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
+        engine::Log::Infof(
+            "demo: {} frames in {:.2f} s ({:.1f} ms a frame); last frame: {} draw calls, {} meshes in {} "
+            "batches, {} particles",
+            ran, seconds, ran > 0 ? seconds * 1000.0 / static_cast<double>(ran) : 0.0, stats.drawCalls,
+            stats.instances, stats.batches, stats.particles);
+        if (engine::RenderScene::Of(world).RenderedFrames() != ran)
+            status = 1;
+        if (shots)
+            world.RemoveSystem(shots.get());
+    }
+    return status;
+}
+
+}  // namespace demo

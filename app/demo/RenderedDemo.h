@@ -1,0 +1,22 @@
+#pragma once
+// The rendered engine demo: a window (offscreen where there is no display) showing a lit floor,
+// piles of instanced food shapes, a rolling sphere with a trail and bursts of confetti; it can
+// write screenshots of chosen frames.
+
+#include <string>
+
+namespace demo {
+
+struct RenderedDemoOptions {
+    int frames = 0;             // frames to run; 0 = until the window closes (600 when offscreen)
+    std::string screenshotDir;  // when set, PNGs are written here
+    int screenshotEvery = 60;   // a screenshot every this many frames (and of the last frame)
+    int width = 540;
+    int height = 960;
+    bool offscreen = false;  // force the offscreen driver
+};
+
+// Runs the demo; returns the process exit code.
+int RunRenderedDemo(const RenderedDemoOptions& options);
+
+}  // namespace demo

@@ -11,8 +11,14 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
+
+namespace engine::ui {
+class RectTransform;
+}
 
 namespace Protokit::Game::Scripts::Helpers {
 
@@ -21,6 +27,13 @@ public:
     using TransformPredicate = std::function<bool(engine::Transform*)>;
 
     GameHelpers() = delete;
+
+    // The scene's main camera, cached; looked up again once the cached one has been destroyed.
+    static engine::Camera* MainCamera();
+    // The world point under the element's screen position (its position's x and y, UI pixels from the
+    // bottom-left) on the plane of the element, seen through MainCamera. Without a camera that is the
+    // element's own position; an element seen edge-on gives the zero vector.
+    static glm::vec3 GetWorldPosition(const engine::ui::RectTransform* rectTransform);
 
     // The direct children of `parent` in sibling order, as a lazy view over the live child list (do
     // not add or remove children of `parent` while walking it).
@@ -99,6 +112,9 @@ public:
     static float GetMin(const glm::vec3& vector);
     // The unit vector of source - target (zero when the two points coincide).
     static glm::vec3 GetDirection(const glm::vec3& source, const glm::vec3& target);
+
+private:
+    static inline engine::Ref<engine::Camera> _mainCamera;
 };
 
 }  // namespace Protokit::Game::Scripts::Helpers

@@ -1,5 +1,6 @@
 #include "runtime/helpers/GameHelpers.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -198,6 +200,48 @@ TEST(GameHelpersNumbers, RandomNumbersStayInTheirRanges) {
         EXPECT_LE(f, 1.0f);
     }
     EXPECT_TRUE(sawLow);
+}
+
+}  // namespace
+
+namespace {
+
+class GameHelpersCamera : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameObject* cameraObject = world.Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->GetTransform()->SetPosition(glm::vec3(0, 0, -10));
+        camera = cameraObject->AddComponent<engine::Camera>();
+        camera->SetPixelSizeOverride(glm::ivec2(800, 600));
+    }
+    engine::testing::TestWorld world;
+    engine::Camera* camera = nullptr;
+};
+
+TEST_F(GameHelpersCamera, MainCameraIsCachedUntilItIsGone) {
+    EXPECT_EQ(GameHelpers::MainCamera(), camera);
+    auto* other = world.Create("Other")->AddComponent<engine::Camera>();
+    other->GetGameObject()->SetTag("MainCamera");
+    EXPECT_EQ(GameHelpers::MainCamera(), camera);  // still cached
+    GameObject::DestroyImmediate(camera->GetGameObject());
+    EXPECT_EQ(GameHelpers::MainCamera(), other);
+}
+
+TEST_F(GameHelpersCamera, WorldPositionLiesUnderTheElementsScreenPoint) {
+    GameObject* canvas = world.Create("Canvas");
+    auto* rect = world.Create("Coin Icon", canvas->GetTransform())->AddComponent<engine::ui::RectTransform>();
+    // The screen centre sees the origin of the element's plane (z = 0).
+    rect->GetTransform()->SetPosition(glm::vec3(400, 300, 0));
+    EXPECT_TRUE(Near(GameHelpers::GetWorldPosition(rect), glm::vec3(0, 0, 0)));
+    // Half-way up the upper half of the screen (UI y counts upwards): a quarter of the view's height
+    // at 10 units, whose half-height is 10 tan 30 degrees.
+    rect->GetTransform()->SetPosition(glm::vec3(400, 450, 0));
+    const float expectedY = 10.0f * std::tan(glm::radians(30.0f)) * 0.5f;
+    EXPECT_TRUE(Near(GameHelpers::GetWorldPosition(rect), glm::vec3(0, expectedY, 0)));
+
+    GameObject::DestroyImmediate(camera->GetGameObject());
+    EXPECT_TRUE(Near(GameHelpers::GetWorldPosition(rect), glm::vec3(400, 450, 0)));  // no camera
 }
 
 }  // namespace

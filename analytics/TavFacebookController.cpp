@@ -1,6 +1,7 @@
 #include "analytics/TavFacebookController.h"
 
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/sdk/SocialSdk.h"
 
 namespace TavloFacebook {
@@ -78,6 +79,11 @@ void TavFacebookController::ActivateApp() {
 }
 
 void TavFacebookController::OnHideUnity(bool isGameShown) {
+    // The SDK calls back from outside the frame loop; without a running world there is no game time.
+    if (!engine::World::CurrentOrNull()) {
+        _log().Error("No running world to pause or resume.");
+        return;
+    }
     engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f);
 }
 

@@ -67,6 +67,7 @@ private:
 
     // Simulation state, owned by PhysicsWorld.
     PhysicsWorld* _physics = nullptr;
+    Transform* _transform = nullptr;  // cached: read for every collider object on every step
     Rigidbody* _attachedBody = nullptr;
     std::unique_ptr<btCollisionShape> _shape;
     std::unique_ptr<btCollisionObject> _object;  // static colliders and triggers only

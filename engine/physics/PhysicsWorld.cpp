@@ -27,11 +27,10 @@ Rigidbody* OwnerBody(const btCollisionObject* object) {
     return nullptr;
 }
 
+// The object's layer, refreshed from its GameObject before every step (see PushTransforms), so the
+// per-pair filter reads nothing outside Bullet's own data.
 int ObjectLayer(const btCollisionObject* object) {
-    const auto* component = static_cast<const Component*>(object->getUserPointer());
-    if (object->getUserIndex() == kBodyObject)
-        return static_cast<const Rigidbody*>(component)->GetGameObject()->Layer();
-    return static_cast<const Collider*>(component)->GetGameObject()->Layer();
+    return object->getUserIndex2();
 }
 
 // Pairs that can never interact are kept out of the broadphase: parts of the same body, and two
@@ -67,6 +66,19 @@ public:
 private:
     const PhysicsWorld& _physics;
 };
+
+// World pose and scale; a root object's are its local values, read without matrix work.
+void ReadPose(const Transform* t, glm::vec3& position, glm::quat& rotation, glm::vec3& scale) {
+    if (!t->Parent()) {
+        position = t->LocalPosition();
+        rotation = t->LocalRotation();
+        scale = t->LocalScale();
+    } else {
+        position = t->Position();
+        rotation = t->Rotation();
+        scale = t->LossyScale();
+    }
+}
 
 bool PoseDiffers(const glm::vec3& p1, const glm::quat& r1, const glm::vec3& p2, const glm::quat& r2) {
     const glm::vec3 d = p1 - p2;
@@ -230,6 +242,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
         return;
     collider._registered = true;
     collider._physics = this;
+    collider._transform = collider.GetTransform();
     _colliders.push_back(&collider);
     MarkColliderDirty(collider);
 }
@@ -249,6 +262,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
         return;
     body._registered = true;
     body._physics = this;
+    body._transform = body.GetTransform();
     _bodies.push_back(&body);
     _bodiesSorted = false;
     MarkBodyDirty(body);
@@ -416,6 +430,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setWorldTransform(ColliderPose(collider));
     object->setUserPointer(&collider);
     object->setUserIndex(kColliderObject);
+    object->setUserIndex2(collider.GetGameObject()->Layer());
     object->setFriction(collider._friction);
     object->setRestitution(collider._bounciness);
     int flags = object->getCollisionFlags();
@@ -486,6 +501,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     btRigidBody& rb = *body._body;
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyObject);
+    rb.setUserIndex2(body.GetGameObject()->Layer());
     if (body._isKinematic) {
         rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setActivationState(DISABLE_DEACTIVATION);
@@ -547,14 +563,15 @@ void PhysicsWorld::Simulate(float seconds) {
 }
 
 void PhysicsWorld::PushTransforms() {
+    glm::vec3 position, scale;
+    glm::quat rotation;
     for (Collider* collider : _colliders) {
         btCollisionObject* object = collider->_object.get();
         if (!object)
             continue;
-        const Transform* t = collider->GetTransform();
-        const glm::vec3 position = t->Position();
-        const glm::quat rotation = t->Rotation();
-        if (ScaleDiffers(t->LossyScale(), collider->_builtScale)) {
+        object->setUserIndex2(collider->GetGameObject()->Layer());
+        ReadPose(collider->_transform, position, rotation, scale);
+        if (ScaleDiffers(scale, collider->_builtScale)) {
             MarkColliderDirty(*collider);
             continue;
         }
@@ -570,32 +587,30 @@ void PhysicsWorld::PushTransforms() {
         btRigidBody* rb = body->_body.get();
         if (!rb)
             continue;
-        Transform* t = body->GetTransform();
+        rb->setUserIndex2(body->GetGameObject()->Layer());
+        Transform* t = body->_transform;
         if (body->_hasPendingPosition || body->_hasPendingRotation) {
-            glm::vec3 position = body->_hasPendingPosition ? body->_pendingPosition : t->Position();
-            glm::quat rotation = body->_hasPendingRotation ? body->_pendingRotation : t->Rotation();
+            const glm::vec3 target = body->_hasPendingPosition ? body->_pendingPosition : t->Position();
+            const glm::quat turn = body->_hasPendingRotation ? body->_pendingRotation : t->Rotation();
             body->_hasPendingPosition = body->_hasPendingRotation = false;
-            t->SetPositionAndRotation(position, rotation);
+            t->SetPositionAndRotation(target, turn);
         }
-        if (ScaleDiffers(t->LossyScale(), body->_builtScale)) {
+        ReadPose(t, position, rotation, scale);
+        if (ScaleDiffers(scale, body->_builtScale)) {
             for (Collider* collider : body->_colliders)
                 MarkColliderDirty(*collider);
             MarkBodyDirty(*body);
             continue;
         }
-        const glm::vec3 position = t->Position();
-        const glm::quat rotation = t->Rotation();
         if (!PoseDiffers(position, rotation, body->_writtenPosition, body->_writtenRotation))
             continue;
         body->_writtenPosition = position;
         body->_writtenRotation = rotation;
         const btTransform pose = ToBt(position, rotation);
+        // A kinematic body's step reads its target here and derives the push velocity from it.
         body->_motionState->pose = pose;
-        if (body->_isKinematic) {
-            // The step reads the target from the motion state and derives the push velocity.
-            rb->setWorldTransform(pose);
-        } else {
-            rb->setWorldTransform(pose);
+        rb->setWorldTransform(pose);
+        if (!body->_isKinematic) {
             rb->setInterpolationWorldTransform(pose);
             rb->activate(true);
         }
@@ -616,7 +631,7 @@ void PhysicsWorld::PullTransforms() {
             rb->setAngularVelocity(w * (maxW / w.length()));
         const glm::vec3 position = ToGlm(state->pose.getOrigin());
         const glm::quat rotation = ToGlm(state->pose.getRotation());
-        body->GetTransform()->SetPositionAndRotation(position, rotation);
+        body->_transform->SetPositionAndRotation(position, rotation);
         body->_writtenPosition = position;
         body->_writtenRotation = rotation;
     }

@@ -120,6 +120,7 @@ private:
 
     // Simulation state, owned by PhysicsWorld.
     PhysicsWorld* _physics = nullptr;
+    Transform* _transform = nullptr;    // cached: read for every body on every step
     std::vector<Collider*> _colliders;  // solid colliders making up the shape, in child order
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;

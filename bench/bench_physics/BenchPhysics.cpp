@@ -1,0 +1,160 @@
+// One physics fixed step with piles of small dynamic boxes resting on a floor: our layer
+// (PhysicsWorld::Simulate, which also syncs Transforms and checks triggers) against the same scene
+// built directly in Bullet, in the same run. "Awake" variants keep the piles from sleeping, so the
+// solver works every step; the plain variants measure piles that have settled and gone to sleep.
+
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kBox = 0.3f;
+constexpr int kSettleSteps = 200;
+
+// Piles of 5 x 5 x 2 boxes, the piles on a grid 3 units apart.
+btVector3 PilePosition(int i) {
+    const int pile = i / 50, inPile = i % 50;
+    const int layer = inPile / 25, cell = inPile % 25;
+    const float px = static_cast<float>(pile % 6) * 3.0f, pz = static_cast<float>(pile / 6) * 3.0f;
+    return btVector3(px + static_cast<float>(cell % 5) * (kBox + 0.01f),
+                     kBox * 0.5f + static_cast<float>(layer) * kBox,
+                     pz + static_cast<float>(cell / 5) * (kBox + 0.01f));
+}
+
+int ActiveBodies(btDiscreteDynamicsWorld& world) {
+    int active = 0;
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* object = world.getCollisionObjectArray()[i];
+        if (!object->isStaticObject() && object->isActive())
+            ++active;
+    }
+    return active;
+}
+
+struct RawScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape floorShape{btVector3(50, 0.5f, 50)};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    btCollisionObject floor;
+
+    RawScene(int count, bool awake) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        floor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        floor.setFriction(0.6f);
+        world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+        for (int i = 0; i < count; ++i) {
+            auto shape = std::make_unique<btBoxShape>(btVector3(kBox, kBox, kBox) * 0.5f);
+            shape->setMargin(0.0375f);
+            btVector3 inertia;
+            shape->calculateLocalInertia(1.0f, inertia);
+            auto state = std::make_unique<btDefaultMotionState>(
+                btTransform(btQuaternion::getIdentity(), PilePosition(i)));
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, state.get(), shape.get(), inertia);
+            info.m_friction = 0.6f;
+            info.m_linearSleepingThreshold = 0.2f;
+            info.m_angularSleepingThreshold = 0.25f;
+            auto body = std::make_unique<btRigidBody>(info);
+            // The engine's default angular drag of 0.05 per second at the 0.02 s step.
+            body->setDamping(0.0f, 0.04875f);
+            if (awake)
+                body->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(body.get());
+            shapes.push_back(std::move(shape));
+            states.push_back(std::move(state));
+            bodies.push_back(std::move(body));
+        }
+    }
+    ~RawScene() {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+        world.removeCollisionObject(&floor);
+    }
+};
+
+struct EngineScene {
+    engine::testing::TestWorld testWorld{kStep};
+    engine::PhysicsWorld* physics = nullptr;
+
+    EngineScene(int count, bool awake) {
+        auto* floor = testWorld.Create("Floor");
+        floor->GetTransform()->SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
+        for (int i = 0; i < count; ++i) {
+            auto* box = testWorld.Create("Box");
+            const btVector3 p = PilePosition(i);
+            box->GetTransform()->SetPosition({p.x(), p.y(), p.z()});
+            box->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(kBox));
+            box->AddComponent<engine::Rigidbody>();
+        }
+        physics = &testWorld.GetWorld().Service<engine::PhysicsWorld>();
+        physics->SyncTransforms();
+        if (awake)
+            for (int i = 0; i < physics->BulletWorld().getNumCollisionObjects(); ++i) {
+                btCollisionObject* object = physics->BulletWorld().getCollisionObjectArray()[i];
+                if (!object->isStaticObject())
+                    object->setActivationState(DISABLE_DEACTIVATION);
+            }
+    }
+};
+
+void BM_RawBullet(benchmark::State& state) {
+    RawScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (int i = 0; i < kSettleSteps; ++i)
+        scene.world.stepSimulation(kStep, 0);
+    for (auto _ : state)
+        scene.world.stepSimulation(kStep, 0);
+    state.counters["active"] = static_cast<double>(ActiveBodies(scene.world));
+}
+
+void BM_EngineLayer(benchmark::State& state) {
+    EngineScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (int i = 0; i < kSettleSteps; ++i)
+        scene.physics->Simulate(kStep);
+    for (auto _ : state)
+        scene.physics->Simulate(kStep);
+    state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
+}
+
+// The whole player-loop frame of one fixed step (components, systems, routines), for scale.
+void BM_EngineWorldFrame(benchmark::State& state) {
+    EngineScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (int i = 0; i < kSettleSteps; ++i)
+        scene.testWorld.Step();
+    for (auto _ : state)
+        scene.testWorld.Step();
+    state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"bodies", "awake"});
+    for (int awake : {0, 1})
+        for (int count : {300, 1000})
+            b->Args({count, awake});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_RawBullet)->Apply(Args);
+BENCHMARK(BM_EngineLayer)->Apply(Args);
+BENCHMARK(BM_EngineWorldFrame)->Apply(Args);
+
+}  // namespace
+
+BENCHMARK_MAIN();

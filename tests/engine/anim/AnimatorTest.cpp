@@ -151,3 +151,42 @@ TEST_F(AnimatorTest, ProceduralClipsMoveTheRigAndLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the order of its hooks and fades the animator from LateUpdate, as game code may.
+class LoopProbe : public engine::Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    bool fadeInLateUpdate = false;
+    void LateUpdate() override {
+        log->push_back("LateUpdate");
+        if (fadeInLateUpdate)
+            GetComponent<Animator>()->CrossFade("Base Layer.B", 0.5f, 0);
+        fadeInLateUpdate = false;
+    }
+    void OnAnimatorIK(int layer) override { log->push_back("IK" + std::to_string(layer)); }
+};
+
+TEST(AnimatorLoop, EvaluatesAfterLateUpdateInTheSameFrame) {
+    engine::testing::TestWorld world(0.1);
+    animtest::Body body(world);
+    body.animator->AddState(0, "A", animtest::ArmHold("A", 0));
+    body.animator->AddState(0, "B", animtest::ArmHold("B", 90));
+    std::vector<std::string> log;
+    auto* probe = body.object->AddComponent<LoopProbe>();
+    probe->log = &log;
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"LateUpdate", "IK0"}));
+    probe->fadeInLateUpdate = true;
+    world.Step();
+    // The fade asked for in LateUpdate already shows in this frame's pose.
+    EXPECT_TRUE(body.animator->IsInTransition(0));
+    EXPECT_NEAR(animtest::ArmAngle(*body.animator), 18.0f, 0.05f);
+    // A disabled animator is left alone by the loop.
+    body.animator->SetEnabled(false);
+    world.Step(3);
+    EXPECT_NEAR(animtest::ArmAngle(*body.animator), 18.0f, 0.05f);
+}
+
+}  // namespace

@@ -340,6 +340,17 @@ void UiSystem::Deliver(const PointerInput& input) {
 }
 
 void UiSystem::OnDown(Pointer& p, GameObject* hit) {
+    // A press outside the focused object takes the focus away (it notices in its update).
+    if (GameObject* focused = _focused.Get()) {
+        bool inside = false;
+        for (GameObject* go = hit; go && !inside;) {
+            inside = go == focused;
+            Transform* parent = go->GetTransform()->Parent();
+            go = parent ? parent->GetGameObject() : nullptr;
+        }
+        if (!inside)
+            _focused = nullptr;
+    }
     p.pressed = true;
     p.data.pressPosition = p.data.position;
     p.data.pointerCurrentRaycast = hit;

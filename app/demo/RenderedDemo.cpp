@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
@@ -26,6 +27,12 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/UiBridge.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiObjects.h"
 
 namespace demo {
 namespace {
@@ -33,9 +40,10 @@ namespace {
 using engine::Color;
 using engine::PrimitiveType;
 
-// Rolls the sphere around a figure of eight; arrow keys or a drag push it off its path.
+// Rolls the sphere around a figure of eight; the joystick or the arrow keys push it off its path.
 class Roller : public engine::Component {
 public:
+    engine::ui::Joystick* joystick = nullptr;
     void Update() override {
         _phase += engine::Time::DeltaTime() * 0.6f;
         const engine::Input& input = engine::Input::Current();
@@ -93,6 +101,130 @@ private:
     float _interval;
     float _elapsed = 0;
 };
+
+// Opens the link under a click on its text (only http and https links are opened).
+class LinkClicks : public engine::Component, public engine::ui::IPointerClickHandler {
+public:
+    void OnPointerClick(engine::ui::PointerEventData& data) override {
+        if (auto link = GetComponent<engine::ui::Text>()->LinkAt(data.position))
+            engine::Application::OpenURL(*link);
+    }
+};
+
+// Shows the renderer's numbers of the last frame.
+class StatsLabel : public engine::Component {
+public:
+    void LateUpdate() override {
+        const engine::RenderStats& stats = engine::RenderScene::Of(GetWorld()).LastFrameStats();
+        GetComponent<engine::ui::Text>()->SetText(
+            fmt::format("<b>Nomfare</b> engine demo\n<color=#FFE08A>{}</color> draw calls  "
+                        "{} meshes  {} particles",
+                        stats.drawCalls, stats.instances, stats.particles));
+    }
+};
+
+engine::GameObject* UiBox(const char* name, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 position,
+                          glm::vec2 size) {
+    engine::GameObject* go = engine::ui::CreateUiObject(name, parent);
+    engine::ui::Rt(go)->SetAnchors(anchor, anchor);
+    engine::ui::Rt(go)->SetAnchoredPosition(position);
+    engine::ui::Rt(go)->SetSizeDelta(size);
+    return go;
+}
+
+engine::ui::Text* Label(engine::GameObject* go, const std::string& text, float size,
+                        engine::ui::TextAlignment alignment) {
+    auto* label = go->AddComponent<engine::ui::Text>();
+    label->SetRichText(true);
+    label->SetText(text);
+    label->SetFontSize(size);
+    label->SetAlignment(alignment);
+    label->SetVerticalAlignment(engine::ui::TextVerticalAlignment::Middle);
+    return label;
+}
+
+// Plays a finger on the joystick in runs nobody can touch (offscreen, recorded): it goes down in
+// the lower half, circles for a while and lifts, through the same input path as a real touch.
+class ScriptedFinger : public engine::Component {
+public:
+    void Update() override {
+        ++_frame;
+        engine::Input& input = engine::Input::Current();
+        const engine::Screen& screen = engine::Screen::Current();
+        const glm::vec2 centre{screen.Width() * 0.5f, screen.Height() * 0.8f};
+        const int cycle = _frame % 240;
+        if (cycle == 20)
+            input.PointerDown(kFinger, centre);
+        if (cycle > 20 && cycle < 200) {
+            const float angle = static_cast<float>(cycle - 20) * 0.035f;
+            input.PointerMove(kFinger, centre + glm::vec2(std::cos(angle), -std::sin(angle)) * 70.0f);
+        }
+        if (cycle == 200)
+            input.PointerUp(kFinger, centre);
+    }
+
+private:
+    static constexpr int kFinger = 1;
+    int _frame = 0;
+};
+
+void BuildUi(engine::World& world) {
+    engine::UiBridge::Install(world);
+    engine::GameObject* canvas = engine::ui::CreateCanvas("Canvas");
+
+    // The lower half of the screen is the joystick's touch area.
+    engine::GameObject* area = engine::ui::CreateUiObject("JoystickArea", canvas);
+    engine::ui::Rt(area)->SetAnchors({0, 0}, {1, 0.45f});
+    engine::ui::Rt(area)->SetSizeDelta({0, 0});
+    area->AddComponent<engine::ui::Image>()->SetColor(Color::Clear());
+    engine::GameObject* background = UiBox("Background", area, {0.5f, 0.5f}, {0, -60}, {180, 180});
+    auto* backgroundImage = background->AddComponent<engine::ui::Image>();
+    backgroundImage->SetShape(engine::ui::ImageShape::Circle);
+    backgroundImage->SetColor(Color(1, 1, 1, 0.25f));
+    engine::GameObject* handle = UiBox("Handle", background, {0.5f, 0.5f}, {0, 0}, {76, 76});
+    auto* handleImage = handle->AddComponent<engine::ui::Image>();
+    handleImage->SetShape(engine::ui::ImageShape::Circle);
+    handleImage->SetColor(Color(1, 1, 1, 0.7f));
+    auto* joystick = area->AddComponent<engine::ui::Joystick>();
+    joystick->SetBackground(engine::ui::Rt(background));
+    joystick->SetHandle(engine::ui::Rt(handle));
+    joystick->SetDeadZone(0.1f);
+    if (auto* ball = world.Find("Ball"))
+        ball->GetComponent<Roller>()->joystick = joystick;
+
+    // Top bar: a panel with the renderer's numbers.
+    engine::GameObject* bar = UiBox("TopBar", canvas, {0.5f, 1}, {0, -62}, {500, 96});
+    auto* barImage = bar->AddComponent<engine::ui::Image>();
+    barImage->SetShape(engine::ui::ImageShape::RoundedRect);
+    barImage->SetColor(Color(0.1f, 0.12f, 0.2f, 0.6f));
+    engine::GameObject* stats = UiBox("Stats", bar, {0.5f, 0.5f}, {0, 0}, {470, 84});
+    Label(stats, "", 22, engine::ui::TextAlignment::Center)->SetRaycastTarget(false);
+    stats->AddComponent<StatsLabel>();
+
+    // A button that throws confetti.
+    engine::GameObject* buttonObject = UiBox("BurstButton", canvas, {1, 0}, {-110, 70}, {180, 72});
+    auto* buttonImage = buttonObject->AddComponent<engine::ui::Image>();
+    buttonImage->SetShape(engine::ui::ImageShape::RoundedRect);
+    buttonImage->SetColor(Color::FromBytes(255, 120, 90));
+    auto* button = buttonObject->AddComponent<engine::ui::Button>();
+    engine::GameObject* caption = UiBox("Caption", buttonObject, {0.5f, 0.5f}, {0, 0}, {170, 60});
+    Label(caption, "<b>Confetti!</b>", 28, engine::ui::TextAlignment::Center)->SetRaycastTarget(false);
+    button->OnClick.Add([&world] {
+        if (auto* confetti = world.Find("Confetti")) {
+            auto* particles = confetti->GetComponent<engine::ParticleSystem>();
+            particles->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
+            particles->Play();
+        }
+    });
+
+    // Rich text with a link.
+    engine::GameObject* note = UiBox("Note", canvas, {0, 0}, {190, 70}, {340, 72});
+    Label(note,
+          "Drag below to roll the ball.\nRead the "
+          "<link=\"https://example.org/privacy\"><color=#7FD4FF><b>privacy notes</b></color></link>.",
+          21, engine::ui::TextAlignment::Left);
+    note->AddComponent<LinkClicks>();
+}
 
 void BuildScene(engine::World& world) {
     auto& settings = engine::RenderSettings::Of(world);
@@ -254,6 +386,9 @@ int RunRenderedDemo(const RenderedDemoOptions& options) {
             world.AddSystem(shots.get());
         }
         BuildScene(world);
+        BuildUi(world);
+        if (window->Offscreen())
+            world.CreateGameObject("ScriptedFinger")->AddComponent<ScriptedFinger>();
         world.Service<engine::Screen>().SetTargetFrameRate(60);
 
         engine::RunOptions run;

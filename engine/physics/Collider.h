@@ -3,6 +3,8 @@
 // parent) moves with that body; one without a body is static. A trigger collider takes part in no
 // collision response and reports OnTriggerEnter/OnTriggerExit instead, to the components of both
 // objects, whenever at least one side of the pair belongs to a Rigidbody (dynamic or kinematic).
+// Disabling, deactivating or destroying a collider ends its pairs without an exit notification; if
+// it comes back while still overlapping, the pair enters again.
 
 #include <memory>
 

@@ -679,6 +679,8 @@ void PhysicsWorld::UpdateTriggers() {
             if (inserted) {
                 it->second.a = ca;
                 it->second.b = cb;
+                it->second.rawA = ca;
+                it->second.rawB = cb;
                 entered.push_back(key);
             }
         }
@@ -724,23 +726,15 @@ void PhysicsWorld::UpdateTriggers() {
 }
 
 void PhysicsWorld::EndPairsOf(Collider& collider) {
-    std::vector<Ref<Collider>> others;
+    // As in a game engine, a collider that leaves the simulation (disabled, deactivated or
+    // destroyed) ends its pairs silently: neither side hears an exit, so nothing is called into an
+    // object that is going away, and a collider that comes back inside enters afresh.
     for (auto it = _pairs.begin(); it != _pairs.end();) {
-        Collider* a = it->second.a.Get();
-        Collider* b = it->second.b.Get();
-        if (a == &collider || b == &collider) {
-            const bool otherEntered = a == &collider ? it->second.enteredB : it->second.enteredA;
-            if (otherEntered)
-                others.emplace_back(a == &collider ? b : a);
+        if (it->second.rawA == &collider || it->second.rawB == &collider)
             it = _pairs.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
-    // The leaving collider is still alive here, so the other side may look at it.
-    for (auto& ref : others)
-        if (Collider* other = ref.Get())
-            Deliver(*other, collider, false);
 }
 
 void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {

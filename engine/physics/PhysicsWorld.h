@@ -105,6 +105,8 @@ private:
     struct TriggerPair {
         Ref<Collider> a;
         Ref<Collider> b;
+        const Collider* rawA = nullptr;  // identity only, never dereferenced
+        const Collider* rawB = nullptr;
         bool announced = false;
         bool enteredA = false;  // a has been told of the enter (so it is owed an exit)
         bool enteredB = false;
@@ -122,7 +124,7 @@ private:
     void PushTransforms();
     void PullTransforms();
     void UpdateTriggers();
-    // Ends every trigger pair of `collider`, telling the other side when the pair had begun.
+    // Ends every trigger pair of `collider` without notifying either side.
     void EndPairsOf(Collider& collider);
     void Deliver(Collider& receiver, Collider& other, bool enter);
     static std::uint64_t PairKey(const Collider& a, const Collider& b);

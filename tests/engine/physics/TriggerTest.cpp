@@ -55,7 +55,7 @@ TEST_F(PhysicsTest, TriggersMeetStaticAndDynamicCollidersButNotStaticPairs) {
         EXPECT_NE(e, "enter:Edible");
 }
 
-TEST_F(PhysicsTest, DestroyWhileInsideEndsThePairOnceWithoutStaleCallbacks) {
+TEST_F(PhysicsTest, DestroyOrDeactivateWhileInsideEndsThePairSilently) {
     auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
     auto* areaLog = area->AddComponent<TriggerLog>();
     auto* a = Ball("A", {0, 0, 0}, 0.25f, true);
@@ -63,25 +63,34 @@ TEST_F(PhysicsTest, DestroyWhileInsideEndsThePairOnceWithoutStaleCallbacks) {
     auto* bLog = b->AddComponent<TriggerLog>();
     world.Step(2);
     ASSERT_EQ(areaLog->events.size(), 2u);
+    ASSERT_EQ(Physics().TriggerPairCount(), 2u);
 
     engine::GameObject::Destroy(a);
     b->SetActive(false);
-    world.Step();
-    Events expected = {areaLog->events[0], areaLog->events[1], "exit:A", "exit:B"};
-    std::sort(expected.begin() + 2, expected.end());
-    Events got = areaLog->events;
-    std::sort(got.begin() + 2, got.end());
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(bLog->events, Events{"enter:Area"});  // the leaving side hears nothing more
-    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
     world.Step(10);
-    EXPECT_EQ(areaLog->events.size(), 4u);
+    // No exit into objects on their way out, and nothing later from the stale pairs.
+    EXPECT_EQ(areaLog->events.size(), 2u);
+    EXPECT_EQ(bLog->events, Events{"enter:Area"});
+    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
 
-    // Reactivated inside the area, it enters again.
+    // Back inside the area, it enters afresh; walking out then gives the usual exit.
     b->SetActive(true);
     world.Step(2);
     EXPECT_EQ(areaLog->events.back(), "enter:B");
-    EXPECT_EQ(bLog->events.back(), "enter:Area");
+    EXPECT_EQ(bLog->events, (Events{"enter:Area", "enter:Area"}));
+    b->GetTransform()->SetPosition({5, 0, 0});
+    world.Step(2);
+    EXPECT_EQ(areaLog->events.back(), "exit:B");
+    EXPECT_EQ(bLog->events.back(), "exit:Area");
+
+    // Disabling only the area's collider ends its pairs the same way.
+    b->GetTransform()->SetPosition({0, 0, 0});
+    world.Step(2);
+    const std::size_t heard = areaLog->events.size();
+    area->GetComponent<engine::Collider>()->SetEnabled(false);
+    world.Step(3);
+    EXPECT_EQ(areaLog->events.size(), heard);
+    EXPECT_EQ(Physics().TriggerPairCount(), 0u);
 }
 
 TEST_F(PhysicsTest, DestroyingTheTriggerInsideItsOwnCallbackIsSafe) {
@@ -98,9 +107,9 @@ TEST_F(PhysicsTest, DestroyingTheTriggerInsideItsOwnCallbackIsSafe) {
     area->AddComponent<SelfDestroying>()->enters = &enters;
     world.Step();
     EXPECT_EQ(enters, 1);
-    // Whichever side heard first, the visitor's notifications stay balanced.
+    // Whichever side heard first, the visitor hears at most the enter and never an exit.
     if (!log->events.empty()) {
-        EXPECT_EQ(log->events, (Events{"enter:Area", "exit:Area"}));
+        EXPECT_EQ(log->events, Events{"enter:Area"});
     }
     EXPECT_EQ(Physics().TriggerPairCount(), 0u);
     const std::size_t heard = log->events.size();

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "navigation/CommonContentTypes.h"
 #include "tests/navigation/NavigationFixture.h"
 

@@ -122,7 +122,10 @@ TEST_F(TavGmPlayerProgressTest, FailuresMeetInTheFinishedDictionaryAndAreRetried
     TavGmPlayerProgress& progress = Online();
     progress.StartProgress();
     ASSERT_TRUE(Delivered(1));
-    service->Faults().Set("updatePlayerProgress", Always(gmservice::FaultKind::Drop));
+    // Dropped after a real-time pause, so the second step surely finishes while the first is out.
+    gmservice::Fault drop = Always(gmservice::FaultKind::Drop);
+    drop.delayMs = 1500;
+    service->Faults().Set("updatePlayerProgress", drop);
     progress.StartProgress(3);
     world->AdvanceRealtime(3);
     progress.StopProgress(3, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "gm/RemoteVariable.h"
 #include "gm/TavGmPlayerProgress.h"
 #include "tests/gm/GmTestFixture.h"
@@ -301,6 +302,25 @@ TEST(WaitUntilWithTimeoutTest, EndsOnThePredicateOrWhenTheScaledTimeRunsOut) {
     world.GetWorld().Routines().Start(routine(0.25f));
     world.Step(4);
     EXPECT_EQ(resumed, 2);
+}
+
+}  // namespace
+}  // namespace TavloGM
+
+namespace TavloGM {
+namespace {
+
+TEST_F(TavGmTest, TheStorePageIsTheAppStorePageOfTheStoreIdentifierOnDesktop) {
+    std::vector<std::string> opened;
+    engine::Application::SetUrlHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_TRUE(InitialiseClient(Deployment()));
+    TavGm::OpenStorePage();
+    engine::Application::SetUrlHandler(nullptr);
+    // The service sent its own "appStoreId", which replaced the local identifier.
+    EXPECT_EQ(opened, std::vector<std::string>{"https://apps.apple.com/app/idcom.example.remote"});
 }
 
 }  // namespace

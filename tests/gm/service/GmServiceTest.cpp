@@ -8,6 +8,7 @@
 #include "engine/json/Json.h"
 #include "engine/net/HttpClient.h"
 #include "gm/service/GmService.h"
+#include "gm/service/LocalService.h"
 #include "tests/gm/TestCertificates.h"
 
 namespace gmservice {
@@ -356,6 +357,32 @@ TEST(ServiceConfigTest, RejectsConfigurationsThatDoNotFit) {
         << error;
     EXPECT_EQ(config.faults.at("*").kind, FaultKind::Drop);
     EXPECT_EQ(config.faults.at("*").count, 2);
+}
+
+}  // namespace
+}  // namespace gmservice
+
+namespace gmservice {
+namespace {
+
+TEST(LocalServiceTest, ServesTheDeployedGameFromTheDataFolder) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("nomfare-gm-local-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    ServiceConfig config;
+    std::string error;
+    ASSERT_TRUE(ConfigForGame(77, "dev-secret", R"({"trackProgress": true})", "", config, error)) << error;
+    EXPECT_FALSE(ConfigForGame(77, "dev-secret", "[1]", "", config, error));
+    ASSERT_TRUE(ConfigForGame(77, "dev-secret", R"({"trackProgress": true})", "", config, error)) << error;
+    {
+        auto service = StartLocalService(folder, config, error);
+        ASSERT_TRUE(service) << error;
+        EXPECT_EQ(service->BaseUrl().rfind("http://127.0.0.1:", 0), 0u);
+        EXPECT_TRUE(std::filesystem::exists(folder / "gm-service.db"));
+        const auto player = service->Database().FindOrCreatePlayer(77, "dev-device", 0, 0, 1);
+        ASSERT_TRUE(player.has_value());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -151,3 +151,22 @@ TEST_F(PhysicsTest, TriggerOnAChildReportsToTheBodyObjectToo) {
     EXPECT_EQ(characterLog->events, Events{"enter:Area"});
     EXPECT_EQ(detector->AttachedRigidbody(), character->GetComponent<Rigidbody>());
 }
+
+TEST_F(PhysicsTest, TheTouchingPartOfACompoundBodyIsTheOneReported) {
+    // Both creation orders, so the body is once the first and once the second object of the pair.
+    for (bool areaFirst : {true, false}) {
+        engine::GameObject* area = areaFirst ? Box("Area", {0, 0, 0}, {2, 2, 2}, true) : nullptr;
+        auto* body = Ball("Body", {-3, 0, 0}, 0.25f, true);
+        auto* arm = world.Create("Arm", body->GetTransform());
+        arm->GetTransform()->SetLocalPosition({2, 0, 0});  // reaches into the area; the body does not
+        arm->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        if (!area)
+            area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
+        auto* areaLog = area->AddComponent<TriggerLog>();
+        world.Step(2);
+        EXPECT_EQ(areaLog->events, Events{"enter:Arm"}) << (areaFirst ? "area first" : "body first");
+        engine::GameObject::DestroyImmediate(body);
+        engine::GameObject::DestroyImmediate(area);
+        world.Step();
+    }
+}

@@ -8,9 +8,4 @@ RectTransform* Graphic::GetRectTransform() const {
     return GetGameObject()->GetComponent<RectTransform>();
 }
 
-bool Graphic::Raycast(glm::vec2 screenPoint) const {
-    const RectTransform* rect = GetRectTransform();
-    return rect && rect->ContainsScreenPoint(screenPoint);
-}
-
 }  // namespace engine::ui

@@ -27,9 +27,11 @@ public:
 
     RectTransform* GetRectTransform() const;
 
-    // Whether a screen point (pixels, y up) hits this graphic; masks are checked by the caller.
-    virtual bool Raycast(glm::vec2 screenPoint) const;
-    // Adds this graphic's triangles; the builder already maps the rect's space to the screen.
+    // Whether a point in the element's own space hits this graphic (the whole rect unless a
+    // graphic says otherwise); masks and groups are checked by the caller.
+    virtual bool Raycast(glm::vec2 localPoint, const Rect& rect) const { return rect.Contains(localPoint); }
+    // Adds this graphic's triangles; the builder maps the rect's space to the screen and holds
+    // the rect as laid out this frame (builder.ElementRect()).
     virtual void Populate(UiMeshBuilder& builder) = 0;
 
 private:

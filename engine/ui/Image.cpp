@@ -142,10 +142,7 @@ void Image::BuildShape(const Rect& r, float pixelsPerUnit,
 }
 
 void Image::Populate(UiMeshBuilder& builder) {
-    const RectTransform* rt = GetRectTransform();
-    if (!rt)
-        return;
-    const Rect r = rt->GetRect();
+    const Rect r = builder.ElementRect();
     if (r.width <= 0 || r.height <= 0)
         return;
     const engine::Color color = DrawColor();

@@ -92,16 +92,17 @@ Rect RectTransform::ScreenBounds() const {
     return Rect::MinMax(min, max);
 }
 
-std::optional<glm::vec2> RectTransform::ScreenToLocal(glm::vec2 screenPoint) const {
-    const glm::mat4 m = GetTransform()->LocalToWorldMatrix();
-    // Solve for the local (x, y) on the element's plane z = 0 that lands on the screen point,
-    // looking straight down the screen's z axis.
+std::optional<glm::vec2> ScreenToLocal(const glm::mat4& m, glm::vec2 screenPoint) {
     const glm::vec2 ax(m[0]), ay(m[1]), origin(m[3]);
     const float det = ax.x * ay.y - ax.y * ay.x;
     if (std::abs(det) < 1e-12f)
         return std::nullopt;
     const glm::vec2 d = screenPoint - origin;
     return glm::vec2((d.x * ay.y - d.y * ay.x) / det, (ax.x * d.y - ax.y * d.x) / det);
+}
+
+std::optional<glm::vec2> RectTransform::ScreenToLocal(glm::vec2 screenPoint) const {
+    return ui::ScreenToLocal(GetTransform()->LocalToWorldMatrix(), screenPoint);
 }
 
 bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {

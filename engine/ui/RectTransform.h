@@ -37,6 +37,10 @@ struct Rect {
     static Rect Intersect(const Rect& a, const Rect& b);
 };
 
+// A screen point (pixels, y up) on the z = 0 plane of a local-to-screen matrix, looking straight
+// down the screen's z axis; none when that plane is seen edge-on.
+std::optional<glm::vec2> ScreenToLocal(const glm::mat4& localToScreen, glm::vec2 screenPoint);
+
 class RectTransform : public Component {
 public:
     enum class Axis { Horizontal, Vertical };

@@ -88,9 +88,12 @@ float Text::CurrentPixelsPerUnit() const {
 }
 
 void Text::EnsureLayout(float pixelsPerUnit) {
-    EnsureParsed();
     const RectTransform* rt = GetRectTransform();
-    const Rect rect = rt ? rt->GetRect() : Rect{};
+    EnsureLayout(pixelsPerUnit, rt ? rt->GetRect() : Rect{});
+}
+
+void Text::EnsureLayout(float pixelsPerUnit, const Rect& rect) {
+    EnsureParsed();
     const int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * pixelsPerUnit)));
     Font& regular = FaceFor(false);
     Font& bold = FaceFor(true);
@@ -272,7 +275,7 @@ void Text::Populate(UiMeshBuilder& builder) {
     const engine::Color base = DrawColor();
     if (base.a <= 0)
         return;
-    EnsureLayout(builder.PixelsPerUnit());
+    EnsureLayout(builder.PixelsPerUnit(), builder.ElementRect());
     auto regularAtlas = FaceFor(false).Atlas();
     auto boldAtlas = FaceFor(true).Atlas();
     for (const auto& g : _glyphs) {

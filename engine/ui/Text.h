@@ -76,6 +76,7 @@ public:
 private:
     void EnsureParsed() const;
     void EnsureLayout(float pixelsPerUnit);
+    void EnsureLayout(float pixelsPerUnit, const Rect& rect);
     float CurrentPixelsPerUnit() const;
     Font& FaceFor(bool bold);
 

@@ -30,6 +30,9 @@ public:
     void SetClip(std::optional<Rect> clipYUp);
     void SetTexture(std::shared_ptr<const UiBitmap> texture);
     void SetAlpha(float alpha) { _alpha = alpha; }
+    // The rect of the graphic being populated, in its own space.
+    void SetElementRect(const Rect& rect) { _elementRect = rect; }
+    const Rect& ElementRect() const { return _elementRect; }
 
     std::uint32_t AddVertex(glm::vec2 local, glm::vec2 uv, const engine::Color& color);
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
@@ -51,6 +54,7 @@ private:
     UiRect _clip;
     std::shared_ptr<const UiBitmap> _texture;
     float _alpha = 1;
+    Rect _elementRect;
     bool _stateChanged = true;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -121,11 +124,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
     t->SetLocalPosition({_width * 0.5f, _height * 0.5f, 0});
     t->SetLocalRotation(glm::quat(1, 0, 0, 0));
     t->SetLocalScale({scale, scale, 1});
-    Visit(*t, rt->GetRect(), layerIndex, std::nullopt, 1.0f, true);
+    Visit(*t, t->LocalToWorldMatrix(), rt->GetRect(), layerIndex, std::nullopt, 1.0f, true);
 }
 
-void UiSystem::Visit(Transform& t, const Rect& rect, int layerIndex, std::optional<Rect> clip, float alpha,
-                     bool blocks) {
+void UiSystem::Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, int layerIndex,
+                     std::optional<Rect> clip, float alpha, bool blocks) {
     GameObject* go = t.GetGameObject();
     // Groups, masks and graphics of this object, in component order.
     bool hasMask = false;
@@ -148,10 +151,19 @@ void UiSystem::Visit(Transform& t, const Rect& rect, int layerIndex, std::option
     }
     for (auto& c : go->Components()) {
         if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsActiveAndEnabled())
-            _layers[static_cast<std::size_t>(layerIndex)].items.push_back({graphic, clip, alpha, blocks});
+            _layers[static_cast<std::size_t>(layerIndex)].items.push_back(
+                {graphic, matrix, rect, clip, alpha, blocks});
     }
     if (hasMask) {
-        const Rect bounds = go->GetComponent<RectTransform>()->ScreenBounds();
+        // The screen-aligned bounds of the mask's corners.
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        for (glm::vec2 corner : {rect.Min(), glm::vec2(rect.x, rect.y + rect.height), rect.Max(),
+                                 glm::vec2(rect.x + rect.width, rect.y)}) {
+            const glm::vec2 p(matrix * glm::vec4(corner, 0, 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        const Rect bounds = Rect::MinMax(lo, hi);
         clip = clip ? Rect::Intersect(*clip, bounds) : bounds;
     }
     for (Transform* child : t.Children()) {
@@ -164,7 +176,10 @@ void UiSystem::Visit(Transform& t, const Rect& rect, int layerIndex, std::option
         rt->ApplyLayout(rect);
         const glm::vec2 size = rect.Size() * (rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta();
         const Rect childRect{-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
-        Visit(*child, childRect, layerIndex, clip, alpha, blocks);
+        const glm::mat4 local = glm::translate(glm::mat4(1), child->LocalPosition()) *
+                                glm::mat4_cast(child->LocalRotation()) *
+                                glm::scale(glm::mat4(1), child->LocalScale());
+        Visit(*child, matrix * local, childRect, layerIndex, clip, alpha, blocks);
     }
 }
 
@@ -180,7 +195,8 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
         Graphic* graphic = item->graphic;
         if (item->alpha <= 0.0f)
             continue;
-        builder.SetMatrix(graphic->GetTransform()->LocalToWorldMatrix());
+        builder.SetMatrix(item->matrix);
+        builder.SetElementRect(item->rect);
         builder.SetClip(item->clip);
         builder.SetAlpha(item->alpha);
         graphic->Populate(builder);
@@ -192,14 +208,19 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
 
 // ---- Raycasts ----
 
+bool UiSystem::Hits(const Item& item, glm::vec2 screenPoint) const {
+    if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
+        return false;
+    if (item.clip && !item.clip->Contains(screenPoint))
+        return false;
+    const auto local = ScreenToLocal(item.matrix, screenPoint);
+    return local && item.graphic->Raycast(*local, item.rect);
+}
+
 GameObject* UiSystem::Raycast(glm::vec2 screenPoint) const {
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
         const Item& item = **it;
-        if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
-            continue;
-        if (item.clip && !item.clip->Contains(screenPoint))
-            continue;
-        if (item.graphic->Raycast(screenPoint))
+        if (Hits(item, screenPoint))
             return item.graphic->GetGameObject();
     }
     return nullptr;
@@ -209,11 +230,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 screenPoint) const {
     std::vector<GameObject*> hits;
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
         const Item& item = **it;
-        if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
-            continue;
-        if (item.clip && !item.clip->Contains(screenPoint))
-            continue;
-        if (item.graphic->Raycast(screenPoint))
+        if (Hits(item, screenPoint))
             hits.push_back(item.graphic->GetGameObject());
     }
     return hits;

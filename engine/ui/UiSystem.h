@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/event/Event.h"
@@ -121,6 +123,8 @@ public:
 private:
     struct Item {
         Graphic* graphic = nullptr;
+        glm::mat4 matrix{1};  // the element's space to screen pixels (y up), as laid out
+        Rect rect;            // the element's rect in its own space
         std::optional<Rect> clip;
         float alpha = 1;
         bool blocksRaycasts = true;
@@ -144,8 +148,9 @@ private:
     };
 
     void LayoutCanvas(Canvas& canvas, int layerIndex);
-    void Visit(Transform& t, const Rect& rect, int layerIndex, std::optional<Rect> clip, float alpha,
-               bool blocks);
+    void Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, int layerIndex,
+               std::optional<Rect> clip, float alpha, bool blocks);
+    bool Hits(const Item& item, glm::vec2 screenPoint) const;
     int NewLayer(int order, std::uint64_t sequence);
     void Deliver(const PointerInput& input);
     void OnDown(Pointer& p, GameObject* hit);

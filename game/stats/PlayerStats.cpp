@@ -1,0 +1,219 @@
+#include "game/stats/PlayerStats.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/Exceptions.h"
+#include "engine/storage/DeviceSettings.h"
+#include "game/stats/BoolStat.h"
+#include "game/stats/DateStat.h"
+#include "game/stats/StringStat.h"
+#include "runtime/coroutine/CoroutineController.h"
+
+namespace Plugins::OrvStats {
+
+namespace {
+
+using engine::DeviceSettings;
+using Orvane::Plugins::OrvStats::Models::BaseStat;
+using Orvane::Plugins::OrvStats::Models::BoolStat;
+using Orvane::Plugins::OrvStats::Models::DateStat;
+using Orvane::Plugins::OrvStats::Models::FloatStat;
+using Orvane::Plugins::OrvStats::Models::IntStat;
+using Orvane::Plugins::OrvStats::Models::InvalidCastError;
+using Orvane::Plugins::OrvStats::Models::LongStat;
+using Orvane::Plugins::OrvStats::Models::StatTypeName;
+using Orvane::Plugins::OrvStats::Models::StringStat;
+
+std::string Format(std::string_view pattern, std::string_view first, std::string_view second) {
+    std::string text(pattern);
+    if (auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, first);
+    if (auto at = text.find("{1}"); at != std::string::npos)
+        text.replace(at, 3, second);
+    return text;
+}
+
+// The device settings give the caller's default for a key holding another kind of entry, so reading
+// with two different defaults tells an entry of the asked kind from any other.
+std::optional<int> ReadInt(const std::string& key) {
+    const int first = DeviceSettings::GetInt(key, 0);
+    if (first != DeviceSettings::GetInt(key, 1))
+        return std::nullopt;
+    return first;
+}
+
+std::optional<float> ReadFloat(const std::string& key) {
+    const float first = DeviceSettings::GetFloat(key, 0.0f);
+    if (first != DeviceSettings::GetFloat(key, 1.0f))
+        return std::nullopt;
+    return first;
+}
+
+std::optional<std::string> ReadString(const std::string& key) {
+    std::string first = DeviceSettings::GetString(key, "\x01");
+    if (first != DeviceSettings::GetString(key, "\x02"))
+        return std::nullopt;
+    return first;
+}
+
+std::optional<std::int64_t> ReadLong(const std::string& key) {
+    const auto text = ReadString(key);
+    if (!text || text->empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    const char* end = text->data() + text->size();
+    auto [at, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void PlayerStats::Initialize(StatDictionary& stats) {
+    _stats = &stats;
+    for (std::size_t i = 0; i < _stats->Count(); ++i) {
+        const auto& [key, stat] = _stats->EntryAt(i);
+        if (DeviceSettings::HasKey(key)) {
+            PopulateFromStoredSettings(key);
+        } else {
+            SaveToStoredSettings(key, stat->GetStatType());
+        }
+    }
+    TavloCoroutine::CoroutineController::StartCoroutine(SaveTimerCoroutine(), SaveRoutineKey, true);
+}
+
+bool PlayerStats::HasStat(std::string_view key) {
+    return _stats && _stats->ContainsKey(key);
+}
+
+BaseStat& PlayerStats::Lookup(std::string_view key) {
+    if (!_stats)
+        throw engine::InvalidOperationError("PlayerStats is used before Initialize");
+    try {
+        return _stats->At(key);
+    } catch (const engine::KeyNotFoundError&) {
+        Log.Error(std::string(key) + " does NOT exist in DefaultPlayerStats.");
+        throw;
+    }
+}
+
+void PlayerStats::SaveDirtyStats() {
+    if (!_stats)
+        return;
+    for (std::size_t i = 0; i < _stats->Count(); ++i) {
+        // Copies: the entry could be replaced while the stat is written.
+        const auto [key, stat] = _stats->EntryAt(i);
+        if (!stat || !stat->IsDirty())
+            continue;
+        SaveToStoredSettings(key, stat->GetStatType());
+        stat->SetIsDirty(false);
+        Log.Debug(Format(" {0} stat saved as {1}", key, StatTypeName(stat->GetStatType())),
+                  "SaveTimerCoroutine");
+    }
+}
+
+void PlayerStats::Reset() {
+    TavloCoroutine::CoroutineController::StopCoroutine(SaveRoutineKey);
+    _stats = nullptr;
+}
+
+engine::Routine PlayerStats::SaveTimerCoroutine() {
+    for (;;) {
+        SaveDirtyStats();
+        co_yield engine::WaitForSecondsRealtime{SavePeriod};
+    }
+}
+
+void PlayerStats::ReplaceUnreadable(const std::string& key, const std::string& expected) {
+    auto& stat = _stats->At(key);
+    Log.Error("Stored value of " + key + " is not a readable " + expected + "; the default " +
+              stat.ValueText() + " is used.");
+    SaveToStoredSettings(key, stat.GetStatType());
+}
+
+void PlayerStats::PopulateFromStoredSettings(const std::string& key) {
+    Log.Debug("Populating " + key);
+    const auto old = _stats->Find(key);
+    const std::type_index type = old->GetStatType();
+    const char* loaded = "Value {0} with Key {1} Loaded";
+
+    if (type == typeid(std::int32_t)) {
+        const auto stored = ReadInt(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "int");
+        auto& bounds = dynamic_cast<IntStat&>(*old);
+        _stats->Replace(key, std::make_shared<IntStat>(bounds.Min, bounds.Max, *stored));
+    } else if (type == typeid(float)) {
+        const auto stored = ReadFloat(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "float");
+        auto& bounds = dynamic_cast<FloatStat&>(*old);
+        _stats->Replace(key, std::make_shared<FloatStat>(bounds.Min, bounds.Max, *stored));
+    } else if (type == typeid(std::string)) {
+        const auto stored = ReadString(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "string");
+        _stats->Replace(key, std::make_shared<StringStat>(*stored));
+    } else if (old->IsObservable()) {
+        const auto stored = ReadString(key);
+        if (!stored || !dynamic_cast<StringStat&>(*old).Reconstruct(*stored))
+            return ReplaceUnreadable(key, StatTypeName(type));
+    } else if (type == typeid(bool)) {
+        const auto stored = ReadInt(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "bool");
+        _stats->Replace(key, std::make_shared<BoolStat>(*stored != 0));
+    } else if (type == typeid(std::int64_t)) {
+        const auto stored = ReadLong(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "long");
+        auto& bounds = dynamic_cast<LongStat&>(*old);
+        _stats->Replace(key, std::make_shared<LongStat>(bounds.Min, bounds.Max, *stored));
+        loaded = "Value {0} with key {1} Loaded";
+    } else if (type == typeid(TavloUtils::DateTime)) {
+        const auto stored = ReadLong(key);
+        if (!stored)
+            return ReplaceUnreadable(key, "DateTime");
+        std::int64_t ticks = *stored;
+        if (!DateStat::IsValidTicks(ticks)) {
+            Log.Debug("Incoming value was saved as Binary");
+            if (!DateStat::FromBinary(*stored, ticks))
+                return ReplaceUnreadable(key, "DateTime");
+        }
+        _stats->Replace(key, std::make_shared<DateStat>(ticks));
+        loaded = "Value {0} with key {1} Loaded";
+    } else {
+        throw InvalidCastError(
+            Format("Wrong Type {0} in default player data dictionary ", StatTypeName(type), ""));
+    }
+    Log.Debug(Format(loaded, _stats->At(key).ValueText(), key));
+}
+
+void PlayerStats::SaveToStoredSettings(const std::string& key, std::type_index type) {
+    auto& stat = _stats->At(key);
+    if (type == typeid(std::int32_t)) {
+        DeviceSettings::SetInt(key, stat.Get<std::int32_t>());
+    } else if (type == typeid(float)) {
+        DeviceSettings::SetFloat(key, stat.Get<float>());
+    } else if (type == typeid(std::string)) {
+        DeviceSettings::SetString(key, stat.Get<std::string>());
+    } else if (stat.IsObservable()) {
+        DeviceSettings::SetString(key, dynamic_cast<StringStat&>(stat).Current);
+    } else if (type == typeid(bool)) {
+        DeviceSettings::SetInt(key, stat.Get<bool>() ? 1 : 0);
+    } else if (type == typeid(std::int64_t)) {
+        DeviceSettings::SetString(key, std::to_string(stat.Get<std::int64_t>()));
+    } else if (stat.GetStatType() == typeid(TavloUtils::DateTime)) {
+        DeviceSettings::SetString(key, std::to_string(DateStat::ToTicks(stat.Get<TavloUtils::DateTime>())));
+    } else {
+        throw InvalidCastError(
+            Format("Wrong Type {0} in default player data dictionary ", StatTypeName(type), ""));
+    }
+    Log.Debug(Format("Value {0} with Key {1} Saved", stat.ValueText(), key), "SaveToStoredSettings");
+}
+
+}  // namespace Plugins::OrvStats

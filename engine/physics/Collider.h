@@ -42,7 +42,8 @@ public:
     // The body this collider moves with, or null for a static collider (or one not in the world).
     Rigidbody* AttachedRigidbody() const { return _attachedBody; }
 
-    // Rebuilds the shape after the object's scale or its pose within its body changed.
+    // Rebuilds the shape after the object's scale or its pose within its body changed, and finds
+    // its body again (after the object was moved under another body).
     void SyncShape() { MarkDirty(); }
 
     void OnEnable() override;

@@ -32,7 +32,7 @@ float OwnInertiaRadiusSquared(const Rigidbody& body) {
     return std::max({inertia.x(), inertia.y(), inertia.z()}) / body.Mass();
 }
 
-struct MuscleSpec {
+struct MuscleLayout {
     HumanBodyBones bone;
     HumanBodyBones parent;  // LastBone for the root
     HumanBodyBones next;    // the bone the segment reaches to, LastBone for an end bone
@@ -43,7 +43,7 @@ struct MuscleSpec {
 
 constexpr HumanBodyBones kNone = HumanBodyBones::LastBone;
 
-constexpr MuscleSpec kSpecs[] = {
+constexpr MuscleLayout kMuscleLayout[] = {
     {HumanBodyBones::Hips, kNone, HumanBodyBones::Spine, MuscleGroup::Hips, 10.0f, 0.12f},
     {HumanBodyBones::Spine, HumanBodyBones::Hips, HumanBodyBones::Chest, MuscleGroup::Spine, 8.0f, 0.11f},
     {HumanBodyBones::Chest, HumanBodyBones::Spine, HumanBodyBones::Neck, MuscleGroup::Spine, 10.0f, 0.12f},
@@ -72,20 +72,20 @@ constexpr MuscleSpec kSpecs[] = {
 
 // The segment a bone's body covers, in the bone's local space: up to the next bone, or on along
 // the parent's direction for an end bone.
-glm::vec3 SegmentOf(const HumanoidRig& rig, const MuscleSpec& spec) {
-    Transform* bone = rig.GetBone(spec.bone);
-    if (spec.next != kNone) {
-        if (Transform* next = rig.GetBone(spec.next))
+glm::vec3 SegmentOf(const HumanoidRig& rig, const MuscleLayout& layout) {
+    Transform* bone = rig.GetBone(layout.bone);
+    if (layout.next != kNone) {
+        if (Transform* next = rig.GetBone(layout.next))
             return bone->InverseTransformPoint(next->Position());
     }
-    if (spec.parent != kNone) {
-        if (Transform* parent = rig.GetBone(spec.parent)) {
+    if (layout.parent != kNone) {
+        if (Transform* parent = rig.GetBone(layout.parent)) {
             const glm::vec3 along = bone->Position() - parent->Position();
             if (glm::length(along) > 1e-5f)
-                return bone->InverseTransformDirection(glm::normalize(along)) * (spec.radius * 3.0f);
+                return bone->InverseTransformDirection(glm::normalize(along)) * (layout.radius * 3.0f);
         }
     }
-    return glm::vec3(0, spec.radius * 2.0f, 0);
+    return glm::vec3(0, layout.radius * 2.0f, 0);
 }
 
 }  // namespace
@@ -96,32 +96,32 @@ ActiveRagdoll* ActiveRagdoll::Build(HumanoidRig& rig, Transform* parent, const R
     auto* ragdoll = container->AddComponent<ActiveRagdoll>();
     ragdoll->_settings = settings;
     std::vector<int> muscleOfBone(kHumanBoneCount, -1);
-    for (const MuscleSpec& spec : kSpecs) {
-        Transform* bone = rig.GetBone(spec.bone);
+    for (const MuscleLayout& layout : kMuscleLayout) {
+        Transform* bone = rig.GetBone(layout.bone);
         if (!bone)
             continue;
         GameObject* go =
-            world.CreateGameObject(std::string(HumanBoneName(spec.bone)), container->GetTransform());
+            world.CreateGameObject(std::string(HumanBoneName(layout.bone)), container->GetTransform());
         go->GetTransform()->SetPositionAndRotation(bone->Position(), bone->Rotation());
         go->SetLayer(rig.GetGameObject()->Layer());
 
-        const glm::vec3 segment = SegmentOf(rig, spec);
+        const glm::vec3 segment = SegmentOf(rig, layout);
         const glm::vec3 magnitude = glm::abs(segment);
         const int axis = magnitude.x >= magnitude.y && magnitude.x >= magnitude.z
                              ? 0
                              : (magnitude.y >= magnitude.z ? 1 : 2);
         auto* collider = go->AddComponent<CapsuleCollider>();
         collider->SetDirection(axis);
-        collider->SetRadius(spec.radius);
-        collider->SetHeight(std::max(glm::length(segment), spec.radius * 2.0f));
+        collider->SetRadius(layout.radius);
+        collider->SetHeight(std::max(glm::length(segment), layout.radius * 2.0f));
         collider->SetCenter(segment * 0.5f);
 
         auto* body = go->AddComponent<Rigidbody>();
-        body->SetMass(spec.mass);
+        body->SetMass(layout.mass);
         body->SetAngularDrag(0.5f);
         body->SetMaxAngularVelocity(40.0f);
 
-        int parentMuscle = spec.parent != kNone ? muscleOfBone[static_cast<int>(spec.parent)] : -1;
+        int parentMuscle = layout.parent != kNone ? muscleOfBone[static_cast<int>(layout.parent)] : -1;
         ConfigurableJoint* joint = nullptr;
         if (parentMuscle >= 0) {
             joint = go->AddComponent<ConfigurableJoint>();
@@ -134,8 +134,8 @@ ActiveRagdoll* ActiveRagdoll::Build(HumanoidRig& rig, Transform* parent, const R
             joint->SetAngularYLimit({settings.angularLimit});
             joint->SetAngularZLimit({settings.angularLimit});
         }
-        muscleOfBone[static_cast<int>(spec.bone)] = ragdoll->AddMuscle(
-            std::string(HumanBoneName(spec.bone)), spec.group, bone, body, joint, parentMuscle);
+        muscleOfBone[static_cast<int>(layout.bone)] = ragdoll->AddMuscle(
+            std::string(HumanBoneName(layout.bone)), layout.group, bone, body, joint, parentMuscle);
     }
     return ragdoll;
 }

@@ -26,6 +26,7 @@
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UiBridge.h"
 #include "engine/ui/Button.h"
@@ -263,7 +264,7 @@ void BuildScene(engine::World& world) {
     for (const Color& c : colours)
         materials.push_back(engine::Material::Create(c));
     const glm::vec3 piles[] = {
-        {-3.2f, 0, 5.5f}, {0, 0, 6.5f}, {3.2f, 0, 5.5f}, {-3.8f, 0, -2.0f}, {3.8f, 0, -2.0f}};
+        {-3.2f, 0, 5.5f}, {0, 0, 6.5f}, {3.2f, 0, 5.5f}, {-2.9f, 0, -2.0f}, {2.9f, 0, -2.0f}};
     int n = 0;
     for (std::size_t p = 0; p < std::size(piles); ++p) {
         for (int row = 0; row < 4; ++row) {
@@ -287,6 +288,18 @@ void BuildScene(engine::World& world) {
                 item->AddComponent<Spinner>(20.0f + static_cast<float>(n % 5) * 12.0f);
             }
         }
+    }
+
+    // A floating tag over each pile.
+    const char* names[] = {"Donuts", "Cakes", "Sushi", "Tacos", "Pizza"};
+    for (std::size_t p = 0; p < std::size(piles); ++p) {
+        auto* tag = world.CreateGameObject("Tag");
+        tag->GetTransform()->SetPosition(piles[p] + glm::vec3(0, 2.0f, 0));
+        auto* label = tag->AddComponent<engine::TextLabel>();
+        label->text = fmt::format("{}\n{} left", names[p], 16);
+        label->size = 0.45f;
+        label->bold = true;
+        label->color = Color::FromBytes(255, 250, 235);
     }
 
     // The sphere that rolls about, with a trail behind it.

@@ -17,6 +17,7 @@ class Camera;
 class Light;
 class ParticleSystem;
 class TrailRenderer;
+class TextLabel;
 
 struct RenderStats {
     int drawCalls = 0;  // GL draw calls issued for the frame
@@ -47,6 +48,7 @@ public:
     std::vector<Light*>& Lights() { return _lights; }
     std::vector<ParticleSystem*>& ParticleSystems() { return _particles; }
     std::vector<TrailRenderer*>& Trails() { return _trails; }
+    std::vector<TextLabel*>& Labels() { return _labels; }
 
     // The enabled camera tagged "MainCamera", else the first enabled camera; null when none.
     Camera* MainCamera() const;
@@ -77,6 +79,7 @@ private:
     std::vector<Light*> _lights;
     std::vector<ParticleSystem*> _particles;
     std::vector<TrailRenderer*> _trails;
+    std::vector<TextLabel*> _labels;
     std::vector<const ui::UiDrawList*> _ui;
     RenderStats _stats;
     long long _renderedFrames = 0;

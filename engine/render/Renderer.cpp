@@ -23,7 +23,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Font.h"
 
 namespace engine {
 namespace {
@@ -212,6 +214,8 @@ struct Renderer::Impl {
                      const std::vector<const MeshRenderer*>& owners, const glm::vec3& lightDirection);
     void DrawParticles(World& world, Camera& camera);
     void DrawTrails(World& world, Camera& camera);
+    void DrawLabels(World& world, Camera& camera);
+    bool reportedFontError = false;
     void DrawUi(World& world);
     void Count(GLsizei indices, GLsizei instances) {
         ++stats.drawCalls;
@@ -645,6 +649,134 @@ void Renderer::Impl::DrawTrails(World& world, Camera& camera) {
     glDepthMask(GL_TRUE);
 }
 
+namespace {
+
+// Code points of UTF-8 text; malformed bytes read as U+FFFD.
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                ok = false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
+    constexpr int kPixelSize = 48;  // glyphs are rasterised at this size and scaled into the world
+    std::map<const ui::UiBitmap*, std::pair<std::vector<ColoredVertex>, std::vector<std::uint32_t>>> groups;
+    std::vector<std::shared_ptr<const ui::UiBitmap>> atlases;
+    const Transform* cameraTransform = camera.GetTransform();
+    for (TextLabel* label : RenderScene::Of(world).Labels()) {
+        if (!label->IsActiveAndEnabled() || label->text.empty() || label->size <= 0)
+            continue;
+        std::shared_ptr<ui::Font> font;
+        try {
+            font = ui::Font::Default(label->bold);
+        } catch (const std::exception& error) {
+            if (!reportedFontError)
+                Log::Errorf("3D text labels cannot be drawn: {}", error.what());
+            reportedFontError = true;
+            return;
+        }
+        const Transform* t = label->GetTransform();
+        const glm::vec3 right = label->billboard ? cameraTransform->Right() : t->Right();
+        const glm::vec3 up = label->billboard ? cameraTransform->Up() : t->Up();
+        const float scale = label->size / font->LineHeight(static_cast<float>(kPixelSize));
+        const std::u32string text = DecodeUtf8(label->text);
+        // Lay out the lines in glyph pixels, then place them around the object's position.
+        struct Quad {
+            glm::vec2 min, max, uvMin, uvMax;
+            int line;
+        };
+        std::vector<Quad> quads;
+        std::vector<float> lineWidths(1, 0.0f);
+        float penX = 0;
+        char32_t previous = 0;
+        for (char32_t cp : text) {
+            if (cp == U'\n') {
+                lineWidths.push_back(0.0f);
+                penX = 0;
+                previous = 0;
+                continue;
+            }
+            if (previous)
+                penX += font->Kerning(previous, cp, kPixelSize);
+            const ui::Font::Glyph& glyph = font->GetGlyph(cp, kPixelSize);
+            if (glyph.visible)
+                quads.push_back({glm::vec2(penX, 0) + glyph.boxMin, glm::vec2(penX, 0) + glyph.boxMax,
+                                 glyph.uvTopLeft, glyph.uvBottomRight,
+                                 static_cast<int>(lineWidths.size()) - 1});
+            penX += glyph.advance;
+            lineWidths.back() = penX;
+            previous = cp;
+        }
+        const std::shared_ptr<const ui::UiBitmap> atlas = font->Atlas();
+        atlases.push_back(atlas);
+        auto& [vertices, indices] = groups[atlas.get()];
+        const float lineHeight = font->LineHeight(static_cast<float>(kPixelSize));
+        const float ascent = font->Ascent(static_cast<float>(kPixelSize));
+        const float blockHeight = lineHeight * static_cast<float>(lineWidths.size());
+        const glm::vec4 color = Rgba(label->color);
+        const glm::vec3 origin = t->Position();
+        for (const Quad& q : quads) {
+            const float width = lineWidths[static_cast<std::size_t>(q.line)];
+            const float shiftX = label->alignment == TextLabelAlignment::Left    ? 0.0f
+                                 : label->alignment == TextLabelAlignment::Right ? -width
+                                                                                 : -width * 0.5f;
+            // Baseline of the line, with the whole block centred vertically on the object.
+            const float baseline = blockHeight * 0.5f - ascent - lineHeight * static_cast<float>(q.line);
+            auto corner = [&](float x, float y) {
+                return origin + (right * (x + shiftX) + up * (y + baseline)) * scale;
+            };
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            vertices.push_back({corner(q.min.x, q.max.y), color, {q.uvMin.x, q.uvMin.y}});
+            vertices.push_back({corner(q.max.x, q.max.y), color, {q.uvMax.x, q.uvMin.y}});
+            vertices.push_back({corner(q.max.x, q.min.y), color, {q.uvMax.x, q.uvMax.y}});
+            vertices.push_back({corner(q.min.x, q.min.y), color, {q.uvMin.x, q.uvMax.y}});
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    if (groups.empty())
+        return;
+    colored.Set("uMainTex", 0);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(coloredVao);
+    for (auto& [atlas, geometry] : groups) {
+        auto& [vertices, indices] = geometry;
+        if (indices.empty())
+            continue;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, UiTexture(*atlas));
+        glBindBuffer(GL_ARRAY_BUFFER, coloredVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ColoredVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        Count(static_cast<GLsizei>(indices.size()), 1);
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
 void Renderer::Impl::DrawCamera(World& world, Camera& camera) {
     const glm::mat4 viewProjection = camera.ViewProjectionMatrix();
     const glm::vec3 eye = camera.GetTransform()->Position();
@@ -763,6 +895,9 @@ void Renderer::Impl::DrawCamera(World& world, Camera& camera) {
         glDepthMask(GL_TRUE);
     }
 
+    colored.Use();
+    colored.Set("uViewProjection", viewProjection);
+    DrawLabels(world, camera);
     particle.Use();
     particle.Set("uViewProjection", viewProjection);
     DrawParticles(world, camera);

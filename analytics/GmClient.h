@@ -1,8 +1,9 @@
 #pragma once
 // What the analytics, attribution and social glue use of the game-management client: its two
 // readiness gates, the player and configuration values they report, the attribution request and the
-// tracking-authorisation status. The glue reads the client only through this, and the app connects
-// it to the client at start-up; tests install a fake.
+// tracking-authorisation status. The glue reads the client only through this: by default it is
+// TavGmAnalyticsClient over the real client, the app may install one with more pieces connected,
+// and tests install a fake.
 
 #include <cstdint>
 #include <functional>
@@ -60,10 +61,9 @@ public:
     virtual engine::EventToken AddAuthorizationStatusChanged(StatusHandler handler) = 0;
     virtual void RemoveAuthorizationStatusChanged(engine::EventToken token) = 0;
 
-    // The client in use. Until the app installs one this is a client that never initialises, so
-    // everything waiting on it stays waiting (as in a run where the service never answers).
+    // The client in use: the one installed, else a TavGmAnalyticsClient without hooks.
     static GmClient& Current();
-    // Installs the client; null goes back to the never-initialising one.
+    // Installs the client; null goes back to the default.
     static void Use(std::shared_ptr<GmClient> client);
 };
 

@@ -4,7 +4,7 @@
 // (TavloGM::TavGmControllerBase). The attribution request and the tracking-authorisation flow are
 // plugged in through Hooks by whoever owns them; until then the attribution request is refused with
 // a logged error, and the tracking status is the platform's own (no prompt on desktop and Android).
-// The app installs it with GmClient::Use before the first scene starts.
+// It is GmClient's default; the app installs one with its hooks before the first scene starts.
 
 #include <functional>
 

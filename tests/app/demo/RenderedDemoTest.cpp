@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/demo/HeadlessDemo.h"
+#include "app/demo/RenderedDemo.h"
+#include "engine/platform/Window.h"
+
+namespace {
+
+TEST(RenderedDemoTest, RunsOffscreenAndWritesItsScreenshots) {
+    {
+        std::string error;
+        engine::WindowOptions probe;
+        probe.offscreen = true;
+        probe.width = probe.height = 16;
+        if (!engine::Window::Create(probe, &error))
+            GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver: " << error;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "nomfare_demo_test_shots";
+    std::filesystem::remove_all(dir);
+    demo::RenderedDemoOptions options;
+    options.frames = 6;
+    options.screenshotEvery = 3;
+    options.screenshotDir = dir.string();
+    options.width = 90;
+    options.height = 160;
+    options.offscreen = true;
+    ASSERT_EQ(demo::RunRenderedDemo(options), 0);
+
+    for (const char* name : {"frame_00003.png", "frame_00006.png"}) {
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load((dir / name).string().c_str(), &w, &h, &channels, 4);
+        ASSERT_NE(pixels, nullptr) << name;
+        EXPECT_EQ(w, 90);
+        EXPECT_EQ(h, 160);
+        // Not a blank frame: the picture has many different colours.
+        int distinct = 0;
+        for (int i = 4; i < w * h * 4; i += 4)
+            distinct += pixels[i] != pixels[i - 4] || pixels[i + 1] != pixels[i - 3] ? 1 : 0;
+        EXPECT_GT(distinct, 200) << name;
+        stbi_image_free(pixels);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RenderedDemoTest, HeadlessDemoNeedsNoWindow) {
+    demo::HeadlessDemoOptions options;
+    EXPECT_EQ(demo::RunHeadlessDemo(options), 0);
+}
+
+}  // namespace

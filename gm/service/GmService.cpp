@@ -363,7 +363,8 @@ GmService::Answer GmService::Initialize(const GameEntry& game, const ReceivedReq
         body["settings"] = *game.settingsText;
     if (game.qualitySetting)
         body["qualitySetting"] = *game.qualitySetting;
-    body["serverTime"] = now;
+    if (game.sendServerTime)
+        body["serverTime"] = now;
     return {200, engine::DumpJson(body)};
 }
 

@@ -63,6 +63,10 @@ bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, st
         if (const engine::Json* quality = engine::JsonFind(game, "qualitySetting"); quality != nullptr) {
             entry.qualitySetting = engine::JsonText(*quality);
         }
+        if (const engine::Json* serverTime = engine::JsonFind(game, "serverTime");
+            serverTime != nullptr && serverTime->is_boolean()) {
+            entry.sendServerTime = serverTime->get<bool>();
+        }
         if (!config.games.emplace(entry.gameId, std::move(entry)).second) {
             error = fmt::format("game {} is listed twice", id);
             return false;

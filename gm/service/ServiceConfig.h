@@ -6,7 +6,7 @@
 //   { "games": [ { "gameId": 1001, "secretKey": "...",
 //                  "gameSettings": { "minClientVersion": 1.0, "trackProgress": true },
 //                  "settings": { "idfaAuthorizationInterval": "5" },
-//                  "abTest": { "id": 3, "groups": 2 }, "qualitySetting": 7 } ],
+//                  "abTest": { "id": 3, "groups": 2 }, "qualitySetting": 7, "serverTime": true } ],
 //     "faults": { "initialize": { "kind": "status", "status": 503, "count": 2 } } }
 //
 // "gameSettings" and "settings" may be objects (sent as their JSON text) or strings (sent as
@@ -30,6 +30,7 @@ struct GameEntry {
     std::int32_t abTestId = 0;      // 0: the game runs no A/B test
     std::int32_t abTestGroups = 0;  // number of groups players are spread over
     std::optional<std::string> qualitySetting;
+    bool sendServerTime = true;  // "serverTime": false leaves the member out of the answers
 };
 
 struct ServiceConfig {

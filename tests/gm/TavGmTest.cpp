@@ -325,3 +325,18 @@ TEST_F(TavGmTest, TheStorePageIsTheAppStorePageOfTheStoreIdentifierOnDesktop) {
 
 }  // namespace
 }  // namespace TavloGM
+
+namespace TavloGM {
+namespace {
+
+TEST_F(TavGmTest, WithoutServerTimeTheServiceClockIsTheDeviceClock) {
+    StartService({}, std::string(R"({"games": [{"gameId": 4242, "secretKey": ")") + gmtest::kSecret +
+                         R"(", "gameSettings": {}, "serverTime": false}]})");
+    ASSERT_TRUE(InitialiseClient(Deployment()));
+    EXPECT_FALSE(TavGm::Parameters().contains("serverTime"));
+    EXPECT_EQ(TavGm::ServerTimeNow(),
+              std::chrono::time_point_cast<TavloUtils::Ticks>(engine::WallClock::UtcNow()));
+}
+
+}  // namespace
+}  // namespace TavloGM

@@ -18,6 +18,10 @@ public:
     void SetAlpha(float alpha) { _color.a = alpha; }
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool value) { _raycastTarget = value; }
+    // Whether enclosing masks clip this graphic (drawing and hits); off lets one element show
+    // outside a clipped list, such as a highlighted row.
+    bool Maskable() const { return _maskable; }
+    void SetMaskable(bool value) { _maskable = value; }
 
     // A second colour multiplied in, owned by the control that drives this graphic (a button's
     // tint), so the graphic's own colour stays what the scene set.
@@ -38,6 +42,7 @@ private:
     engine::Color _color = engine::Color::White();
     engine::Color _tint = engine::Color::White();
     bool _raycastTarget = true;
+    bool _maskable = true;
 };
 
 }  // namespace engine::ui

@@ -152,7 +152,7 @@ void UiSystem::Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, in
     for (auto& c : go->Components()) {
         if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsActiveAndEnabled())
             _layers[static_cast<std::size_t>(layerIndex)].items.push_back(
-                {graphic, matrix, rect, clip, alpha, blocks});
+                {graphic, matrix, rect, graphic->Maskable() ? clip : std::nullopt, alpha, blocks});
     }
     if (hasMask) {
         // The screen-aligned bounds of the mask's corners.
@@ -192,7 +192,9 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
     list.screenHeight = _height;
     UiMeshBuilder builder(list);
     for (const Item* item : _order) {
-        Graphic* graphic = item->graphic;
+        Graphic* graphic = item->graphic.Get();
+        if (!graphic)
+            continue;
         if (item->alpha <= 0.0f)
             continue;
         builder.SetMatrix(item->matrix);
@@ -209,12 +211,13 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
 // ---- Raycasts ----
 
 bool UiSystem::Hits(const Item& item, glm::vec2 screenPoint) const {
-    if (!item.blocksRaycasts || !item.graphic->RaycastTarget())
+    const Graphic* graphic = item.graphic.Get();
+    if (!graphic || !item.blocksRaycasts || !graphic->RaycastTarget() || !graphic->IsActiveAndEnabled())
         return false;
     if (item.clip && !item.clip->Contains(screenPoint))
         return false;
     const auto local = ScreenToLocal(item.matrix, screenPoint);
-    return local && item.graphic->Raycast(*local, item.rect);
+    return local && graphic->Raycast(*local, item.rect);
 }
 
 GameObject* UiSystem::Raycast(glm::vec2 screenPoint) const {
@@ -293,6 +296,8 @@ void UiSystem::Refresh(Pointer& p) {
     p.data.used = false;
 }
 
+// Handlers may destroy objects (even at once) while an event is delivered, so every object is
+// held as a Ref and read again after any handler ran.
 void UiSystem::Deliver(const PointerInput& input) {
     const glm::vec2 position = ToScreen(input.position);
     Pointer* p = Find(input.pointerId);
@@ -314,8 +319,7 @@ void UiSystem::Deliver(const PointerInput& input) {
                 OnRelease(*p, Raycast(p->data.position), true);
             p->data.delta = position - p->data.position;
             p->data.position = position;
-            GameObject* hit = Raycast(position);
-            OnDown(*p, hit);
+            OnDown(*p, Raycast(position));
             if (input.kind == PointerKind::Touch) {
                 const int touches =
                     static_cast<int>(std::count_if(_pointers.begin(), _pointers.end(), [](const Pointer& q) {
@@ -339,28 +343,25 @@ void UiSystem::Deliver(const PointerInput& input) {
                 p->data.position = position;
                 OnMove(*p, Raycast(position));
             }
-            p = Find(id);
-            if (!p)
-                return;
             p->data.delta = glm::vec2(0);
-            GameObject* hit = Raycast(position);
-            OnRelease(*p, hit, input.action == PointerAction::Cancel);
+            OnRelease(*p, Raycast(position), input.action == PointerAction::Cancel);
             if (input.kind == PointerKind::Touch || input.action == PointerAction::Cancel) {
                 UpdateHover(*p, nullptr);
                 Forget(id);
             } else {
-                UpdateHover(*p, hit);
+                UpdateHover(*p, Raycast(position));
             }
             break;
         }
     }
 }
 
-void UiSystem::OnDown(Pointer& p, GameObject* hit) {
+void UiSystem::OnDown(Pointer& p, GameObject* target) {
+    const Ref<GameObject> hit(target);
     // A press outside the focused object takes the focus away (it notices in its update).
     if (GameObject* focused = _focused.Get()) {
         bool inside = false;
-        for (GameObject* go = hit; go && !inside;) {
+        for (GameObject* go = target; go && !inside;) {
             inside = go == focused;
             Transform* parent = go->GetTransform()->Parent();
             go = parent ? parent->GetGameObject() : nullptr;
@@ -370,22 +371,24 @@ void UiSystem::OnDown(Pointer& p, GameObject* hit) {
     }
     p.pressed = true;
     p.data.pressPosition = p.data.position;
-    p.data.pointerCurrentRaycast = hit;
+    p.data.pointerCurrentRaycast = target;
     p.data.eligibleForClick = true;
     p.data.dragging = false;
     p.data.clickCount = 1;
-    UpdateHover(p, hit);
+    UpdateHover(p, target);
     Refresh(p);
+    p.data.pointerCurrentRaycast = hit.Get();
     GameObject* pressed = nullptr;
-    if (FindHandler<IPointerDownHandler>(hit, &pressed)) {
+    if (FindHandler<IPointerDownHandler>(hit.Get(), &pressed)) {
+        p.press = pressed;
         p.data.pointerPress = pressed;
         Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(p.data); });
     } else {
-        FindHandler<IPointerClickHandler>(hit, &pressed);
+        FindHandler<IPointerClickHandler>(hit.Get(), &pressed);
+        p.press = pressed;
     }
-    p.press = pressed;
     GameObject* drag = nullptr;
-    FindHandler<IDragHandler>(hit, &drag);
+    FindHandler<IDragHandler>(hit.Get(), &drag);
     p.drag = drag;
     Refresh(p);
 }
@@ -417,14 +420,15 @@ void UiSystem::OnMove(Pointer& p, GameObject* hit) {
     Execute<IDragHandler>(p.drag.Get(), [&](IDragHandler& h) { h.OnDrag(p.data); });
 }
 
-void UiSystem::OnRelease(Pointer& p, GameObject* hit, bool cancelled) {
-    p.data.pointerCurrentRaycast = hit;
+void UiSystem::OnRelease(Pointer& p, GameObject* target, bool cancelled) {
+    const Ref<GameObject> hit(target);
+    p.data.pointerCurrentRaycast = target;
     Refresh(p);
-    GameObject* pressed = p.press.Get();
-    if (pressed)
+    if (GameObject* pressed = p.press.Get())
         Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(p.data); });
     GameObject* clickTarget = nullptr;
-    FindHandler<IPointerClickHandler>(hit, &clickTarget);
+    FindHandler<IPointerClickHandler>(hit.Get(), &clickTarget);
+    GameObject* pressed = p.press.Get();
     if (!cancelled && pressed && p.data.eligibleForClick && clickTarget == pressed) {
         Refresh(p);
         Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(p.data); });
@@ -445,31 +449,38 @@ void UiSystem::UpdateHover(Pointer& p, GameObject* target) {
     if (target == p.enter.Get() && target)
         return;
     // The chain of the new target, deepest first.
-    std::vector<GameObject*> chain;
+    std::vector<Ref<GameObject>> chain;
     for (GameObject* go = target; go;) {
-        chain.push_back(go);
+        chain.emplace_back(go);
         Transform* parent = go->GetTransform()->Parent();
         go = parent ? parent->GetGameObject() : nullptr;
     }
+    auto onChain = [&](const GameObject* go) {
+        return std::any_of(chain.begin(), chain.end(),
+                           [&](const Ref<GameObject>& r) { return r.Get() == go; });
+    };
     Refresh(p);
     p.data.pointerEnter = target;
     // Leave every previously hovered object that is not on the new chain, deepest first.
-    for (auto& ref : p.hovered) {
+    const std::vector<Ref<GameObject>> previous = p.hovered;
+    for (const auto& ref : previous) {
         GameObject* old = ref.Get();
-        if (!old || std::find(chain.begin(), chain.end(), old) != chain.end())
+        if (!old || onChain(old))
             continue;
         Execute<IPointerExitHandler>(old, [&](IPointerExitHandler& h) { h.OnPointerExit(p.data); });
     }
-    std::vector<Ref<GameObject>> next;
-    for (GameObject* go : chain) {
-        const bool known = std::any_of(p.hovered.begin(), p.hovered.end(),
+    for (const auto& ref : chain) {
+        GameObject* go = ref.Get();
+        if (!go)
+            continue;
+        const bool known = std::any_of(previous.begin(), previous.end(),
                                        [&](const Ref<GameObject>& r) { return r.Get() == go; });
         if (!known)
             Execute<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(p.data); });
-        next.emplace_back(go);
     }
-    p.hovered = std::move(next);
-    p.enter = target;
+    p.hovered = std::move(chain);
+    p.enter = target ? p.hovered.front() : Ref<GameObject>();
+    p.data.pointerEnter = p.enter.Get();
 }
 
 }  // namespace engine::ui

@@ -122,7 +122,8 @@ public:
 
 private:
     struct Item {
-        Graphic* graphic = nullptr;
+        // Checked on use: a handler may destroy a graphic while the frame's input is delivered.
+        Ref<Graphic> graphic;
         glm::mat4 matrix{1};  // the element's space to screen pixels (y up), as laid out
         Rect rect;            // the element's rect in its own space
         std::optional<Rect> clip;

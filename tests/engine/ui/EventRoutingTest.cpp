@@ -249,6 +249,25 @@ TEST_F(UiEvents, MaskClipsHitsOfChildren) {
     Ui().Layout();
     EXPECT_EQ(Ui().Raycast({500, 1070}), row);      // inside both
     EXPECT_EQ(Ui().Raycast({500, 1130}), nullptr);  // on the row, outside the mask
+    // A graphic that is not maskable ignores the mask (a highlighted row over a clipped list).
+    row->GetComponent<Image>()->SetMaskable(false);
+    Ui().Layout();
+    EXPECT_EQ(Ui().Raycast({500, 1130}), row);
+}
+
+TEST_F(UiEvents, ObjectDestroyedByAHandlerIsSafeForLaterEvents) {
+    GameObject* below = Box("Below", nullptr, {500, 1000}, {300, 300});
+    GameObject* top = Box("Top", nullptr, {500, 1000}, {100, 100});  // later sibling: on top
+    auto* trigger = top->AddComponent<EventTrigger>();
+    trigger->PointerEnter.Add([&](PointerEventData&) { GameObject::DestroyImmediate(top); });
+    // All three events arrive in one frame: none may touch the destroyed object.
+    Ui().Submit({1, PointerAction::Down, W({500, 1000})});
+    Ui().Submit({1, PointerAction::Up, W({500, 1000})});
+    Ui().Submit({2, PointerAction::Down, W({500, 1000})});
+    world.Step();
+    ASSERT_NE(Ui().PointerData(2), nullptr);
+    EXPECT_EQ(Ui().PointerData(2)->pointerPress, nullptr);
+    EXPECT_EQ(Ui().PointerData(2)->pointerEnter, below);
 }
 
 TEST_F(UiEvents, MouseHoverWithoutPressAndMultiFingerTap) {

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Object.h"
+#include "engine/log/Log.h"
+
 namespace engine {
 
 class BlendShapeTarget {
@@ -46,6 +49,46 @@ private:
     std::vector<std::string> _names;
     std::vector<float> _weights;
     std::uint64_t _version = 0;
+};
+
+// Lets face code drive a renderer's blend shapes through BlendShapeTarget. `Renderer` is a scene
+// component offering BlendShapeCount, GetBlendShapeWeight, SetBlendShapeWeight and GetMesh(),
+// whose mesh finds shapes by name with GetBlendShapeIndex. The renderer keeps its own rules for
+// the range of the weights. Reads as an empty target once the renderer is destroyed.
+template <typename Renderer>
+class RendererBlendShapes : public BlendShapeTarget {
+public:
+    explicit RendererBlendShapes(Renderer* renderer = nullptr) : _renderer(renderer) {}
+
+    Renderer* GetRenderer() const { return _renderer.Get(); }
+    void SetRenderer(Renderer* renderer) { _renderer = renderer; }
+
+    int BlendShapeCount() const override {
+        const Renderer* renderer = _renderer.Get();
+        return renderer ? renderer->BlendShapeCount() : 0;
+    }
+    float GetBlendShapeWeight(int index) const override {
+        const Renderer* renderer = _renderer.Get();
+        return renderer ? renderer->GetBlendShapeWeight(index) : 0.0f;
+    }
+    void SetBlendShapeWeight(int index, float weight) override {
+        Renderer* renderer = _renderer.Get();
+        if (!renderer || index < 0 || index >= renderer->BlendShapeCount()) {
+            Log::Error("Blend shape index " + std::to_string(index) + " is out of range (the mesh has " +
+                       std::to_string(BlendShapeCount()) + ")");
+            return;
+        }
+        renderer->SetBlendShapeWeight(index, weight);
+    }
+    int GetBlendShapeIndex(std::string_view name) const override {
+        const Renderer* renderer = _renderer.Get();
+        if (!renderer || !renderer->GetMesh())
+            return -1;
+        return renderer->GetMesh()->GetBlendShapeIndex(std::string(name));
+    }
+
+private:
+    Ref<Renderer> _renderer;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/anim/BlendShapes.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -33,6 +35,33 @@ TEST(BlendShapes, FaceCodeDrivesTheMeshThroughTheTargetInterface) {
     EXPECT_TRUE(world.Logs().Contains("out of range"));
     EXPECT_FLOAT_EQ(target->GetBlendShapeWeight(7), 0.0f);
     EXPECT_EQ(mesh->Weights(), (std::vector<float>{200, 0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendShapes, RendererAdapterDrivesASkinnedMesh) {
+    engine::testing::TestWorld world;
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->indices = {0, 1, 2};
+    for (const char* name : {"mouthHeight", "mouthWidth", "mouthClose"})
+        mesh->blendShapes.push_back({name, std::vector<glm::vec3>(3, glm::vec3(0, 0, 0.1f)), {}});
+    auto* renderer = world.Create("Face")->AddComponent<engine::SkinnedMeshRenderer>(mesh, nullptr);
+    engine::RendererBlendShapes<engine::SkinnedMeshRenderer> face(renderer);
+
+    EXPECT_EQ(face.BlendShapeCount(), 3);
+    EXPECT_EQ(face.GetBlendShapeIndex("mouthClose"), 2);
+    face.SetBlendShapeWeight(2, 60.0f);
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(2), 60.0f);
+    EXPECT_FLOAT_EQ(face.GetBlendShapeWeight(2), 60.0f);
+    face.SetBlendShapeWeight(3, 10.0f);
+    EXPECT_TRUE(world.Logs().Contains("out of range"));
+
+    engine::GameObject::DestroyImmediate(renderer->GetGameObject());
+    EXPECT_EQ(face.BlendShapeCount(), 0);
+    EXPECT_EQ(face.GetBlendShapeIndex("mouthClose"), -1);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "game/economy/CollectableCoinBehaviour.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tweens.h"
+#include "game/flow/PlayerData.h"
+
+namespace Game::Scripts::Economy {
+
+void CollectableCoinBehaviour::Awake() {
+    _initialScale = GetTransform()->LocalScale();
+}
+
+void CollectableCoinBehaviour::Initialize() {
+    RegisterEvents();
+    ResetScale();
+}
+
+void CollectableCoinBehaviour::Dispose() {
+    UnregisterEvents();
+    StopAllCoroutines();
+    // A coin handed back before its flight ended must not keep moving, nor report an arrival to
+    // whoever takes it from the pool next.
+    _flight.Kill();
+}
+
+void CollectableCoinBehaviour::ResetScale() {
+    GetTransform()->SetLocalScale(_initialScale);
+}
+
+void CollectableCoinBehaviour::MoveInitial() {
+    Models::PlayerData::AddCurrencyAmount(Amount);
+    OnMoneyEarned.Raise();
+
+    engine::Transform* transform = GetTransform();
+    const glm::vec3 start = transform->Position() + glm::vec3(engine::Random::Range(-0.15f, 0.15f), 1.0f,
+                                                              engine::Random::Range(-0.3f, 0.3f));
+    transform->SetPosition(start);
+    const float duration = engine::Random::Range(MinFlightDuration, MaxFlightDuration);
+    _flight.Kill();
+    _flight = engine::Tweens::Move(transform, start + glm::vec3(0.0f, FlightHeight, 0.0f), duration)
+                  .SetEase(engine::Ease::InQuad)
+                  .OnComplete([this] { OnCollected.Raise(); });
+}
+
+void CollectableCoinBehaviour::OnTriggerEnter(engine::Collider& other) {
+    (void)other;
+}
+
+}  // namespace Game::Scripts::Economy

@@ -154,6 +154,7 @@ int ActiveRagdoll::AddMuscle(std::string name, MuscleGroup group, Transform* tar
     muscle.joint = joint;
     muscle.parent = parentMuscle;
     _muscles.push_back(std::move(muscle));
+    _subtrees.clear();
     return MuscleCount() - 1;
 }
 
@@ -250,18 +251,25 @@ void ActiveRagdoll::ModifyPose(float deltaSeconds) {
     MapPose();
 }
 
+void ActiveRagdoll::BuildSubtrees() {
+    // Each muscle turns everything hanging below it. Children come after their parents, so one
+    // backwards pass gathers the subtrees.
+    const std::size_t count = _muscles.size();
+    _subtrees.assign(count, {});
+    for (std::size_t i = count; i-- > 0;) {
+        _subtrees[i].push_back(static_cast<int>(i));
+        const int parent = _muscles[i].parent;
+        if (parent >= 0)
+            _subtrees[parent].insert(_subtrees[parent].end(), _subtrees[i].begin(), _subtrees[i].end());
+    }
+}
+
 void ActiveRagdoll::DriveMuscles(float stepSeconds) {
     const std::size_t count = _muscles.size();
     const glm::vec3 gravity = GetWorld().Service<PhysicsWorld>().Gravity();
-    // Each muscle turns everything hanging below it. Children come after their parents, so one
-    // backwards pass gathers the subtrees.
-    std::vector<std::vector<int>> below(count);
-    for (std::size_t i = count; i-- > 0;) {
-        below[i].push_back(static_cast<int>(i));
-        const int parent = _muscles[i].parent;
-        if (parent >= 0)
-            below[parent].insert(below[parent].end(), below[i].begin(), below[i].end());
-    }
+    if (_subtrees.size() != count)
+        BuildSubtrees();
+    const auto& below = _subtrees;
     for (std::size_t i = 0; i < count; ++i) {
         const Muscle& m = _muscles[i];
         Rigidbody* body = m.rigidbody.Get();

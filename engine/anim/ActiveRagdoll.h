@@ -97,11 +97,13 @@ private:
     void DriveMuscles(float stepSeconds);
     void ReadTargets(float deltaSeconds);
     void MapPose();
+    void BuildSubtrees();
 
     std::vector<Muscle> _muscles;
     RagdollSettings _settings;
     float _mappingWeight = 0.0f;
     EventToken _stepToken;
+    std::vector<std::vector<int>> _subtrees;  // per muscle: itself and every muscle below it
 };
 
 }  // namespace engine

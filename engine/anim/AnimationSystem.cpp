@@ -9,12 +9,12 @@ namespace engine {
 void AnimationSystem::OnAnimation(World& world) {
     const float dt = world.GetClock().deltaTime;
     // Copies: an IK callback may enable or disable components while we walk.
-    const auto animators = _animators;
-    for (Animator* animator : animators)
+    _animatorScratch = _animators;
+    for (Animator* animator : _animatorScratch)
         if (std::find(_animators.begin(), _animators.end(), animator) != _animators.end())
             animator->Update(dt);
-    const auto modifiers = _modifiers;
-    for (PoseModifier* modifier : modifiers)
+    _modifierScratch = _modifiers;
+    for (PoseModifier* modifier : _modifierScratch)
         if (std::find(_modifiers.begin(), _modifiers.end(), modifier) != _modifiers.end())
             modifier->ModifyPose(dt);
 }

@@ -35,6 +35,8 @@ public:
 private:
     std::vector<Animator*> _animators;
     std::vector<PoseModifier*> _modifiers;
+    std::vector<Animator*> _animatorScratch;
+    std::vector<PoseModifier*> _modifierScratch;
 };
 
 }  // namespace engine

@@ -406,10 +406,11 @@ void Animator::ResetGoals() {
 
 void Animator::RunIKPass(int layer) {
     ResetGoals();
-    std::vector<Component*> components;
+    // A scratch list, as callbacks may add components while we walk.
+    _callbackScratch.clear();
     for (auto& c : GetGameObject()->Components())
-        components.push_back(c.get());
-    for (Component* c : components)
+        _callbackScratch.push_back(c.get());
+    for (Component* c : _callbackScratch)
         if (!c->IsDestroyed() && c->IsActiveAndEnabled())
             c->OnAnimatorIK(layer);
     SolveIK();

@@ -201,6 +201,7 @@ private:
     std::array<Goal, kIKGoalCount> _goals{};
     std::array<Hint, kIKGoalCount> _hints{};
     LookAt _lookAt;
+    std::vector<Component*> _callbackScratch;
 };
 
 }  // namespace engine

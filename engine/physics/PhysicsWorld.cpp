@@ -387,6 +387,7 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
         _world->removeCollisionObject(collider._object.get());
         collider._object.reset();
+        std::erase(_objectColliders, &collider);
         if (collider._isTrigger)
             --_triggerCount;
     }
@@ -448,6 +449,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setCollisionFlags(flags);
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
     collider._object = std::move(object);
+    _objectColliders.push_back(&collider);
     if (collider._isTrigger)
         ++_triggerCount;
 }
@@ -489,7 +491,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         else
             shape->calculateLocalInertia(mass, inertia);
     }
-    body._motionState = std::make_unique<BodyMotionState>(pose);
+    body._motionState = std::make_unique<BodyMotionState>(pose, &body, &_moved);
     btRigidBody::btRigidBodyConstructionInfo info(mass, body._motionState.get(), shape, inertia);
     if (!colliders.empty()) {
         info.m_friction = colliders[0]->_friction;
@@ -556,6 +558,7 @@ void PhysicsWorld::DestroyJoint(ConfigurableJoint& joint) {
 void PhysicsWorld::Simulate(float seconds) {
     StepStarting.Raise(seconds);
     SyncTransforms();
+    _moved.clear();
     _world->stepSimulation(seconds, 0);
     PullTransforms();
     UpdateTriggers();
@@ -565,7 +568,7 @@ void PhysicsWorld::Simulate(float seconds) {
 void PhysicsWorld::PushTransforms() {
     glm::vec3 position, scale;
     glm::quat rotation;
-    for (Collider* collider : _colliders) {
+    for (Collider* collider : _objectColliders) {
         btCollisionObject* object = collider->_object.get();
         if (!object)
             continue;
@@ -619,7 +622,17 @@ void PhysicsWorld::PushTransforms() {
 }
 
 void PhysicsWorld::PullTransforms() {
-    for (Rigidbody* body : _bodies) {
+    // Parents first, so a child's world pose is written after its parent has moved. Depths are
+    // measured here because objects may have been reparented since the bodies were built.
+    bool nested = false;
+    for (Rigidbody* body : _moved) {
+        body->_depth = body->_transform->Parent() ? Depth(body->_transform) : 0;
+        nested = nested || body->_depth > 0;
+    }
+    if (nested)
+        std::stable_sort(_moved.begin(), _moved.end(),
+                         [](const Rigidbody* x, const Rigidbody* y) { return x->_depth < y->_depth; });
+    for (Rigidbody* body : _moved) {
         BodyMotionState* state = body->_motionState.get();
         if (!state || !state->moved)
             continue;
@@ -635,6 +648,7 @@ void PhysicsWorld::PullTransforms() {
         body->_writtenPosition = position;
         body->_writtenRotation = rotation;
     }
+    _moved.clear();
 }
 
 // ---- triggers -----------------------------------------------------------------------------

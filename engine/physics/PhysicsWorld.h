@@ -136,7 +136,9 @@ private:
     std::uint32_t _matrix[32];
 
     std::vector<Collider*> _colliders;
-    std::vector<Rigidbody*> _bodies;  // parents before children
+    std::vector<Rigidbody*> _bodies;          // parents before children
+    std::vector<Collider*> _objectColliders;  // static colliders and triggers: their own Bullet objects
+    std::vector<Rigidbody*> _moved;           // dynamic bodies the current step moved
     std::vector<ConfigurableJoint*> _joints;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
@@ -144,7 +146,6 @@ private:
     bool _bodiesSorted = true;
     int _triggerCount = 0;
     std::unordered_map<std::uint64_t, TriggerPair> _pairs;
-    bool _dispatching = false;
 };
 
 }  // namespace engine

@@ -147,3 +147,18 @@ TEST_F(PhysicsTest, DestroyingOrDeactivatingRemovesBodiesFromTheSimulation) {
     Seconds(0.5);
     EXPECT_LT(b->GetTransform()->Position().y, held);
 }
+
+TEST_F(PhysicsTest, NestedDynamicBodiesEachKeepTheirOwnSimulatedPose) {
+    auto* child = Ball("Child", {2, 5, 0}, 0.3f);  // created first, so it is not first by accident
+    auto* parent = Ball("Parent", {0, 5, 0}, 0.3f);
+    child->GetTransform()->SetParent(parent->GetTransform());
+    child->GetComponent<Rigidbody>()->SetUseGravity(false);
+    parent->GetComponent<Rigidbody>()->SetVelocity({0, 0, 3});
+    Seconds(1);
+    // The parent fell and slid; the child floated where it was, although its parent moved.
+    EXPECT_LT(parent->GetTransform()->Position().y, 1.0f);
+    EXPECT_NEAR(parent->GetTransform()->Position().z, 3.0f, 0.01f);
+    const glm::vec3 childPosition = child->GetTransform()->Position();
+    EXPECT_NEAR(glm::length(childPosition - glm::vec3(2, 5, 0)), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(childPosition - child->GetComponent<Rigidbody>()->Position()), 0.0f, 1e-4f);
+}

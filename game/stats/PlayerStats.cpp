@@ -105,10 +105,10 @@ void PlayerStats::SaveDirtyStats() {
     if (!_stats)
         return;
     for (std::size_t i = 0; i < _stats->Count(); ++i) {
+        if (const auto& entry = _stats->EntryAt(i); !entry.second || !entry.second->IsDirty())
+            continue;
         // Copies: the entry could be replaced while the stat is written.
         const auto [key, stat] = _stats->EntryAt(i);
-        if (!stat || !stat->IsDirty())
-            continue;
         SaveToStoredSettings(key, stat->GetStatType());
         stat->SetIsDirty(false);
         Log.Debug(Format(" {0} stat saved as {1}", key, StatTypeName(stat->GetStatType())),

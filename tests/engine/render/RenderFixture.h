@@ -19,24 +19,34 @@ protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 
+    // One window for the whole test program, never closed: reopening the GL driver for every test
+    // is slow, and closing the last context unloads the driver before the leak checker can name it.
+    static engine::Window* SharedWindow(std::string& error) {
+        static std::string failure;
+        static engine::Window* shared = [] {
+            engine::WindowOptions options;
+            options.width = kWidth;
+            options.height = kHeight;
+            options.offscreen = true;
+            options.resizable = false;
+            return engine::Window::Create(options, &failure).release();
+        }();
+        error = failure;
+        return shared;
+    }
+
     void SetUp() override {
         std::string error;
-        engine::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.offscreen = true;
-        options.resizable = false;
-        window = engine::Window::Create(options, &error);
+        window = SharedWindow(error);
         if (!window)
             GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen video driver here: " << error;
-        platform = std::make_unique<engine::Platform>(world.GetWorld(), window.get());
+        platform = std::make_unique<engine::Platform>(world.GetWorld(), window);
         renderer = std::make_unique<engine::Renderer>(world.GetWorld(), *window);
         renderer->SetPresent(false);
     }
     void TearDown() override {
         renderer.reset();
         platform.reset();
-        window.reset();
     }
 
     // Steps one frame and returns what it rendered.
@@ -46,7 +56,7 @@ protected:
     }
 
     engine::testing::TestWorld world;
-    std::unique_ptr<engine::Window> window;
+    engine::Window* window = nullptr;
     std::unique_ptr<engine::Platform> platform;
     std::unique_ptr<engine::Renderer> renderer;
 };

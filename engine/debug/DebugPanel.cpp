@@ -147,7 +147,8 @@ void DebugPanel::OnEnable() {
 }
 
 void DebugPanel::OnDisable() {
-    UiSystem::Of(GetWorld()).MultiFingerTap.Remove(_tapToken);
+    if (auto* ui = GetWorld().FindService<UiSystem>())
+        ui->MultiFingerTap.Remove(_tapToken);
     Unsubscribe();
 }
 
@@ -173,7 +174,7 @@ void DebugPanel::Unsubscribe() {
     for (auto& [container, token] : _subscriptions)
         container->PropertyChanged.Remove(token);
     _subscriptions.clear();
-    if (World* world = World::CurrentOrNull(); world && _containersToken) {
+    if (_containersToken) {
         if (auto* service = GetWorld().FindService<DebugOptionsService>())
             service->ContainersChanged.Remove(_containersToken);
     }

@@ -49,7 +49,9 @@ void Canvas::OnEnable() {
     UiSystem::Of(GetWorld()).RegisterCanvas(this);
 }
 void Canvas::OnDisable() {
-    UiSystem::Of(GetWorld()).UnregisterCanvas(this);
+    // The world may be shutting down: never create the UI just to leave it.
+    if (auto* ui = GetWorld().FindService<UiSystem>())
+        ui->UnregisterCanvas(this);
 }
 
 }  // namespace engine::ui

@@ -42,8 +42,8 @@ public:
     // The body this collider moves with, or null for a static collider (or one not in the world).
     Rigidbody* AttachedRigidbody() const { return _attachedBody; }
 
-    // Rebuilds the shape after the object's scale or its pose within its body changed, and finds
-    // its body again (after the object was moved under another body).
+    // Rebuilds the shape after the object's pose within its body changed, and finds its body
+    // again. Static colliders and triggers notice scale and parent changes by themselves.
     void SyncShape() { MarkDirty(); }
 
     void OnEnable() override;
@@ -75,6 +75,7 @@ private:
     std::unique_ptr<btCollisionShape> _shape;
     std::unique_ptr<btCollisionObject> _object;  // static colliders and triggers only
     glm::vec3 _builtScale{1};
+    const Transform* _cachedParent = nullptr;
     glm::vec3 _cachedPosition{0};
     glm::quat _cachedRotation{1, 0, 0, 0};
     int _childIndex = -1;  // position in the body's compound shape

@@ -418,6 +418,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     const Transform* t = collider.GetTransform();
     collider._builtScale = t->LossyScale();
     collider._shape = collider.CreateShape(collider._builtScale);
+    collider._cachedParent = t->Parent();
     collider._cachedPosition = t->Position();
     collider._cachedRotation = t->Rotation();
     if (body && !collider._isTrigger) {
@@ -573,6 +574,11 @@ void PhysicsWorld::PushTransforms() {
         if (!object)
             continue;
         object->setUserIndex2(collider->GetGameObject()->Layer());
+        if (collider->_transform->Parent() != collider->_cachedParent) {
+            // Moved in the hierarchy: it may now belong to a body (or no longer).
+            MarkColliderDirty(*collider);
+            continue;
+        }
         ReadPose(collider->_transform, position, rotation, scale);
         if (ScaleDiffers(scale, collider->_builtScale)) {
             MarkColliderDirty(*collider);

@@ -170,3 +170,19 @@ TEST_F(PhysicsTest, TheTouchingPartOfACompoundBodyIsTheOneReported) {
         world.Step();
     }
 }
+
+TEST_F(PhysicsTest, AStaticTriggerMovedUnderABodyRidesWithIt) {
+    auto* wall = Box("Wall", {5, 0, 0}, {1, 4, 4});
+    auto* wallLog = wall->AddComponent<TriggerLog>();
+    auto* sensor = Box("Sensor", {0, 0, 0}, {1, 1, 1}, true);
+    auto* carrier = Ball("Carrier", {0, 0, 0}, 0.2f, true);
+    world.Step();
+    sensor->GetTransform()->SetParent(carrier->GetTransform());
+    world.Step();
+    EXPECT_EQ(sensor->GetComponent<engine::Collider>()->AttachedRigidbody(),
+              carrier->GetComponent<Rigidbody>());
+    // Static against static would never meet; riding on the body, the sensor reaches the wall.
+    carrier->GetTransform()->SetPosition({4, 0, 0});
+    world.Step(2);
+    EXPECT_EQ(wallLog->events, Events{"enter:Sensor"});
+}

@@ -290,9 +290,11 @@ engine::Routine TavGmPlayerProgress::SendRoutine(std::string text) {
     Log.Debug("Sending UpdatePlayerProgress request");
     auto pending =
         TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerProgress"), std::move(form), options);
-    // The routine's own reference keeps the record alive; the wait only looks at it.
+    // The routine's own reference keeps the record alive; the wait only looks at it. The wait is
+    // a named local: g++ 12 destroys a braced temporary in a yield expression twice.
     const TavGmNetwork::Pending* answer = pending.get();
-    co_yield engine::WaitUntil{[answer] { return answer->Done(); }};
+    engine::WaitUntil wait{[answer] { return answer->Done(); }};
+    co_yield std::move(wait);
 
     const engine::net::HttpResponse& response = pending->response;
     std::optional<engine::Json> result;

@@ -8,10 +8,6 @@
 
 namespace engine::ui {
 
-Text::Text() {
-    SetRaycastTarget(false);
-}
-
 void Text::SetText(std::string text) {
     if (text == _text)
         return;

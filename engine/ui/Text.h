@@ -20,8 +20,6 @@ enum class TextVerticalAlignment { Top, Middle, Bottom };
 
 class Text : public Graphic {
 public:
-    Text();
-
     const std::string& GetText() const { return _text; }
     void SetText(std::string text);
     float FontSize() const { return _fontSize; }

@@ -138,3 +138,28 @@ TEST(UiFont, MissingFontGivesAClearError) {
     EXPECT_FALSE(Font::FindFontFile(Font::kRegularFile).empty());
     EXPECT_TRUE(Font::FindFontFile("NoSuchFace-Regular.ttf").empty());
 }
+
+TEST_F(UiText, ClickOnALinkReachesAHandlerOnTheLabel) {
+    // Labels are pointer targets like images, so a click handler on the label sees the click and
+    // can ask for the link under it.
+    struct LinkClicks : Component, IPointerClickHandler {
+        std::string opened;
+        void OnPointerClick(PointerEventData& data) override {
+            opened = GetComponent<Text>()->LinkAt(data.position).value_or("none");
+        }
+    };
+    Text* text = Label("<link=\"https://example.org\">Open</link> or not", {1000, 100});
+    text->SetVerticalAlignment(TextVerticalAlignment::Middle);
+    auto* clicks = text->GetGameObject()->AddComponent<LinkClicks>();
+    Ui().Layout();
+    const auto& first = text->Glyphs().front();
+    const glm::vec2 onLink = (first.cellMin + first.cellMax) * 0.5f + glm::vec2(500, 1000);
+    Down(onLink);
+    Up(onLink);
+    EXPECT_EQ(clicks->opened, "https://example.org");
+    const auto& last = text->Glyphs().back();
+    const glm::vec2 offLink = (last.cellMin + last.cellMax) * 0.5f + glm::vec2(500, 1000);
+    Down(offLink);
+    Up(offLink);
+    EXPECT_EQ(clicks->opened, "none");
+}

@@ -36,6 +36,13 @@ TEST_F(AnimatorTest, StatesAreKnownByFullPathAndShortName) {
         EXPECT_TRUE(animator().GetCurrentAnimatorStateInfo(0).IsName(state)) << state;
         EXPECT_FLOAT_EQ(animator().GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f) << state;
     }
+    // An explicit start time, as a fraction of the state's length.
+    animator().Play("Idle", 0, 0.25f);
+    animator().Update(0);
+    EXPECT_FLOAT_EQ(animator().GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f);
+    EXPECT_FLOAT_EQ(animator().GetCurrentAnimatorStateInfo(0).length, 2.0f);
+    animator().Play("Base Layer.None");
+    animator().Update(0);
     // An unknown state is refused with a warning and changes nothing.
     animator().Play("Base Layer.Jump");
     animator().Update(0);
@@ -75,6 +82,16 @@ TEST_F(AnimatorTest, CrossFadeBlendsByNormalisedTransitionTime) {
     EXPECT_NEAR(animtest::ArmAngle(animator()), 90.0f, 1e-3f);
     // The destination started at time 0 and ran through the fade.
     EXPECT_NEAR(animator().GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, CrossFadeInFixedTimeUsesSeconds) {
+    world.Step();
+    animator().CrossFadeInFixedTime("B", 0.2f, 0);
+    world.Step();
+    EXPECT_NEAR(animator().GetAnimatorTransitionInfo(0).normalizedTime, 0.5f, 1e-4f);
+    EXPECT_NEAR(animator().GetAnimatorTransitionInfo(0).duration, 0.2f, 1e-6f);
+    world.Step();
+    EXPECT_TRUE(animator().GetCurrentAnimatorStateInfo(0).IsName("B"));
 }
 
 TEST_F(AnimatorTest, CrossFadeToThePlayingStateDoesNotRestartIt) {

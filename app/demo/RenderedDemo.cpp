@@ -12,6 +12,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/debug/DebugPanel.h"
+#include "engine/debug/OptionsContainer.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
@@ -162,6 +164,11 @@ public:
         }
         if (cycle == 200)
             input.PointerUp(kFinger, centre);
+        // Open the debug panel for a while, as a tester would with the key.
+        if (_frame == 320 || _frame == 400)
+            input.KeyDown(engine::kDebugPanelKey);
+        if (_frame == 321 || _frame == 401)
+            input.KeyUp(engine::kDebugPanelKey);
     }
 
 private:
@@ -217,6 +224,49 @@ void BuildUi(engine::World& world) {
             particles->Play();
         }
     });
+
+    // The debug options panel (F1, or three fingers): renderer numbers and a few demo knobs.
+    auto options = std::make_shared<engine::debug::OptionsContainer>();
+    auto confettiSystem = [&world]() -> engine::ParticleSystem* {
+        auto* confetti = world.Find("Confetti");
+        return confetti ? confetti->GetComponent<engine::ParticleSystem>() : nullptr;
+    };
+    options->AddReadOnly("Renderer", "Draw calls", [&world] {
+        return std::to_string(engine::RenderScene::Of(world).LastFrameStats().drawCalls);
+    });
+    options->AddReadOnly(
+        "Renderer", "Meshes drawn",
+        [&world] { return std::to_string(engine::RenderScene::Of(world).LastFrameStats().instances); }, 1);
+    options->AddReadOnly(
+        "Renderer", "Screen",
+        [&world] {
+            const engine::Screen& screen = world.Service<engine::Screen>();
+            return fmt::format("{} x {}, {:.0f} dpi", screen.Width(), screen.Height(), screen.Dpi());
+        },
+        2);
+    options
+        ->AddInteger(
+            "Confetti", "Flakes per burst",
+            [confettiSystem] {
+                auto* ps = confettiSystem();
+                return ps && !ps->Emission().bursts.empty() ? ps->Emission().bursts.front().count : 0;
+            },
+            [confettiSystem](int value) {
+                if (auto* ps = confettiSystem(); ps && !ps->Emission().bursts.empty())
+                    ps->Emission().bursts.front().count = value;
+            })
+        .minValue = 0;
+    options->AddAction(
+        "Confetti", "Throw now",
+        [confettiSystem] {
+            if (auto* ps = confettiSystem()) {
+                ps->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
+                ps->Play();
+            }
+        },
+        1);
+    engine::debug::DebugOptionsService::Of(world).AddContainer(options);
+    engine::debug::DebugPanel::Create();
 
     // Rich text with a link.
     engine::GameObject* note = UiBox("Note", canvas, {0, 0}, {190, 70}, {340, 72});

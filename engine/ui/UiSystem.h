@@ -94,6 +94,8 @@ public:
     // The object that receives typed text and keys (an input field), if any.
     GameObject* Focused() const { return _focused.Get(); }
     void SetFocused(GameObject* object) { _focused = object; }
+    // Whether typed text is wanted now (a field has focus): phones show their keyboard then.
+    bool WantsTextInput() const { return _focused.Get() != nullptr; }
 
     // Canvas bookkeeping (Canvas calls these from OnEnable/OnDisable).
     void RegisterCanvas(Canvas* canvas);

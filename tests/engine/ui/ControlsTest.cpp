@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "UiTestFixture.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -132,4 +135,66 @@ TEST_F(UiSlider, PointerSetsTheValueAndVisualsFollow) {
     Down({310, 1000});
     Up({310, 1000});
     EXPECT_EQ(slider->Value(), 5);
+}
+
+class UiScroll : public UiTest {};
+
+TEST_F(UiScroll, DragMovesTheContentWithinItsRange) {
+    GameObject* view = Box("View", nullptr, {500, 1000}, {400, 200});
+    view->AddComponent<RectMask>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* content = CreateUiObject("Content", view);
+    Rt(content)->SetAnchors({0, 1}, {1, 1});
+    Rt(content)->SetPivot({0.5f, 1});
+    Rt(content)->SetSizeDelta({0, 1000});
+    scroll->SetContent(Rt(content));
+    EXPECT_FLOAT_EQ(scroll->ScrollRange(), 800);
+    Down({500, 1000});
+    Move({500, 1050});  // past the threshold: the first step already scrolls
+    Move({500, 1300});
+    Up({500, 1300});
+    EXPECT_FLOAT_EQ(Rt(content)->AnchoredPosition().y, 300);
+    EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 300.0f / 800.0f);
+    Down({500, 1000});
+    Move({500, 2000});
+    Up({500, 2000});
+    EXPECT_FLOAT_EQ(Rt(content)->AnchoredPosition().y, 800);  // clamped at the bottom
+    // Half the canvas scale moves the content twice as far per pixel.
+    canvas->GetComponent<Canvas>()->SetConstantScaleFactor(0.5f);
+    scroll->SetVerticalNormalizedPosition(0);
+    Down({250, 500});
+    Move({250, 600});
+    Up({250, 600});
+    EXPECT_FLOAT_EQ(Rt(content)->AnchoredPosition().y, 200);
+}
+
+class UiInputField : public UiTest {};
+
+TEST_F(UiInputField, FocusTypingLimitAndFocusLossByPress) {
+    GameObject* go = Box("Field", nullptr, {500, 1000}, {300, 60});
+    auto* field = go->AddComponent<InputField>();
+    GameObject* labelObject = CreateUiObject("Text", go);
+    Rt(labelObject)->Stretch();
+    field->SetTextComponent(labelObject->AddComponent<Text>());
+    field->SetCharacterLimit(4);
+    std::vector<std::string> ended;
+    field->OnEndEdit.Add([&](const std::string& t) { ended.push_back(t); });
+    Ui().SubmitText("ignored");  // not focused: typing goes nowhere
+    world.Step();
+    EXPECT_EQ(field->GetText(), "");
+    Down({500, 1000});
+    Up({500, 1000});
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(Ui().WantsTextInput());
+    Ui().SubmitText("h\xc3\xa9llo\n");  // control characters are dropped, four characters kept
+    world.Step();
+    EXPECT_EQ(field->GetText(), "h\xc3\xa9ll");
+    EXPECT_EQ(labelObject->GetComponent<Text>()->GetText().rfind("h\xc3\xa9ll", 0), 0u);
+    Down({100, 100});  // a press elsewhere ends the edit and keeps the text
+    Up({100, 100});
+    world.Step();
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_FALSE(Ui().WantsTextInput());
+    EXPECT_EQ(ended, (std::vector<std::string>{"h\xc3\xa9ll"}));
+    EXPECT_EQ(labelObject->GetComponent<Text>()->GetText(), "h\xc3\xa9ll");  // no caret
 }

@@ -146,3 +146,24 @@ TEST_F(UiDraw, TextDrawsGlyphsFromTheFontAtlas) {
         covered += atlas->pixels[i] > 0;
     EXPECT_GT(covered, 20);
 }
+
+TEST_F(UiDraw, NestedCanvasWithOverrideSortingDrawsInItsOwnOrder) {
+    GameObject* popupLayer = CreateCanvas("Popups", 5);
+    Box("Popup", popupLayer, {500, 1000}, {100, 100})->GetComponent<Image>()->SetColor({0, 1, 0, 1});
+    // A badge inside the main canvas that must show above the popups.
+    GameObject* badge = Box("Badge", nullptr, {500, 1000}, {50, 50});
+    badge->GetComponent<Image>()->SetColor({1, 0, 0, 1});
+    auto* nested = badge->AddComponent<Canvas>();
+    nested->SetOverrideSorting(true);
+    nested->SetSortingOrder(10);
+    Ui().BuildDrawList(list);
+    ASSERT_EQ(list.vertices.size(), 8u);
+    EXPECT_EQ(list.vertices[0].color, engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(list.vertices[4].color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(Ui().Raycast({500, 1000}), badge);
+    // Without the override it draws with its parent canvas, under the popups.
+    nested->SetOverrideSorting(false);
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices[0].color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(Ui().Raycast({500, 1000})->Name(), "Popup");
+}

@@ -174,7 +174,9 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
     Glyph glyph;
     glyph.advance = static_cast<float>(advance) * scale;
     const int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0) {
+    // A glyph larger than the whole atlas could never be packed; it draws as empty space.
+    const bool fits = w + 2 * kPadding <= _atlas->width && h + 2 * kPadding <= kMaxAtlasHeight;
+    if (w > 0 && h > 0 && fits) {
         int px = 0, py = 0;
         while (!Pack(w, h, px, py))
             GrowAtlas();

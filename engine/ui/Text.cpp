@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/ui/UiMeshBuilder.h"
 
 namespace engine::ui {
@@ -51,15 +52,26 @@ void Text::SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold) {
     _layoutValid = false;
 }
 
-Font& Text::FaceFor(bool bold) {
-    if (bold) {
+bool Text::EnsureFonts() {
+    // A machine without the font files shows no text and says why once, rather than stopping
+    // the frame.
+    static bool reported = false;
+    try {
+        if (!_regular)
+            _regular = Font::Default(false);
         if (!_boldFace)
             _boldFace = Font::Default(true);
-        return *_boldFace;
+        return true;
+    } catch (const FontError& e) {
+        if (!reported)
+            Log::Error(std::string("[Text] ") + e.what());
+        reported = true;
+        return false;
     }
-    if (!_regular)
-        _regular = Font::Default(false);
-    return *_regular;
+}
+
+Font& Text::FaceFor(bool bold) {
+    return bold ? *_boldFace : *_regular;
 }
 
 void Text::EnsureParsed() const {
@@ -90,6 +102,12 @@ void Text::EnsureLayout(float pixelsPerUnit) {
 
 void Text::EnsureLayout(float pixelsPerUnit, const Rect& rect) {
     EnsureParsed();
+    if (!EnsureFonts()) {
+        _glyphs.clear();
+        _lines = 0;
+        _preferredWidth = _preferredHeight = 0;
+        return;
+    }
     const int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * pixelsPerUnit)));
     Font& regular = FaceFor(false);
     Font& bold = FaceFor(true);
@@ -272,6 +290,8 @@ void Text::Populate(UiMeshBuilder& builder) {
     if (base.a <= 0)
         return;
     EnsureLayout(builder.PixelsPerUnit(), builder.ElementRect());
+    if (_glyphs.empty())
+        return;
     auto regularAtlas = FaceFor(false).Atlas();
     auto boldAtlas = FaceFor(true).Atlas();
     for (const auto& g : _glyphs) {

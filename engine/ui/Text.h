@@ -76,6 +76,8 @@ private:
     void EnsureLayout(float pixelsPerUnit);
     void EnsureLayout(float pixelsPerUnit, const Rect& rect);
     float CurrentPixelsPerUnit() const;
+    // Loads the default faces where none were set; false (logged once) when they are missing.
+    bool EnsureFonts();
     Font& FaceFor(bool bold);
 
     std::string _text;

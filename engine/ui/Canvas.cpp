@@ -46,7 +46,10 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    UiSystem::Of(GetWorld()).RegisterCanvas(this);
+    UiSystem& ui = UiSystem::Of(GetWorld());
+    ui.RegisterCanvas(this);
+    if (IsRootCanvas())
+        ui.FitCanvas(*this);
 }
 void Canvas::OnDisable() {
     // The world may be shutting down: never create the UI just to leave it.

@@ -110,7 +110,7 @@ void UiSystem::Layout() {
             _order.push_back(&item);
 }
 
-void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
+void UiSystem::FitCanvas(Canvas& canvas) {
     RectTransform* rt = canvas.GetRectTransform();
     if (!rt)
         rt = canvas.GetGameObject()->AddComponent<RectTransform>();
@@ -124,7 +124,13 @@ void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
     t->SetLocalPosition({_width * 0.5f, _height * 0.5f, 0});
     t->SetLocalRotation(glm::quat(1, 0, 0, 0));
     t->SetLocalScale({scale, scale, 1});
-    Visit(*t, t->LocalToWorldMatrix(), rt->GetRect(), layerIndex, std::nullopt, 1.0f, true);
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
+    FitCanvas(canvas);
+    Transform* t = canvas.GetTransform();
+    Visit(*t, t->LocalToWorldMatrix(), canvas.GetRectTransform()->GetRect(), layerIndex, std::nullopt, 1.0f,
+          true);
 }
 
 void UiSystem::Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, int layerIndex,

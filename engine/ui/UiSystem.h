@@ -97,6 +97,10 @@ public:
     // Whether typed text is wanted now (a field has focus): phones show their keyboard then.
     bool WantsTextInput() const { return _focused.Get() != nullptr; }
 
+    // Sizes a root canvas to the screen (layout does it every frame; a new canvas gets it at once
+    // so its rects are right before the first layout).
+    void FitCanvas(Canvas& canvas);
+
     // Canvas bookkeeping (Canvas calls these from OnEnable/OnDisable).
     void RegisterCanvas(Canvas* canvas);
     void UnregisterCanvas(Canvas* canvas);

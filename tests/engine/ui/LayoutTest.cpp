@@ -110,3 +110,11 @@ TEST_F(UiLayout, MovingTheTransformMovesTheAnchoredPosition) {
     EXPECT_NEAR(t->Position().x, 100, 1e-3f);
     EXPECT_NEAR(t->Position().y, 100, 1e-3f);
 }
+
+TEST_F(UiLayout, ANewCanvasHasTheScreenSizeBeforeAnyLayout) {
+    GameObject* second = CreateCanvas("Second");
+    GameObject* child = CreateUiObject("Child", second);
+    Rt(child)->Stretch(10, 10, 10, 10);
+    EXPECT_EQ(Rt(second)->Size(), glm::vec2(1000, 2000));
+    EXPECT_EQ(Rt(child)->Size(), glm::vec2(980, 1980));
+}

@@ -419,7 +419,12 @@ int RunRenderedDemo(const RenderedDemoOptions& options) {
     windowOptions.height = options.height;
     windowOptions.offscreen = options.offscreen;
     std::string error;
-    auto window = engine::Window::Create(windowOptions, &error);
+    std::unique_ptr<engine::Window> ownWindow;
+    engine::Window* window = options.window;
+    if (!window) {
+        ownWindow = engine::Window::Create(windowOptions, &error);
+        window = ownWindow.get();
+    }
     if (!window) {
         engine::Log::Errorf("demo: {} (run with --headless to simulate without a window)", error);
         return 1;
@@ -440,7 +445,7 @@ int RunRenderedDemo(const RenderedDemoOptions& options) {
     int status = 0;
     {
         engine::World world;
-        engine::Platform platform(world, window.get());
+        engine::Platform platform(world, window);
         engine::Renderer renderer(world, *window);
         std::unique_ptr<ScreenshotTaker> shots;
         if (!options.screenshotDir.empty()) {

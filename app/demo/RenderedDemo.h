@@ -1,9 +1,14 @@
 #pragma once
 // The rendered engine demo: a window (offscreen where there is no display) showing a lit floor,
-// piles of instanced food shapes, a rolling sphere with a trail and bursts of confetti; it can
-// write screenshots of chosen frames.
+// piles of instanced food shapes with 3D tags, a rolling sphere with a trail, bursts of confetti,
+// and a canvas with a button, rich text with a link, a joystick and the debug options panel; it
+// can write screenshots of chosen frames.
 
 #include <string>
+
+namespace engine {
+class Window;
+}
 
 namespace demo {
 
@@ -14,6 +19,8 @@ struct RenderedDemoOptions {
     int width = 540;
     int height = 960;
     bool offscreen = false;  // force the offscreen driver
+    // Draw in this window instead of opening one (it must outlive the run).
+    engine::Window* window = nullptr;
 };
 
 // Runs the demo; returns the process exit code.

@@ -12,23 +12,26 @@
 namespace {
 
 TEST(RenderedDemoTest, RunsOffscreenAndWritesItsScreenshots) {
-    {
-        std::string error;
-        engine::WindowOptions probe;
-        probe.offscreen = true;
-        probe.width = probe.height = 16;
-        if (!engine::Window::Create(probe, &error))
-            GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver: " << error;
-    }
+    // One window, kept open for the rest of the program so the GL driver stays loaded (see
+    // LeakSuppressions.cpp); the demo draws in it.
+    static std::string error;
+    static engine::Window* window = [] {
+        engine::WindowOptions options;
+        options.offscreen = true;
+        options.width = 90;
+        options.height = 160;
+        return engine::Window::Create(options, &error).release();
+    }();
+    if (!window)
+        GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver: " << error;
+
     const auto dir = std::filesystem::temp_directory_path() / "nomfare_demo_test_shots";
     std::filesystem::remove_all(dir);
     demo::RenderedDemoOptions options;
     options.frames = 6;
     options.screenshotEvery = 3;
     options.screenshotDir = dir.string();
-    options.width = 90;
-    options.height = 160;
-    options.offscreen = true;
+    options.window = window;
     ASSERT_EQ(demo::RunRenderedDemo(options), 0);
 
     for (const char* name : {"frame_00003.png", "frame_00006.png"}) {

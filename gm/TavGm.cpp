@@ -7,10 +7,14 @@
 #include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "engine/platform/Application.h"
+#include "gm/TavGmControllerBase.h"
 #include "gm/TavGmHelper.h"
+#include "gm/TavGmIDFAController.h"
+#include "gm/TavGmLiveTune.h"
 #include "gm/TavGmNetwork.h"
 #include "gm/TavGmPlayerProgress.h"
 #include "gm/TavGmRemoteSettings.h"
+#include "gm/TavGmReporting.h"
 #include "runtime/connectivity/InternetConnectionController.h"
 #include "runtime/coroutine/CoroutineController.h"
 
@@ -22,6 +26,8 @@ using TavloUtils::InternetConnectionController;
 
 struct State {
     std::shared_ptr<RemoteSettings::TavRemoteSettingsProvider> remoteSettings;
+    std::unique_ptr<TavGmReporting> reporting;
+    std::unique_ptr<TavGmLiveTune> liveTune;
     std::unique_ptr<TavGmPlayerProgress> playerProgress;
     std::int64_t playerId = 0;
     InitializationStatus status = InitializationStatus::NotStarted;
@@ -71,7 +77,13 @@ engine::WaitUntil TavGm::WaitUntilWithTimeout::Wait() const {
 TavGm::TavGm(TavGmGameSettings gameSettings) {
     State& s = S();
     s.gameSettings = std::move(gameSettings);
-    // The reporting and live-tune parts join here, before progress, when they exist.
+    // The tracking-authorisation state is read before the reporters look at it.
+    TavGmIDFAController::Initialize();
+    s.reporting = std::make_unique<TavGmReporting>();
+    s.liveTune = std::make_unique<TavGmLiveTune>();
+    TavGmControllerBase::TrackingAuthorizationOnReady = [] {
+        TavGmIDFAController::TryToInitiateAuthorization(true, true);
+    };
     s.playerProgress = std::make_unique<TavGmPlayerProgress>(s.gameSettings.PersistentProgressEnabled);
 }
 
@@ -91,6 +103,12 @@ TavGmGameSettings& TavGm::GameSettings() {
 }
 TavGmPlayerProgress* TavGm::PlayerProgress() {
     return S().playerProgress.get();
+}
+TavGmReporting* TavGm::Reporting() {
+    return S().reporting.get();
+}
+TavGmLiveTune* TavGm::LiveTune() {
+    return S().liveTune.get();
 }
 const std::shared_ptr<TavGmConfig>& TavGm::Config() {
     return S().config;
@@ -307,6 +325,9 @@ void TavGm::Reset() {
     StatusChanged.Clear();
     State& s = S();
     s.playerProgress.reset();
+    s.liveTune.reset();
+    s.reporting.reset();
+    TavGmIDFAController::Reset();
     s.remoteSettings.reset();
     s = State{};
     TavGmTrackerUrl.clear();

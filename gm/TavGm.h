@@ -24,6 +24,8 @@
 namespace TavloGM {
 
 class TavGmPlayerProgress;
+class TavGmReporting;
+class TavGmLiveTune;
 
 class TavGm {
 public:
@@ -84,6 +86,8 @@ public:
     static std::shared_ptr<RemoteSettings::TavRemoteSettingsProvider> RemoteSettingsShared();
     static TavGmGameSettings& GameSettings();
     static TavGmPlayerProgress* PlayerProgress();
+    static TavGmReporting* Reporting();
+    static TavGmLiveTune* LiveTune();
     static const std::shared_ptr<TavGmConfig>& Config();
     // The parsed successful answer (null before it).
     static const engine::Json& Parameters();

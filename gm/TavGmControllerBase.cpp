@@ -13,6 +13,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/DeviceSettings.h"
+#include "gm/TavGmLiveTune.h"
 #include "runtime/connectivity/InternetConnectionController.h"
 #include "runtime/coroutine/CoroutineController.h"
 
@@ -112,6 +113,8 @@ void TavGmControllerBase::OnAwake() {
     TavGmGameSettings settings(storeId, _gameSettings.SubscriptionEnabled,
                                _gameSettings.LegacyMarketingEnabled, _gameSettings.PersistentProgressEnabled);
     _tavGm = std::make_unique<TavGm>(std::move(settings));
+    if (TavGmLiveTune* liveTune = TavGm::LiveTune())
+        liveTune->QualitySettingsApplied.Add(this, &TavGmControllerBase::OnQualitySettingsApplied);
 
     const engine::Screen& screen = engine::Screen::Current();
     SetInitialResolution(screen.Width(), screen.Height());
@@ -182,7 +185,8 @@ void TavGmControllerBase::OnApplicationQuit() {
 }
 
 void TavGmControllerBase::OnDestroy() {
-    // The quality subscription belongs to the live-tune part; nothing else is held here.
+    if (TavGmLiveTune* liveTune = TavGm::LiveTune())
+        liveTune->QualitySettingsApplied.Remove(this, &TavGmControllerBase::OnQualitySettingsApplied);
 }
 
 void TavGmControllerBase::OnQualitySettingsApplied(int qualitySetting) {

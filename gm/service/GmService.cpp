@@ -120,6 +120,8 @@ bool GmService::Start(std::string& error) {
     }
     if (!_database.Open(_options.databasePath, error))
         return false;
+    if (!_sessions.Open(_options.databasePath, error))
+        return false;
     const bool hasCert = !_options.tlsCertFile.empty();
     const bool hasKey = !_options.tlsKeyFile.empty();
     if (hasCert != hasKey) {
@@ -415,6 +417,17 @@ GmService::Answer GmService::Report(const GameEntry& game, const std::string& en
     }
     if (endpoint == "updatePlayerAdvertiserId")
         _database.SetAdvertiserId(playerId, request.Field("advertiserId"));
+    if (endpoint == "updateSessionData" || endpoint == "updateSessionDataSuccess") {
+        std::string error;
+        const SessionRecords::Result stored =
+            endpoint == "updateSessionData"
+                ? _sessions.AddSessionData(game.gameId, playerId, request.Field("sessionData"), Now(), error)
+                : _sessions.Confirm(game.gameId, request.Field("keys"), Now(), error);
+        if (stored == SessionRecords::Result::Invalid)
+            return {400, ErrorBody(InvalidRequest, error)};
+        if (stored == SessionRecords::Result::Failed)
+            return {500, ErrorBody(StorageFailed, "the sessions could not be stored: " + error)};
+    }
     if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields)}, Now()))
         return {500, ErrorBody(StorageFailed, "the report could not be stored")};
     engine::Json body = engine::Json::object();

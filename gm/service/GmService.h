@@ -22,6 +22,7 @@
 #include "gm/service/FaultInjection.h"
 #include "gm/service/ServiceConfig.h"
 #include "gm/service/ServiceDatabase.h"
+#include "gm/service/SessionRecords.h"
 
 namespace httplib {
 class Server;
@@ -79,6 +80,8 @@ public:
 
     FaultInjection& Faults() { return _faults; }
     ServiceDatabase& Database() { return _database; }
+    // Session slices by key and the impressions they carried.
+    SessionRecords& Sessions() { return _sessions; }
     // Replaces the games served (the faults of the new configuration are added).
     void SetConfig(ServiceConfig config);
 
@@ -106,6 +109,7 @@ private:
     mutable std::mutex _configMutex;
     ServiceConfig _config;
     ServiceDatabase _database;
+    SessionRecords _sessions;
     FaultInjection _faults;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;

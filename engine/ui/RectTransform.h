@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -19,6 +20,11 @@
 #include "engine/core/Component.h"
 
 namespace engine::ui {
+
+class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask;
 
 // An axis-aligned rectangle: `x`, `y` the minimum corner (bottom-left in y-up spaces).
 struct Rect {
@@ -87,6 +93,21 @@ public:
     void ApplyLayout(const Rect& parentRect);
 
 private:
+    friend class UiSystem;
+    // What layout needs of this object's other components and of its children, found by type once
+    // and kept while the object's component list and child list stay the same (type lookups are
+    // the bulk of a layout otherwise).
+    struct LayoutCache {
+        std::vector<Ref<Component>> components;  // the list the parts below were read from
+        std::vector<Graphic*> graphics;
+        std::vector<CanvasGroup*> groups;
+        std::vector<Canvas*> canvases;
+        std::vector<RectMask*> masks;
+        std::vector<Transform*> children;            // the child list the rects were read from
+        std::vector<Ref<RectTransform>> childRects;  // empty where the child is no UI element
+    };
+    LayoutCache _cache;
+
     Rect ComputeRect(const Rect& parentRect) const;
     glm::vec2 PivotPositionIn(const Rect& parentRect) const;
 

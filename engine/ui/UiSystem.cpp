@@ -129,37 +129,75 @@ void UiSystem::FitCanvas(Canvas& canvas) {
 void UiSystem::LayoutCanvas(Canvas& canvas, int layerIndex) {
     FitCanvas(canvas);
     Transform* t = canvas.GetTransform();
-    Visit(*t, t->LocalToWorldMatrix(), canvas.GetRectTransform()->GetRect(), layerIndex, std::nullopt, 1.0f,
-          true);
+    RectTransform& rt = *canvas.GetRectTransform();
+    Visit(rt, t->LocalToWorldMatrix(), rt.GetRect(), layerIndex, std::nullopt, 1.0f, true);
 }
 
-void UiSystem::Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, int layerIndex,
-                     std::optional<Rect> clip, float alpha, bool blocks) {
-    GameObject* go = t.GetGameObject();
-    // Groups, masks and graphics of this object, in component order.
-    bool hasMask = false;
-    for (auto& c : go->Components()) {
+void UiSystem::RefreshParts(RectTransform& node) {
+    auto& cache = node._cache;
+    const auto& components = node.GetGameObject()->Components();
+    bool same = cache.components.size() == components.size();
+    for (std::size_t i = 0; same && i < components.size(); ++i)
+        same = cache.components[i].Get() == components[i].get();
+    if (same)
+        return;
+    cache.components.clear();
+    cache.graphics.clear();
+    cache.groups.clear();
+    cache.canvases.clear();
+    cache.masks.clear();
+    for (const auto& c : components) {
         Component* component = c.get();
-        if (auto* group = dynamic_cast<CanvasGroup*>(component); group && group->IsActiveAndEnabled()) {
-            if (group->IgnoreParentGroups()) {
-                alpha = 1;
-                blocks = true;
-            }
-            alpha *= group->Alpha();
-            blocks = blocks && group->BlocksRaycasts();
-        } else if (auto* nested = dynamic_cast<Canvas*>(component); nested && nested->IsActiveAndEnabled() &&
-                                                                    nested->OverrideSorting() &&
-                                                                    !nested->IsRootCanvas()) {
-            layerIndex = NewLayer(nested->SortingOrder(), nested->_registration);
-        } else if (dynamic_cast<RectMask*>(component) && component->IsActiveAndEnabled()) {
-            hasMask = true;
-        }
+        cache.components.emplace_back(component);
+        if (auto* graphic = dynamic_cast<Graphic*>(component))
+            cache.graphics.push_back(graphic);
+        else if (auto* group = dynamic_cast<CanvasGroup*>(component))
+            cache.groups.push_back(group);
+        else if (auto* canvas = dynamic_cast<Canvas*>(component))
+            cache.canvases.push_back(canvas);
+        else if (auto* mask = dynamic_cast<RectMask*>(component))
+            cache.masks.push_back(mask);
     }
-    for (auto& c : go->Components()) {
-        if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsActiveAndEnabled())
+}
+
+void UiSystem::RefreshChildren(RectTransform& node) {
+    auto& cache = node._cache;
+    const auto& children = node.GetTransform()->Children();
+    bool same = cache.children.size() == children.size();
+    for (std::size_t i = 0; same && i < children.size(); ++i)
+        same = cache.children[i] == children[i] && cache.childRects[i];
+    if (same)
+        return;
+    cache.children.assign(children.begin(), children.end());
+    cache.childRects.clear();
+    for (Transform* child : children)
+        cache.childRects.emplace_back(child->GetGameObject()->GetComponent<RectTransform>());
+}
+
+void UiSystem::Visit(RectTransform& node, const glm::mat4& matrix, const Rect& rect, int layerIndex,
+                     std::optional<Rect> clip, float alpha, bool blocks) {
+    RefreshParts(node);
+    const auto& parts = node._cache;
+    // Groups, nested canvases and masks of this object, then its graphics.
+    for (CanvasGroup* group : parts.groups) {
+        if (!group->IsActiveAndEnabled())
+            continue;
+        if (group->IgnoreParentGroups()) {
+            alpha = 1;
+            blocks = true;
+        }
+        alpha *= group->Alpha();
+        blocks = blocks && group->BlocksRaycasts();
+    }
+    for (Canvas* nested : parts.canvases)
+        if (nested->IsActiveAndEnabled() && nested->OverrideSorting() && !nested->IsRootCanvas())
+            layerIndex = NewLayer(nested->SortingOrder(), nested->_registration);
+    const bool hasMask = std::any_of(parts.masks.begin(), parts.masks.end(),
+                                     [](const RectMask* m) { return m->IsActiveAndEnabled(); });
+    for (Graphic* graphic : parts.graphics)
+        if (graphic->IsActiveAndEnabled())
             _layers[static_cast<std::size_t>(layerIndex)].items.push_back(
                 {graphic, matrix, rect, graphic->Maskable() ? clip : std::nullopt, alpha, blocks});
-    }
     if (hasMask) {
         // The screen-aligned bounds of the mask's corners.
         glm::vec2 lo(1e30f), hi(-1e30f);
@@ -172,20 +210,21 @@ void UiSystem::Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, in
         const Rect bounds = Rect::MinMax(lo, hi);
         clip = clip ? Rect::Intersect(*clip, bounds) : bounds;
     }
-    for (Transform* child : t.Children()) {
-        GameObject* childObject = child->GetGameObject();
-        if (!childObject->ActiveSelf())
-            continue;
-        RectTransform* rt = childObject->GetComponent<RectTransform>();
-        if (!rt)
+    RefreshChildren(node);
+    // Layout runs no scripts, so the hierarchy stays as cached for the whole walk.
+    const std::size_t count = node._cache.children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RectTransform* rt = node._cache.childRects[i].Get();
+        if (!rt || !rt->GetGameObject()->ActiveSelf())
             continue;
         rt->ApplyLayout(rect);
         const glm::vec2 size = rect.Size() * (rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta();
         const Rect childRect{-rt->Pivot().x * size.x, -rt->Pivot().y * size.y, size.x, size.y};
+        const Transform* child = rt->GetTransform();
         const glm::mat4 local = glm::translate(glm::mat4(1), child->LocalPosition()) *
                                 glm::mat4_cast(child->LocalRotation()) *
                                 glm::scale(glm::mat4(1), child->LocalScale());
-        Visit(*child, matrix * local, childRect, layerIndex, clip, alpha, blocks);
+        Visit(*rt, matrix * local, childRect, layerIndex, clip, alpha, blocks);
     }
 }
 

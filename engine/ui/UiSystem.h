@@ -155,8 +155,10 @@ private:
     };
 
     void LayoutCanvas(Canvas& canvas, int layerIndex);
-    void Visit(Transform& t, const glm::mat4& matrix, const Rect& rect, int layerIndex,
+    void Visit(RectTransform& node, const glm::mat4& matrix, const Rect& rect, int layerIndex,
                std::optional<Rect> clip, float alpha, bool blocks);
+    static void RefreshParts(RectTransform& node);
+    static void RefreshChildren(RectTransform& node);
     bool Hits(const Item& item, glm::vec2 screenPoint) const;
     int NewLayer(int order, std::uint64_t sequence);
     void Deliver(const PointerInput& input);

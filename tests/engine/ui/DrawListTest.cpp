@@ -167,3 +167,28 @@ TEST_F(UiDraw, NestedCanvasWithOverrideSortingDrawsInItsOwnOrder) {
     EXPECT_EQ(list.vertices[0].color, engine::Color(1, 0, 0, 1));
     EXPECT_EQ(Ui().Raycast({500, 1000})->Name(), "Popup");
 }
+
+TEST_F(UiDraw, LayoutNoticesAddedRemovedAndMovedParts) {
+    GameObject* a = CreateUiObject("A", canvas);
+    GameObject* b = Box("B", nullptr, {100, 100}, {10, 10});
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices.size(), 4u);
+    a->AddComponent<Image>();  // a graphic added after the object was laid out
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices.size(), 8u);
+    GameObject::DestroyImmediate(b->GetComponent<Image>());
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices.size(), 4u);
+    // Moved under another parent, a child is laid out in its new parent's rect.
+    GameObject* c = Box("C", nullptr, {0, 0}, {10, 10});
+    c->GetTransform()->SetParent(b->GetTransform(), false);
+    Ui().Layout();
+    EXPECT_NEAR(Rt(c)->GetWorldCorners()[0].x, 100 - 5 - 5, 1e-3f);  // anchored at B's bottom-left
+    // A child object that becomes a UI element later is picked up too.
+    GameObject* plain = GameObject::Create("Plain", a->GetTransform());
+    Ui().Layout();
+    plain->AddComponent<RectTransform>();
+    plain->AddComponent<Image>();
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.vertices.size(), 12u);
+}

@@ -154,8 +154,19 @@ void Image::Populate(UiMeshBuilder& builder) {
         return;
     const float cut =
         _fillOrigin == FillOrigin::Left ? r.x + r.width * _fillAmount : r.x + r.width * (1 - _fillAmount);
-    std::vector<std::vector<glm::vec2>> pieces;
-    BuildShape(r, ppu, pieces);
+    // The outline only changes with the rect, the on-screen size and the shape settings.
+    const bool same = _outlineRect.x == r.x && _outlineRect.y == r.y && _outlineRect.width == r.width &&
+                      _outlineRect.height == r.height && _outlinePpu == ppu && _outlineShape == _shape &&
+                      _outlineIcon == _icon && _outlineRadius == _cornerRadius && !_outline.empty();
+    if (!same) {
+        BuildShape(r, ppu, _outline);
+        _outlineRect = r;
+        _outlinePpu = ppu;
+        _outlineShape = _shape;
+        _outlineIcon = _icon;
+        _outlineRadius = _cornerRadius;
+    }
+    const auto& pieces = _outline;
     const bool textured = _sprite && _shape == ImageShape::Rect;
     builder.SetTexture(textured ? _sprite : UiBitmap::White());
     // Plain rectangles keep hard edges; curved and slanted outlines get a one-pixel fade.

@@ -65,6 +65,13 @@ private:
     FillMethod _fillMethod = FillMethod::None;
     FillOrigin _fillOrigin = FillOrigin::Left;
     float _fillAmount = 1;
+    // The outline of the last draw and what it was built for.
+    std::vector<std::vector<glm::vec2>> _outline;
+    Rect _outlineRect;
+    float _outlinePpu = 0;
+    ImageShape _outlineShape = ImageShape::Rect;
+    IconKind _outlineIcon = IconKind::Plus;
+    float _outlineRadius = 0;
 };
 
 }  // namespace engine::ui

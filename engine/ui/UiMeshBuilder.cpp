@@ -7,10 +7,16 @@ namespace engine::ui {
 
 UiMeshBuilder::UiMeshBuilder(UiDrawList& list) : _list(list), _texture(UiBitmap::White()) {
     _clip = {0, 0, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight)};
+    SetMatrix(glm::mat4(1));
 }
 
 void UiMeshBuilder::SetMatrix(const glm::mat4& localToScreen) {
     _matrix = localToScreen;
+    // Screen y grows downward in the list: flip while mapping.
+    const float h = static_cast<float>(_list.screenHeight);
+    _axisX = {_matrix[0].x, -_matrix[0].y};
+    _axisY = {_matrix[1].x, -_matrix[1].y};
+    _origin = {_matrix[3].x, h - _matrix[3].y};
     _pixelsPerUnit = std::max(glm::length(glm::vec2(_matrix[0])), glm::length(glm::vec2(_matrix[1])));
     if (_pixelsPerUnit <= 0)
         _pixelsPerUnit = 1;
@@ -61,13 +67,11 @@ void UiMeshBuilder::EnsureCommand() {
 }
 
 std::uint32_t UiMeshBuilder::AddVertex(glm::vec2 local, glm::vec2 uv, const engine::Color& color) {
-    const glm::vec4 p = _matrix * glm::vec4(local, 0, 1);
-    UiVertex v;
-    v.position = {p.x, static_cast<float>(_list.screenHeight) - p.y};
-    v.uv = uv;
-    v.color = color;
-    v.color.a *= _alpha;
-    _list.vertices.push_back(v);
+    // Local points lie on z = 0 and the UI has no perspective: only the 2D affine part matters.
+    const glm::vec2 p = _axisX * local.x + _axisY * local.y + _origin;
+    engine::Color c = color;
+    c.a *= _alpha;
+    _list.vertices.push_back(UiVertex{p, uv, c});
     return static_cast<std::uint32_t>(_list.vertices.size() - 1);
 }
 

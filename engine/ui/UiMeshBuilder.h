@@ -50,6 +50,7 @@ private:
     void EnsureCommand();
     UiDrawList& _list;
     glm::mat4 _matrix{1};
+    glm::vec2 _axisX{1, 0}, _axisY{0, -1}, _origin{0, 0};  // local → list pixels (y down)
     float _pixelsPerUnit = 1;
     UiRect _clip;
     std::shared_ptr<const UiBitmap> _texture;

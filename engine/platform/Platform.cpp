@@ -89,6 +89,10 @@ void Platform::OnFrameStart(World& world) {
         _window->Resize(request->width, request->height, request->fullScreen);
     }
     _window->SetVSync(screen.VSyncCount());
+    if (screen.CursorVisible() != _cursorVisible) {
+        _cursorVisible = screen.CursorVisible();
+        _window->SetCursorVisible(_cursorVisible);
+    }
 }
 
 glm::vec2 Platform::WindowToScreen(float x, float y) const {

@@ -42,6 +42,7 @@ private:
     Window* _window;
     std::unordered_map<long long, int> _fingers;
     bool _followWindowSize = true;
+    bool _cursorVisible = true;
 };
 
 struct RunOptions {

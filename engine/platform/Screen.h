@@ -51,6 +51,10 @@ public:
     // Seconds a frame should last under the current settings (0 = no pacing by the loop).
     double FrameInterval() const;
 
+    // Whether the system mouse cursor shows over the window (a game may draw its own).
+    bool CursorVisible() const { return _cursorVisible; }
+    void SetCursorVisible(bool visible) { _cursorVisible = visible; }
+
     // Backend side: the real drawable size and density.
     void SetSizeFromWindow(int width, int height);
     void SetDpi(float dpi) { _dpi = dpi > 0 ? dpi : kFallbackDpi; }
@@ -64,6 +68,7 @@ private:
     int _qualityLevel = 2;
     int _targetFrameRate = -1;
     int _vSyncCount = 0;
+    bool _cursorVisible = true;
 };
 
 }  // namespace engine

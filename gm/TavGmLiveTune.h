@@ -30,7 +30,7 @@ public:
     static constexpr std::string_view QualitySettingKey = "qualitySetting";
     static constexpr std::string_view LiveTuneEnabledKey = "LiveTuneEnabled";
     // The performance report gives up after this long rather than holding its routine for ever.
-    static constexpr float PerformanceReportTimeoutSeconds = 10.0f;
+    static inline float PerformanceReportTimeoutSeconds = 10.0f;
 
     engine::Event<int> QualitySettingsApplied;
     engine::Event<int, int, LiveTuneSource> TuningCompleted;

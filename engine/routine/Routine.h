@@ -4,10 +4,14 @@
 //   co_yield nullptr;                              next frame
 //   co_yield WaitForSeconds{1.5f};                 scaled game time
 //   co_yield WaitForSecondsRealtime{1.5f};         real time
-//   co_yield WaitUntil{[&] { return ready; }};     tested once per frame
+//   WaitUntil until{[&] { return ready; }};
+//   co_yield std::move(until);                     tested once per frame
 //   co_yield WaitForFixedUpdate{};                 after the next physics step
 //   co_yield WaitForEndOfFrame{};                  after this frame has been drawn
 //   co_yield OtherRoutine();                       runs the nested routine to its end first
+// A wait that owns a callable (WaitUntil, WaitWhile) must be a named local moved into co_yield:
+// g++ 12 destroys a temporary with a non-trivial destructor in a co_yield operand twice, which
+// frees the callable's captures twice.
 // A routine can also be stepped by hand (MoveNext / Current), which is how wrappers pass the
 // yielded value of an inner routine through unchanged.
 
@@ -51,8 +55,9 @@ struct WaitForRoutine {
     std::shared_ptr<const void> state;
 };
 
-using YieldInstruction = std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, WaitWhile,
-                                      WaitForFixedUpdate, WaitForEndOfFrame, NestedRoutine, WaitForRoutine>;
+using YieldInstruction =
+    std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, WaitWhile,
+                 WaitForFixedUpdate, WaitForEndOfFrame, NestedRoutine, WaitForRoutine>;
 
 class Routine {
 public:
@@ -93,7 +98,8 @@ public:
     void SetKind(std::string kind);
 
     void Reset() {
-        if (_handle) _handle.destroy();
+        if (_handle)
+            _handle.destroy();
         _handle = {};
     }
 
@@ -120,8 +126,7 @@ struct Routine::promise_type {
         return {};
     }
     template <typename T>
-        requires std::is_constructible_v<YieldInstruction, T&&>
-    std::suspend_always yield_value(T&& value) {
+    requires std::is_constructible_v<YieldInstruction, T&&> std::suspend_always yield_value(T&& value) {
         current = YieldInstruction(std::forward<T>(value));
         return {};
     }
@@ -136,10 +141,12 @@ struct Routine::promise_type {
 };
 
 inline bool Routine::MoveNext() {
-    if (!_handle || _handle.done()) return false;
+    if (!_handle || _handle.done())
+        return false;
     _handle.promise().current = std::monostate{};
     _handle.resume();
-    if (auto error = std::exchange(_handle.promise().error, nullptr)) std::rethrow_exception(error);
+    if (auto error = std::exchange(_handle.promise().error, nullptr))
+        std::rethrow_exception(error);
     return !_handle.done();
 }
 
@@ -152,15 +159,19 @@ inline YieldInstruction& Routine::Current() {
     return _handle.promise().current;
 }
 
-inline YieldInstruction Routine::TakeCurrent() { return std::exchange(Current(), std::monostate{}); }
+inline YieldInstruction Routine::TakeCurrent() {
+    return std::exchange(Current(), std::monostate{});
+}
 
 inline std::string_view Routine::Kind() const {
-    if (!_handle) return {};
+    if (!_handle)
+        return {};
     return _handle.promise().kind;
 }
 
 inline void Routine::SetKind(std::string kind) {
-    if (_handle) _handle.promise().kind = std::move(kind);
+    if (_handle)
+        _handle.promise().kind = std::move(kind);
 }
 
 }  // namespace engine

@@ -149,7 +149,8 @@ engine::Routine CoroutineController::RealtimeWaitRoutine(float time, Action acti
 }
 
 engine::Routine CoroutineController::ConditionWaitRoutine(Predicate predicate, Action action) {
-    co_yield engine::WaitUntil{std::move(predicate)};
+    engine::WaitUntil condition{std::move(predicate)};  // a named local: see engine/routine/Routine.h
+    co_yield std::move(condition);
     if (action)
         action();
 }

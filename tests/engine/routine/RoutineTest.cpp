@@ -69,7 +69,8 @@ TEST(Routine, PredicateFixedStepEndOfFrameAndNesting) {
     // Everything the body uses comes in as parameters: they live in the coroutine frame, while a
     // lambda's captures die with the temporary lambda once StartCoroutine returns.
     host->StartCoroutine([](std::vector<std::string>& out, bool& ready, auto makeChild) -> Routine {
-        co_yield engine::WaitUntil{[&ready] { return ready; }};
+        engine::WaitUntil untilReady{[&ready] { return ready; }};
+        co_yield std::move(untilReady);
         out.push_back("until");
         co_yield engine::WaitForFixedUpdate{};
         out.push_back(engine::Time::InFixedTimeStep() ? "fixed" : "not-fixed");
@@ -131,8 +132,12 @@ TEST(Routine, ManualSteppingPassesYieldsThrough) {
     EXPECT_TRUE(inner.Done());
 }
 
-Routine KindA() { co_yield nullptr; }
-Routine KindB() { co_yield nullptr; }
+Routine KindA() {
+    co_yield nullptr;
+}
+Routine KindB() {
+    co_yield nullptr;
+}
 
 TEST(Routine, KindIsSharedByRoutinesOfOneFunction) {
     EXPECT_EQ(KindA().Kind(), KindA().Kind());

@@ -214,7 +214,14 @@ void DebugPanel::Toggle() {
 
 void DebugPanel::Update() {
     UiSystem& ui = UiSystem::Of(GetWorld());
-    if (ui.KeyDown(kToggleKey) || _toggleRequested) {
+    // The back key closes an open panel unless a typed entry is taking it (it cancels the entry).
+    const bool editing =
+        ui.Focused() != nullptr && ui.Focused()->GetTransform()->IsChildOf(*_window->GetTransform());
+    // Also not when an entry was being typed at the last update: the field may have taken this
+    // very key earlier in the frame.
+    const bool back = IsOpen() && ui.KeyDown(UiKey::Escape) && !editing && !_wasEditing;
+    _wasEditing = editing;
+    if (ui.KeyDown(kToggleKey) || _toggleRequested || back) {
         _toggleRequested = false;
         Toggle();
     }

@@ -2,8 +2,8 @@
 // The in-game debug options panel: a full-screen canvas over everything else that lists the
 // options of the registered containers by category, with read-only texts, integers that step with
 // − and + or take a typed value, and actions as buttons. It opens and closes with a key on a
-// desktop (F1) and with a tap of several fingers at once on a touch screen, and shows new values
-// when a container reports a property change.
+// desktop (F1) and with a tap of several fingers at once on a touch screen; the back key (Escape)
+// closes it too. It shows new values when a container reports a property change.
 
 #include <memory>
 #include <string>
@@ -102,6 +102,7 @@ private:
     bool _dirtyValues = false;
     bool _dirtyRows = true;
     bool _toggleRequested = false;
+    bool _wasEditing = false;
     int _sortingOrder = 32000;
 };
 

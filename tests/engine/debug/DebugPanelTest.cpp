@@ -122,6 +122,16 @@ TEST_F(DebugPanelTest, OpensWithTheKeyOrAMultiFingerTapAndCloses) {
     world.Step();
     Tap(panel->CloseButton());
     EXPECT_FALSE(panel->IsOpen());
+    // The back key closes it, but while a number is typed it only cancels the entry.
+    panel->Open();
+    world.Step();
+    Tap(panel->FindRow("Level")->field);
+    Key(UiKey::Escape);
+    EXPECT_TRUE(panel->IsOpen());
+    EXPECT_FALSE(panel->FindRow("Level")->field->IsFocused());
+    world.Step();
+    Key(UiKey::Escape);
+    EXPECT_FALSE(panel->IsOpen());
 }
 
 TEST_F(DebugPanelTest, ListsCategoriesAndCurrentValues) {

@@ -58,7 +58,10 @@ public:
     float Descent(float pixelSize) const;  // negative: below the baseline
     float LineHeight(float pixelSize) const;
 
-    // The glyph of a code point at an integer pixel size, rasterised into the atlas on first use.
+    // Largest raster size; bigger text is drawn from glyphs of this size, scaled up.
+    static constexpr int kMaxPixelSize = 512;
+    // The glyph of a code point at an integer pixel size (clamped to [1, kMaxPixelSize]),
+    // rasterised into the atlas on first use.
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
     float Kerning(char32_t left, char32_t right, int pixelSize) const;
     // Whether the face has an outline for the code point (others draw as the missing-glyph box).

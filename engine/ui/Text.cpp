@@ -108,7 +108,11 @@ void Text::EnsureLayout(float pixelsPerUnit, const Rect& rect) {
         _preferredWidth = _preferredHeight = 0;
         return;
     }
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * pixelsPerUnit)));
+    const float wanted = _fontSize * pixelsPerUnit;
+    const int pixelSize =
+        std::isfinite(wanted)
+            ? std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 1, Font::kMaxPixelSize)
+            : 1;
     Font& regular = FaceFor(false);
     Font& bold = FaceFor(true);
     const bool same = _layoutValid && pixelSize == _layoutPixelSize && rect.x == _layoutRect.x &&

@@ -344,6 +344,8 @@ void UiSystem::Refresh(Pointer& p) {
 // Handlers may destroy objects (even at once) while an event is delivered, so every object is
 // held as a Ref and read again after any handler ran.
 void UiSystem::Deliver(const PointerInput& input) {
+    if (!std::isfinite(input.position.x) || !std::isfinite(input.position.y))
+        return;  // a broken platform event must not poison the pointer's state
     const glm::vec2 position = ToScreen(input.position);
     Pointer* p = Find(input.pointerId);
     if (!p) {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -291,4 +292,17 @@ TEST_F(UiEvents, MouseHoverWithoutPressAndMultiFingerTap) {
     Down({300, 100}, 3);
     EXPECT_EQ(taps, 3);
     EXPECT_EQ(Ui().PressedPointerCount(), 3);
+}
+
+TEST_F(UiEvents, NonFinitePointerPositionsAreIgnored) {
+    GameObject* go = Box("Button", nullptr, {500, 1000}, {200, 100});
+    int clicks = 0;
+    go->AddComponent<Button>()->OnClick.Add([&] { ++clicks; });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Send(PointerAction::Down, {nan, 1000});
+    EXPECT_EQ(Ui().PointerData(1), nullptr);
+    Down({500, 1000});
+    Send(PointerAction::Move, {500, std::numeric_limits<float>::infinity()});
+    Up({500, 1000});
+    EXPECT_EQ(clicks, 1);
 }

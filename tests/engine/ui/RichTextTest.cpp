@@ -163,3 +163,11 @@ TEST_F(UiText, ClickOnALinkReachesAHandlerOnTheLabel) {
     Up(offLink);
     EXPECT_EQ(clicks->opened, "none");
 }
+
+TEST_F(UiText, HugeTextKeepsItsSizeWithClampedRaster) {
+    Text* small = Label("M", {4000, 4000});
+    small->SetFontSize(100);
+    const float width100 = small->PreferredWidth();
+    small->SetFontSize(1000);  // rasterised at the largest size, drawn ten times as large
+    EXPECT_NEAR(small->PreferredWidth(), width100 * 10, width100 * 0.05f);
+}

@@ -428,10 +428,24 @@ GmService::Answer GmService::Report(const GameEntry& game, const std::string& en
         if (stored == SessionRecords::Result::Failed)
             return {500, ErrorBody(StorageFailed, "the sessions could not be stored: " + error)};
     }
-    if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields)}, Now()))
-        return {500, ErrorBody(StorageFailed, "the report could not be stored")};
     engine::Json body = engine::Json::object();
     body["ServerReturnCode"] = Success;
+    if (endpoint == "updatePlayerAppsFlyerAttributes") {
+        // The attribution the service derives from the conversion data: each member only when the
+        // data names it.
+        const auto conversion = engine::ParseJson(request.Field("conversionData"));
+        if (!conversion || !conversion->is_object())
+            return {400, ErrorBody(InvalidRequest, "\"conversionData\" must be a JSON object")};
+        for (const auto& [member, source] :
+             {std::pair{"refSource", "media_source"}, std::pair{"refCampaign", "campaign"},
+              std::pair{"refAdGroup", "adgroup"}, std::pair{"refCreative", "af_ad"}}) {
+            if (const engine::Json* value = engine::JsonFind(*conversion, source);
+                value && value->is_string())
+                body[member] = *value;
+        }
+    }
+    if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields)}, Now()))
+        return {500, ErrorBody(StorageFailed, "the report could not be stored")};
     return {200, engine::DumpJson(body)};
 }
 

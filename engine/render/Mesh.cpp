@@ -16,20 +16,17 @@ std::uint64_t NextMeshId() {
 
 }  // namespace
 
-void Bounds::Encapsulate(const glm::vec3& p) {
-    min = glm::min(min, p);
-    max = glm::max(max, p);
-}
-
-Bounds Bounds::Transformed(const glm::mat4& matrix) const {
-    Bounds out;
-    out.min = glm::vec3(std::numeric_limits<float>::max());
-    out.max = glm::vec3(std::numeric_limits<float>::lowest());
+Bounds TransformBounds(const Bounds& bounds, const glm::mat4& matrix) {
+    glm::vec3 lo(std::numeric_limits<float>::max());
+    glm::vec3 hi(std::numeric_limits<float>::lowest());
+    const glm::vec3 min = bounds.Min(), max = bounds.Max();
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 corner{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
-        out.Encapsulate(glm::vec3(matrix * glm::vec4(corner, 1.0f)));
+        const glm::vec3 p(matrix * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
     }
-    return out;
+    return Bounds::FromMinMax(lo, hi);
 }
 
 Mesh::Mesh() : _id(NextMeshId()) {}
@@ -75,9 +72,12 @@ void Mesh::RecalculateBounds() {
         _bounds = {};
         return;
     }
-    _bounds.min = _bounds.max = positions.front();
-    for (const glm::vec3& p : positions)
-        _bounds.Encapsulate(p);
+    glm::vec3 lo = positions.front(), hi = positions.front();
+    for (const glm::vec3& p : positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    _bounds = Bounds::FromMinMax(lo, hi);
 }
 
 void Mesh::RecalculateNormals() {

@@ -14,21 +14,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/physics/Bounds.h"
+
 namespace engine {
 
-struct Bounds {
-    glm::vec3 min{0};
-    glm::vec3 max{0};
-    glm::vec3 Center() const { return (min + max) * 0.5f; }
-    glm::vec3 Size() const { return max - min; }
-    glm::vec3 Extents() const { return (max - min) * 0.5f; }
-    bool Contains(const glm::vec3& p) const {
-        return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
-    }
-    void Encapsulate(const glm::vec3& p);
-    // The box around this one after `matrix` is applied.
-    Bounds Transformed(const glm::mat4& matrix) const;
-};
+// The box around `bounds` after `matrix` is applied.
+Bounds TransformBounds(const Bounds& bounds, const glm::mat4& matrix);
 
 // Up to four bones influence a vertex; weights sum to 1.
 struct BoneWeight {

@@ -19,8 +19,8 @@ Material& MeshRenderer::GetMaterial() {
 
 Bounds MeshRenderer::WorldBounds() const {
     if (!_mesh)
-        return Bounds{GetTransform()->Position(), GetTransform()->Position()};
-    return _mesh->GetBounds().Transformed(GetTransform()->LocalToWorldMatrix());
+        return Bounds(GetTransform()->Position(), glm::vec3(0));
+    return TransformBounds(_mesh->GetBounds(), GetTransform()->LocalToWorldMatrix());
 }
 
 void MeshRenderer::OnEnable() {

@@ -519,17 +519,17 @@ void Renderer::Impl::DrawShadows(World& world, const std::vector<DrawItem>& cast
         const MeshRenderer* owner = owners[i];
         if (!owner->CastShadows())
             continue;
-        const Bounds bounds = casters[i].mesh->GetBounds().Transformed(casters[i].instance.model);
+        const Bounds bounds = TransformBounds(casters[i].mesh->GetBounds(), casters[i].instance.model);
         const glm::vec3 size = bounds.Size();
         // Flat things (floors) and things at or below the ground throw no blob.
-        if (size.y < 0.02f || bounds.max.y <= plane + 0.01f)
+        if (size.y < 0.02f || bounds.Max().y <= plane + 0.01f)
             continue;
         const float radius = 0.5f * std::max(size.x, size.z) * 1.3f;
-        const float height = std::max(0.0f, bounds.min.y - plane);
+        const float height = std::max(0.0f, bounds.Min().y - plane);
         const float fade = std::clamp(1.0f - height / (4.0f * radius + 1.0f), 0.0f, 1.0f);
         if (fade <= 0)
             continue;
-        glm::vec3 center = bounds.Center();
+        glm::vec3 center = bounds.center;
         // Slide the blob along the light a little so it sits where the shadow would fall.
         if (lightDirection.y < -0.2f) {
             const float t = (center.y - plane) / -lightDirection.y;
@@ -835,9 +835,9 @@ void Renderer::Impl::DrawCamera(World& world, Camera& camera) {
         if (!mesh || mesh->indices.empty())
             continue;
         const glm::mat4 model = renderer->GetTransform()->LocalToWorldMatrix();
-        const Bounds bounds = mesh->GetBounds().Transformed(model);
-        const glm::vec3 center = bounds.Center();
-        if (!frustum.SphereVisible(center, glm::length(bounds.Extents())))
+        const Bounds bounds = TransformBounds(mesh->GetBounds(), model);
+        const glm::vec3 center = bounds.center;
+        if (!frustum.SphereVisible(center, glm::length(bounds.extents)))
             continue;
         const Texture2D* texture = material->MainTexture().get();
         DrawItem item{{mesh->Id(), texture ? texture->Id() : 0, material->Kind() == ShaderKind::Unlit},

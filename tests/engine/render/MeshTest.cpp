@@ -38,7 +38,7 @@ TEST(PrimitivesTest, EveryShapeIsCompleteAndFacesOutward) {
         const glm::vec3 size = mesh->GetBounds().Size();
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(size[axis], c.size[axis], 1e-3f) << c.name << " axis " << axis;
-        const glm::vec3 centre = mesh->GetBounds().Center();
+        const glm::vec3 centre = mesh->GetBounds().center;
         int wrong = 0;
         for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
             const glm::vec3 a = mesh->positions[mesh->indices[t]], b = mesh->positions[mesh->indices[t + 1]],

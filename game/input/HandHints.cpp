@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UiSystem.h"
 #include "game/input/InputController.h"
 
 namespace Game::Scripts::Utility::Tutorials {
@@ -67,8 +68,12 @@ void DragTutorial::Animate(Callback onComplete, std::string text, float speedMul
         _pathPositions = std::move(positions);
     }
     engine::Transform* hand = HandTransform();
-    if (hand && !_pathPositions->empty())
+    if (hand && !_pathPositions->empty()) {
+        // The hint has just been shown: lay the UI out first, or the first layout of the hand would
+        // put it back at its anchored place instead of carrying this move.
+        engine::ui::UiSystem::Of(GetWorld()).Layout();
         hand->SetPosition(_pathPositions->front());
+    }
     if (HasInputController()) {
         InputController::DragBegin.Remove(this, &DragTutorial::OnDragBegin);
         InputController::DragBegin.Add(this, &DragTutorial::OnDragBegin);

@@ -93,11 +93,12 @@ std::string StringOf(const engine::Json& object, const char* name) {
 // Reads the request's slices; false with the reason when any does not fit.
 bool ReadSlices(const std::string& text, std::vector<Slice>& slices, std::string& error) {
     const auto json = engine::ParseJson(text);
-    if (!json || !json->is_object()) {
+    if (!json || (!json->is_object() && !json->is_array())) {
         error = "\"sessionData\" must be a JSON object";
         return false;
     }
-    const engine::Json* list = engine::JsonFind(*json, "impressionDataList");
+    // The queue object, or its bare list of slices.
+    const engine::Json* list = json->is_array() ? &*json : engine::JsonFind(*json, "impressionDataList");
     if (list == nullptr)
         return true;
     if (!list->is_array()) {

@@ -48,8 +48,8 @@ public:
     bool Open(const std::string& path, std::string& error);
 
     // The slices of one "updateSessionData" request: a JSON object whose "impressionDataList"
-    // holds {"k": key, "d": seconds, "i": impressions JSON text}. All or nothing: a request with
-    // one bad slice stores none and says why in `error`.
+    // holds {"k": key, "d": seconds, "i": impressions JSON text}, or that list alone. All or nothing: a
+    // request with one bad slice stores none and says why in `error`.
     Result AddSessionData(std::int32_t gameId, std::int64_t playerId, const std::string& sessionData,
                           std::int64_t now, std::string& error);
     // The keys of one "updateSessionDataSuccess" request, joined with ",".

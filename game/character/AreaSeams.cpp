@@ -1,0 +1,12 @@
+#include "game/character/AreaSeams.h"
+
+#include "engine/render/ParticleSystem.h"
+
+namespace Game::Scripts::Character {
+
+void UpgradeAreaSeam::PlayUpgradeParticle() {
+    if (engine::ParticleSystem* particle = _upgradeParticle.Get())
+        particle->Play(true);
+}
+
+}  // namespace Game::Scripts::Character

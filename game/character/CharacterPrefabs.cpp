@@ -1,0 +1,482 @@
+#include "game/character/CharacterPrefabs.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/anim/ActiveRagdoll.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/anim/TailChain.h"
+#include "engine/content/Prefab.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/character/BodyFollower.h"
+#include "game/character/CharacterBehaviour.h"
+#include "game/character/EdibleBehaviour.h"
+#include "game/character/EdibleDetectorBehaviour.h"
+#include "game/character/FaceBlendShapes.h"
+#include "game/character/HeadBehaviour.h"
+#include "game/character/NavigationBehaviour.h"
+#include "game/character/PlayerController.h"
+#include "game/character/PolyIk.h"
+
+namespace Game::Scripts::Character {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using Protokit::Game::Scripts::Controllers::PlayerController;
+
+namespace {
+
+constexpr float HeadRadius = 0.6f;
+constexpr float HeadHeight = 1.4f;
+constexpr float BodyScale = 0.6f;
+
+Color Rgb(int r, int g, int b) {
+    return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+GameObject* Part(const std::string& name, Transform* parent, std::shared_ptr<const engine::Mesh> mesh,
+                 Color color, glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
+                 glm::vec3 euler = glm::vec3(0)) {
+    GameObject* part = GameObject::Create(name, parent);
+    part->GetTransform()->SetLocalPosition(position);
+    part->GetTransform()->SetLocalScale(scale);
+    part->GetTransform()->SetLocalEulerAngles(euler);
+    if (mesh)
+        part->AddComponent<engine::MeshRenderer>(std::move(mesh), engine::Material::Create(color));
+    return part;
+}
+
+GameObject* Empty(const std::string& name, Transform* parent, glm::vec3 position = glm::vec3(0)) {
+    return Part(name, parent, nullptr, Color::White(), position);
+}
+
+engine::HumanoidProportions SmallBody() {
+    engine::HumanoidProportions p;
+    p.hipsHeight *= BodyScale;
+    p.spineLength *= BodyScale;
+    p.chestLength *= BodyScale;
+    p.neckLength *= BodyScale;
+    p.headLength *= BodyScale;
+    p.shoulderOffset *= BodyScale;
+    p.shoulderHeight *= BodyScale;
+    p.upperArmLength *= BodyScale;
+    p.lowerArmLength *= BodyScale;
+    p.hipOffset *= BodyScale;
+    p.upperLegLength *= BodyScale;
+    p.lowerLegLength *= BodyScale;
+    p.eyeOffset *= BodyScale;
+    return p;
+}
+
+std::shared_ptr<const engine::AnimationClip> RunningClip() {
+    auto clip = std::make_shared<engine::AnimationClip>("Running", 0.6f, true);
+    using B = engine::HumanBodyBones;
+    const float swing = 35.0f;
+    for (float t : {0.0f, 0.3f, 0.6f}) {
+        const float s = t == 0.3f ? -1.0f : 1.0f;
+        clip->AddRotationKey(B::LeftUpperLeg, t, {swing * s, 0, 0});
+        clip->AddRotationKey(B::RightUpperLeg, t, {-swing * s, 0, 0});
+        clip->AddRotationKey(B::LeftUpperArm, t, {-swing * s, 0, 70});
+        clip->AddRotationKey(B::RightUpperArm, t, {swing * s, 0, -70});
+    }
+    return clip;
+}
+
+std::shared_ptr<const engine::AnimationClip> IdleClip() {
+    auto clip = std::make_shared<engine::AnimationClip>("Idle", 2.0f, true);
+    using B = engine::HumanBodyBones;
+    clip->AddRotationKey(B::LeftUpperArm, 0.0f, {0, 0, 75});
+    clip->AddRotationKey(B::RightUpperArm, 0.0f, {0, 0, -75});
+    clip->AddRotationKey(B::Spine, 0.0f, {0, 0, 0});
+    clip->AddRotationKey(B::Spine, 1.0f, {4, 0, 0});
+    clip->AddRotationKey(B::Spine, 2.0f, {0, 0, 0});
+    clip->AddRotationKey(B::LeftUpperArm, 2.0f, {0, 0, 75});
+    clip->AddRotationKey(B::RightUpperArm, 2.0f, {0, 0, -75});
+    return clip;
+}
+
+// Capsule limbs along each bone of the rig, so the body reads as a little person.
+void DressBody(engine::HumanoidRig& rig, Color skin, Color shirt, Color trousers) {
+    using B = engine::HumanBodyBones;
+    struct Limb {
+        B from, to;
+        float radius;
+        Color color;
+    };
+    const Limb limbs[] = {
+        {B::Hips, B::Spine, 0.09f, trousers},
+        {B::Spine, B::Chest, 0.1f, shirt},
+        {B::Chest, B::Neck, 0.11f, shirt},
+        {B::LeftUpperArm, B::LeftLowerArm, 0.045f, shirt},
+        {B::RightUpperArm, B::RightLowerArm, 0.045f, shirt},
+        {B::LeftLowerArm, B::LeftHand, 0.04f, skin},
+        {B::RightLowerArm, B::RightHand, 0.04f, skin},
+        {B::LeftUpperLeg, B::LeftLowerLeg, 0.055f, trousers},
+        {B::RightUpperLeg, B::RightLowerLeg, 0.055f, trousers},
+        {B::LeftLowerLeg, B::LeftFoot, 0.05f, trousers},
+        {B::RightLowerLeg, B::RightFoot, 0.05f, trousers},
+    };
+    for (const Limb& limb : limbs) {
+        Transform* from = rig.GetBone(limb.from);
+        Transform* to = rig.GetBone(limb.to);
+        if (!from || !to)
+            continue;
+        const glm::vec3 offset = to->LocalPosition();
+        const float length = glm::length(offset);
+        if (length < 1e-4f)
+            continue;
+        GameObject* mesh =
+            Part("Mesh", from, engine::Primitives::Capsule(limb.radius, length + 2 * limb.radius), limb.color,
+                 offset * 0.5f);
+        // Capsules stand along Y; turn this one along the bone.
+        const glm::vec3 axis = offset / length;
+        mesh->GetTransform()->SetLocalRotation(glm::rotation(glm::vec3(0, 1, 0), axis));
+    }
+    for (B hand : {B::LeftHand, B::RightHand})
+        if (Transform* bone = rig.GetBone(hand))
+            Part("Mitten", bone, engine::Primitives::Sphere(0.06f), skin);
+    for (B foot : {B::LeftFoot, B::RightFoot})
+        if (Transform* bone = rig.GetBone(foot))
+            Part("Shoe", bone, engine::Primitives::Box({0.09f, 0.06f, 0.16f}), Rgb(60, 60, 70),
+                 {0, -0.02f, 0.04f});
+}
+
+void BuildPlayer(GameObject& root) {
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    const int ragdollLayer = engine::LayerMask::NameToLayer("Ragdoll");
+    const Color skin = Rgb(255, 205, 160);
+    auto* controller = root.AddComponent<PlayerController>();
+    controller->_wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
+
+    // The head: the moving, eating part.
+    GameObject* headObject = GameObject::Create("Head", root.GetTransform());
+    headObject->SetLayer(playerLayer);
+    Transform* head = headObject->GetTransform();
+    head->SetLocalPosition({0, HeadHeight, 0});
+    auto* headBody = headObject->AddComponent<engine::Rigidbody>();
+    headBody->SetIsKinematic(true);
+    headBody->SetUseGravity(false);
+    headObject->AddComponent<engine::SphereCollider>()->SetRadius(HeadRadius);
+    auto* headBehaviour = headObject->AddComponent<HeadBehaviour>();
+
+    GameObject* meshParent = Empty("CharacterMesh", head);
+    GameObject* headMesh =
+        Part("HeadMesh", meshParent->GetTransform(), engine::Primitives::Sphere(HeadRadius), skin);
+    Transform* face = headMesh->GetTransform();
+    GameObject* mouth = Part("Mouth", face, engine::Primitives::Sphere(0.5f), Rgb(120, 20, 40),
+                             {0, -0.18f, 0.5f}, {0.42f, 0.3f, 0.2f});
+    Part("MouthInside", mouth->GetTransform(), engine::Primitives::Sphere(0.4f), Rgb(200, 60, 80),
+         {0, 0.1f, -0.2f});
+    GameObject* leftCheek = Part("LeftCheek", face, engine::Primitives::Sphere(0.16f), Rgb(255, 150, 150),
+                                 {-0.38f, -0.12f, 0.38f});
+    GameObject* rightCheek = Part("RightCheek", face, engine::Primitives::Sphere(0.16f), Rgb(255, 150, 150),
+                                  {0.38f, -0.12f, 0.38f});
+    GameObject* upperLip = Empty("UpperMouthPoint", face, {0, -0.05f, 0.56f});
+    GameObject* lowerLip = Empty("LowerMouthPoint", face, {0, -0.35f, 0.5f});
+    auto* blendShapes = headMesh->AddComponent<FaceBlendShapes>();
+    blendShapes->mouth = mouth->GetTransform();
+    blendShapes->cheeks = {leftCheek->GetTransform(), rightCheek->GetTransform()};
+    blendShapes->skin = headMesh->GetComponent<engine::MeshRenderer>();
+
+    // Eyes: bones that move up as the mouth opens, and meshes that follow them.
+    GameObject* eyes = Empty("Eyes", head, {0, 0.2f, 0.45f});
+    GameObject* eyesMax = Empty("EyesMaxPoint", head, {0, 0.32f, 0.42f});
+    GameObject* leftBone = Empty("LeftEyeBone", eyes->GetTransform(), {-0.2f, 0, 0});
+    GameObject* rightBone = Empty("RightEyeBone", eyes->GetTransform(), {0.2f, 0, 0});
+    GameObject* eyeMeshes = Empty("EyeMeshes", head);
+    std::vector<engine::Ref<Transform>> lids;
+    GameObject* eyeMesh[2];
+    for (int i = 0; i < 2; ++i) {
+        eyeMesh[i] =
+            Part(i == 0 ? "LeftEye" : "RightEye", eyeMeshes->GetTransform(),
+                 engine::Primitives::Sphere(0.13f), Color::White(), {i == 0 ? -0.2f : 0.2f, 0.2f, 0.45f});
+        Part("Pupil", eyeMesh[i]->GetTransform(), engine::Primitives::Sphere(0.06f), Rgb(30, 30, 40),
+             {0, 0, 0.1f});
+        GameObject* lid = Part("Eyelid", eyeMesh[i]->GetTransform(), engine::Primitives::Sphere(0.14f), skin,
+                               {0, 0.02f, 0.0f}, {1, 0.5f, 1});
+        lids.emplace_back(lid->GetTransform());
+    }
+    blendShapes->eyelids = lids;
+
+    GameObject* mouthPoint = Empty("MouthPoint", head, {0, -0.15f, 0.6f});
+    GameObject* mouthMax = Empty("MouthPointMaxPoint", head, {0, -0.3f, 0.65f});
+
+    // Tongue: a short chain that wags behind the lips.
+    GameObject* tongue = Part("Tongue", head, engine::Primitives::Capsule(0.07f, 0.2f), Rgb(230, 80, 110),
+                              {0, -0.28f, 0.55f}, glm::vec3(1), {80, 0, 0});
+    GameObject* tip = Part("TongueTip", tongue->GetTransform(), engine::Primitives::Capsule(0.06f, 0.18f),
+                           Rgb(230, 80, 110), {0, 0.12f, 0});
+    Empty("TongueEnd", tip->GetTransform(), {0, 0.1f, 0});
+    auto* tail = tongue->AddComponent<engine::TailChain>();
+    tail->SetWaveAmplitude(25.0f);
+    tail->SetWaveFrequency(2.0f);
+
+    GameObject* trailObject = Empty("Trail", head, {0, -0.5f, -0.3f});
+    auto* trail = trailObject->AddComponent<engine::TrailRenderer>();
+    trail->time = 0.4f;
+    trail->startWidth = 0.35f;
+
+    GameObject* detector = Empty("EdibleDetector", head, {0, -0.2f, 1.0f});
+    detector->SetLayer(playerLayer);
+    auto* detectorBox = detector->AddComponent<engine::BoxCollider>();
+    detectorBox->SetSize({1.4f, 1.4f, 1.2f});
+    detectorBox->SetIsTrigger(true);
+    detector->AddComponent<EdibleDetectorBehaviour>()->_head = headBehaviour;
+
+    headBehaviour->_mouthPoint = mouthPoint->GetTransform();
+    headBehaviour->_mouthBlendShape = blendShapes;
+    headBehaviour->_tongue = tongue->GetTransform();
+    headBehaviour->_headTransform = face;
+    headBehaviour->_mouthPointMaxPoint = mouthMax->GetTransform();
+    headBehaviour->_eyesMaxPoint = eyesMax->GetTransform();
+    headBehaviour->_eyesParent = eyes->GetTransform();
+    headBehaviour->_leftEye = eyeMesh[0]->GetTransform();
+    headBehaviour->_rightEye = eyeMesh[1]->GetTransform();
+    headBehaviour->_characterMeshParent = meshParent->GetTransform();
+    headBehaviour->_tailAnimator = tail;
+    headBehaviour->_upperMouthPoint = upperLip->GetTransform();
+    headBehaviour->_lowerMouthPoint = lowerLip->GetTransform();
+    headBehaviour->_trail = trail;
+
+    controller->_eyeBones = {leftBone->GetTransform(), rightBone->GetTransform()};
+    controller->_meshBones = {eyeMesh[0]->GetTransform(), eyeMesh[1]->GetTransform()};
+    controller->_eyesMeshParent = eyeMeshes->GetTransform();
+
+    // The body: a small humanoid hanging under the head.
+    GameObject* bodyObject = GameObject::Create("Body", root.GetTransform());
+    engine::HumanoidRig* rig = engine::HumanoidRig::Build(bodyObject, SmallBody());
+    const float neckTop =
+        rig->GetBone(engine::HumanBodyBones::Head)->Position().y - bodyObject->GetTransform()->Position().y;
+    bodyObject->GetTransform()->SetLocalPosition({0, HeadHeight - neckTop - 0.45f, 0});
+    DressBody(*rig, skin, Rgb(70, 140, 230), Rgb(50, 60, 110));
+    auto* animator = bodyObject->AddComponent<engine::Animator>();
+    animator->AddState(0, "None", nullptr);
+    animator->AddState(0, "Idle", IdleClip());
+    animator->AddState(0, "Running", RunningClip());
+    animator->SetIKPass(0, true);
+    auto* ik = bodyObject->AddComponent<PolyIk>();
+    GameObject* leftHandTarget = Empty("LeftHandTarget", bodyObject->GetTransform(), {-0.12f, 0.55f, 0.2f});
+    GameObject* rightHandTarget = Empty("RightHandTarget", bodyObject->GetTransform(), {0.12f, 0.55f, 0.2f});
+    GameObject* leftElbow = Empty("LeftHandPole", bodyObject->GetTransform(), {-0.4f, 0.5f, -0.2f});
+    GameObject* rightElbow = Empty("RightHandPole", bodyObject->GetTransform(), {0.4f, 0.5f, -0.2f});
+    GameObject* leftFootTarget = Empty("LeftFootTarget", bodyObject->GetTransform(), {-0.06f, 0.05f, 0.05f});
+    GameObject* rightFootTarget = Empty("RightFootTarget", bodyObject->GetTransform(), {0.06f, 0.05f, 0.05f});
+    ik->LeftHandTarget = leftHandTarget->GetTransform();
+    ik->rightHandTarget = rightHandTarget->GetTransform();
+    ik->LeftHandPole = leftElbow->GetTransform();
+    ik->rightHandPole = rightElbow->GetTransform();
+    ik->leftFootTarget = leftFootTarget->GetTransform();
+    ik->rightFootTarget = rightFootTarget->GetTransform();
+    ik->lookAtTarget = mouthPoint->GetTransform();
+    auto* playerBody = bodyObject->AddComponent<PlayerBehaviour>();
+    playerBody->_polyIk = ik;
+    playerBody->_animator = animator;
+    auto* follower = bodyObject->AddComponent<BodyFollower>();
+    follower->head = head;
+    follower->offset = bodyObject->GetTransform()->LocalPosition() - head->LocalPosition();
+
+    // The ragdoll: limp muscles hung from the head by the neck, shown instead of the animation.
+    engine::ActiveRagdoll* ragdoll = engine::ActiveRagdoll::Build(*rig, root.GetTransform());
+    ragdoll->SetMappingWeight(1.0f);
+    using B = engine::HumanBodyBones;
+    for (const engine::Muscle& muscle : ragdoll->Muscles()) {
+        if (engine::Rigidbody* body = muscle.rigidbody.Get())
+            body->GetGameObject()->SetLayer(ragdollLayer);
+        engine::ConfigurableJoint* joint = muscle.joint.Get();
+        Transform* bone = muscle.target.Get();
+        if (!joint || !bone)
+            continue;
+        if (bone == rig->GetBone(B::Spine) || bone == rig->GetBone(B::Chest) || bone == rig->GetBone(B::Head))
+            controller->_lockedJoints.emplace_back(joint);
+        else if (muscle.group == engine::MuscleGroup::Arm || muscle.group == engine::MuscleGroup::Hand)
+            controller->_armJoints.emplace_back(joint);
+        else
+            controller->_limitedJoints.emplace_back(joint);
+    }
+    const int neck = ragdoll->FindMuscle(rig->GetBone(B::Head));
+    if (neck >= 0) {
+        if (engine::Rigidbody* neckBody = ragdoll->GetMuscle(neck).rigidbody.Get()) {
+            auto* hang = neckBody->GetGameObject()->AddComponent<engine::ConfigurableJoint>();
+            hang->SetConnectedBody(headBody);
+        }
+    }
+
+    // The guiding arrow, hidden until there is somewhere to go.
+    GameObject* arrow = Empty("NavigationArrow", root.GetTransform(), {0, HeadHeight, -1});
+    Part("Shaft", arrow->GetTransform(), engine::Primitives::Box({0.02f, 0.01f, 0.06f}), Rgb(255, 220, 40),
+         {0, 0, -0.02f});
+    Part("Tip", arrow->GetTransform(), engine::Primitives::Cone(0.035f, 0.05f), Rgb(255, 220, 40),
+         {0, 0, 0.025f}, glm::vec3(1), {90, 0, 0});
+    auto* navigation = arrow->AddComponent<NavigationBehaviour>();
+    navigation->_followTarget = head;
+    arrow->SetActive(false);
+
+    controller->_eatParticle = engine::Resources::Load(CharacterPrefabs::EatParticlePath);
+}
+
+void BuildEatParticle(GameObject& root) {
+    auto* particle = root.AddComponent<engine::ParticleSystem>();
+    auto& main = particle->Main();
+    main.SetDuration(0.6f);
+    main.loop = false;
+    main.playOnAwake = false;
+    main.startLifetime = {0.3f, 0.6f};
+    main.startSpeed = {1.5f, 3.0f};
+    main.startSize = {0.08f, 0.16f};
+    main.gravityModifier = 0.5f;
+    particle->Emission().rateOverTime = 0;
+    particle->Emission().bursts.push_back(engine::ParticleBurst{0.0f, 14, 1, 0.01f});
+}
+
+// The visible parts of each kind of food, fitted inside a sphere of the given radius.
+void DressEdible(EdibleType type, Transform* t, float r) {
+    using P = engine::Primitives;
+    switch (type) {
+        case EdibleType::Macaron:
+            Part("ShellTop", t, P::Sphere(r), Rgb(250, 160, 190), {0, r * 0.35f, 0}, {1, 0.4f, 1});
+            Part("Cream", t, P::Cylinder(r * 0.85f, r * 0.25f), Rgb(255, 245, 230));
+            Part("ShellBottom", t, P::Sphere(r), Rgb(250, 160, 190), {0, -r * 0.35f, 0}, {1, 0.4f, 1});
+            break;
+        case EdibleType::Sushi:
+            Part("Rice", t, P::RoundedBox({r * 1.6f, r * 0.8f, r * 1.0f}, r * 0.2f), Color::White(),
+                 {0, -r * 0.2f, 0});
+            Part("Salmon", t, P::RoundedBox({r * 1.8f, r * 0.3f, r * 1.1f}, r * 0.1f), Rgb(250, 130, 80),
+                 {0, r * 0.35f, 0});
+            Part("Nori", t, P::Box({r * 0.3f, r * 1.25f, r * 1.05f}), Rgb(30, 50, 30), {0, 0, 0});
+            break;
+        case EdibleType::Cookie:
+            Part("Dough", t, P::Cylinder(r, r * 0.4f), Rgb(200, 140, 70));
+            for (int i = 0; i < 5; ++i) {
+                const float a = i * 1.256f;
+                Part("Chip", t, P::Sphere(r * 0.14f), Rgb(70, 40, 20),
+                     {std::sin(a) * r * 0.55f, r * 0.2f, std::cos(a) * r * 0.55f});
+            }
+            break;
+        case EdibleType::Cupcake:
+            Part("Wrapper", t, P::Cylinder(r * 0.7f, r), Rgb(120, 190, 240), {0, -r * 0.45f, 0});
+            Part("Frosting", t, P::Sphere(r * 0.85f), Rgb(255, 190, 220), {0, r * 0.2f, 0}, {1, 0.8f, 1});
+            Part("Cherry", t, P::Sphere(r * 0.2f), Rgb(220, 20, 40), {0, r * 0.8f, 0});
+            break;
+        case EdibleType::Donut:
+            Part("Ring", t, P::Torus(r * 0.65f, r * 0.35f), Rgb(210, 150, 80), {0, 0, 0});
+            Part("Glaze", t, P::Torus(r * 0.65f, r * 0.3f), Rgb(255, 120, 180), {0, r * 0.1f, 0},
+                 {1, 0.9f, 1});
+            break;
+        case EdibleType::Pancake:
+            for (int i = 0; i < 3; ++i)
+                Part("Cake", t, P::Cylinder(r, r * 0.25f), Rgb(230, 180, 100),
+                     {0, -r * 0.5f + i * r * 0.3f, 0});
+            Part("Syrup", t, P::Cylinder(r * 0.7f, r * 0.08f), Rgb(150, 70, 10), {0, r * 0.35f, 0});
+            Part("Butter", t, P::Box({r * 0.4f, r * 0.15f, r * 0.4f}), Rgb(255, 240, 140), {0, r * 0.45f, 0});
+            break;
+        case EdibleType::HotDog:
+            Part("Bun", t, P::Capsule(r * 0.45f, r * 2.0f), Rgb(230, 170, 90), {0, -r * 0.15f, 0}, {1, 1, 1},
+                 {0, 0, 90});
+            Part("Sausage", t, P::Capsule(r * 0.3f, r * 2.2f), Rgb(190, 70, 50), {0, r * 0.2f, 0}, {1, 1, 1},
+                 {0, 0, 90});
+            Part("Mustard", t, P::Box({r * 1.6f, r * 0.05f, r * 0.1f}), Rgb(250, 210, 30), {0, r * 0.5f, 0});
+            break;
+        case EdibleType::Pizza:
+            Part("Crust", t, P::Cylinder(r, r * 0.2f), Rgb(230, 170, 90));
+            Part("Cheese", t, P::Cylinder(r * 0.88f, r * 0.22f), Rgb(255, 210, 80), {0, r * 0.02f, 0});
+            for (int i = 0; i < 6; ++i) {
+                const float a = i * 1.047f;
+                Part("Pepperoni", t, P::Cylinder(r * 0.15f, r * 0.05f), Rgb(190, 40, 30),
+                     {std::sin(a) * r * 0.5f, r * 0.14f, std::cos(a) * r * 0.5f});
+            }
+            break;
+        case EdibleType::Taco:
+            Part("Shell", t, P::Torus(r * 0.55f, r * 0.3f), Rgb(240, 200, 90), {0, 0, 0}, {1, 1, 0.6f},
+                 {90, 0, 0});
+            Part("Lettuce", t, P::Sphere(r * 0.5f), Rgb(90, 190, 70), {0, r * 0.3f, 0}, {1.3f, 0.5f, 0.5f});
+            Part("Tomato", t, P::Sphere(r * 0.15f), Rgb(220, 40, 40), {r * 0.25f, r * 0.5f, 0});
+            break;
+        case EdibleType::Hamburger:
+            Part("BunTop", t, P::Sphere(r), Rgb(220, 150, 70), {0, r * 0.3f, 0}, {1, 0.55f, 1});
+            Part("Lettuce", t, P::Cylinder(r * 1.02f, r * 0.08f), Rgb(90, 190, 70), {0, 0, 0});
+            Part("Patty", t, P::Cylinder(r * 0.95f, r * 0.25f), Rgb(110, 60, 30), {0, -r * 0.15f, 0});
+            Part("BunBottom", t, P::Cylinder(r * 0.95f, r * 0.25f), Rgb(220, 150, 70), {0, -r * 0.4f, 0});
+            break;
+    }
+}
+
+void BuildEdible(EdibleType type, GameObject& root) {
+    const EdibleRecipe recipe = CharacterPrefabs::RecipeOf(type);
+    root.SetLayer(engine::LayerMask::NameToLayer("Edible"));
+    auto* body = root.AddComponent<engine::Rigidbody>();
+    body->SetAngularDrag(1.0f);
+    body->SetDrag(0.5f);
+    auto* solid = root.AddComponent<engine::SphereCollider>();
+    solid->SetRadius(recipe.radius);
+    auto* sensor = root.AddComponent<engine::SphereCollider>();
+    sensor->SetRadius(recipe.radius * 1.15f);
+    sensor->SetIsTrigger(true);
+    auto* edible = root.AddComponent<EdibleBehaviour>();
+    edible->_size = recipe.size;
+    edible->_calorie = recipe.calorie;
+    edible->_fragmentColor = recipe.fragment;
+    edible->Type = type;
+    edible->PrefabPath = CharacterPrefabs::EdiblePath(type);
+    DressEdible(type, root.GetTransform(), recipe.radius);
+}
+
+}  // namespace
+
+std::string CharacterPrefabs::EdiblePath(EdibleType type) {
+    return "Prefabs/Edibles/" + std::string(EdibleTypeName(type));
+}
+
+EdibleRecipe CharacterPrefabs::RecipeOf(EdibleType type) {
+    // Bigger food needs a bigger mouth (5 per mouth upgrade) and fills more of the belly.
+    switch (type) {
+        case EdibleType::Macaron:
+            return {5, 2, 0.22f, Rgb(250, 160, 190), Rgb(250, 160, 190)};
+        case EdibleType::Sushi:
+            return {5, 3, 0.25f, Color::White(), Rgb(250, 130, 80)};
+        case EdibleType::Cookie:
+            return {10, 4, 0.3f, Rgb(200, 140, 70), Rgb(200, 140, 70)};
+        case EdibleType::Cupcake:
+            return {10, 5, 0.32f, Rgb(255, 190, 220), Rgb(255, 190, 220)};
+        case EdibleType::Donut:
+            return {15, 6, 0.36f, Rgb(255, 120, 180), Rgb(255, 120, 180)};
+        case EdibleType::Pancake:
+            return {15, 7, 0.4f, Rgb(230, 180, 100), Rgb(230, 180, 100)};
+        case EdibleType::HotDog:
+            return {20, 8, 0.44f, Rgb(190, 70, 50), Rgb(250, 210, 30)};
+        case EdibleType::Pizza:
+            return {25, 10, 0.5f, Rgb(255, 210, 80), Rgb(190, 40, 30)};
+        case EdibleType::Taco:
+            return {25, 10, 0.5f, Rgb(240, 200, 90), Rgb(90, 190, 70)};
+        case EdibleType::Hamburger:
+            return {30, 12, 0.56f, Rgb(220, 150, 70), Rgb(110, 60, 30)};
+    }
+    return {};
+}
+
+void CharacterPrefabs::Register() {
+    engine::Resources::Register(EatParticlePath, BuildEatParticle);
+    engine::Resources::Register(PlayerPath, BuildPlayer);
+    for (int i = 0; i < EdibleTypeCount; ++i) {
+        const auto type = static_cast<EdibleType>(i);
+        engine::Resources::Register(EdiblePath(type), [type](GameObject& root) { BuildEdible(type, root); });
+    }
+}
+
+}  // namespace Game::Scripts::Character

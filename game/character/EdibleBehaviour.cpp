@@ -1,0 +1,85 @@
+#include "game/character/EdibleBehaviour.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/physics/LayerMask.h"
+#include "game/character/CharacterController.h"
+#include "game/character/CharacterSeams.h"
+#include "game/character/EdibleStackBehaviour.h"
+#include "game/character/HeadBehaviour.h"
+#include "game/character/PlayerController.h"
+#include "runtime/helpers/GameHelpers.h"
+
+namespace Game::Scripts::Character {
+
+void EdibleBehaviour::Awake() {
+    _wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
+    _rigidbody = GetComponent<engine::Rigidbody>();
+    _edibleStackBehaviour = GetComponentInParent<EdibleStackBehaviour>(true);
+    // The solid collider is the item's body; a trigger beside it is only its touch sensor.
+    for (engine::Collider* collider : GetGameObject()->GetComponents<engine::Collider>()) {
+        if (!collider->IsTrigger()) {
+            _collider = collider;
+            break;
+        }
+    }
+    if (!_collider)
+        _collider = GetComponent<engine::Collider>();
+    if (engine::Rigidbody* body = _rigidbody.Get()) {
+        body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+        body->SetMass(20.0f);
+    }
+    EdibleEaten.Add(this, &EdibleBehaviour::OnEaten);
+    _boundSize = _collider ? _collider->GetBounds().extents.y : 0.0f;
+}
+
+void EdibleBehaviour::Initialize() {
+    RegisterEvents();
+}
+void EdibleBehaviour::Dispose() {
+    UnregisterEvents();
+}
+
+void EdibleBehaviour::OnTriggerEnter(engine::Collider& other) {
+    // Another sensor (the mouth's detector, another item's trigger) is not a touch.
+    if (other.IsTrigger())
+        return;
+    // Already swallowed and on its way into the mouth.
+    if (_collider && !_collider->Enabled())
+        return;
+    engine::GameObject* object = other.GetGameObject();
+    if (Protokit::Game::Scripts::Helpers::GameHelpers::Contains(_wallLayer, object)) {
+        if (engine::Rigidbody* body = _rigidbody.Get())
+            body->SetVelocity(glm::vec3(0));
+    }
+    HeadBehaviour* head = object->GetComponent<HeadBehaviour>();
+    if (!head || !head->Character())
+        return;
+    auto* character = head->Character();
+    if (character->Eat(this, [self = engine::Ref<EdibleBehaviour>(this)] {
+            if (EdibleBehaviour* edible = self.Get())
+                edible->EdibleEaten.Raise();
+        })) {
+        // It can no longer touch anything; the swallow finishes the job.
+        for (engine::Collider* collider : GetGameObject()->GetComponents<engine::Collider>())
+            collider->SetEnabled(false);
+        return;
+    }
+    engine::Log::Info("ElseHere");
+    if (dynamic_cast<Protokit::Game::Scripts::Controllers::PlayerController*>(character) &&
+        character->IsReachedEatingTryLimit()) {
+        CharacterSeams::Call(CharacterSeams::ShowNotification, std::string("It's so big!!"), false);
+    }
+}
+
+void EdibleBehaviour::OnEaten() {
+    EdibleEaten.Remove(this, &EdibleBehaviour::OnEaten);
+    GetGameObject()->SetActive(false);
+}
+
+void EdibleBehaviour::TogglePhysics(bool enable) {
+    if (engine::Rigidbody* body = _rigidbody.Get())
+        body->SetIsKinematic(!enable);
+}
+
+}  // namespace Game::Scripts::Character

@@ -1,0 +1,65 @@
+#pragma once
+// One food item of a level: its kind, the mouth size it needs and the calories it fills the belly
+// with. Touching the head asks the character to eat it; once swallowed it hides for the rest of
+// the level.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/event/Event.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Color.h"
+#include "game/character/EdibleType.h"
+#include "game/economy/BaseCollectableBehaviour.h"
+
+namespace Game::Scripts::Character {
+
+class EdibleStackBehaviour;
+
+class EdibleBehaviour : public ::Game::Scripts::Economy::BaseCollectableBehaviour {
+public:
+    // Scene values.
+    float _size = 1.0f;
+    float _calorie = 1.0f;
+    engine::Color _fragmentColor = engine::Color::White();
+    EdibleType Type = EdibleType::Macaron;
+    // The prefab this item was built from; layouts that need more items clone it.
+    std::string PrefabPath;
+
+    // Raised when the swallow has finished.
+    engine::Event<> EdibleEaten;
+
+    float Size() const { return _size; }
+    float Calorie() const { return _calorie; }
+    engine::Color FragmentColor() const { return _fragmentColor; }
+    // Half the height of its collider's bounds when it was set up.
+    float BoundSize() const { return _boundSize; }
+    engine::Collider* GetCollider() const { return _collider.Get(); }
+    engine::Rigidbody* GetRigidbody() const { return _rigidbody.Get(); }
+    EdibleStackBehaviour* Stack() const { return _edibleStackBehaviour.Get(); }
+    std::uint32_t WallLayer() const { return _wallLayer; }
+
+    void Initialize() override;
+    void Dispose() override;
+    void RegisterEvents() override {}
+    void UnregisterEvents() override {}
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    // The eaten callback: hides the item.
+    void OnEaten();
+    // Kinematic when `enable` is false, dynamic when true.
+    void TogglePhysics(bool enable);
+
+    void Awake() override;
+
+private:
+    engine::Ref<engine::Rigidbody> _rigidbody;
+    engine::Ref<engine::Collider> _collider;
+    engine::Ref<EdibleStackBehaviour> _edibleStackBehaviour;
+    std::uint32_t _wallLayer = 0;
+    float _boundSize = 0.0f;
+};
+
+}  // namespace Game::Scripts::Character

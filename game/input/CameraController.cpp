@@ -32,14 +32,14 @@ void CameraController::ChangeCamera(CameraType type) {
         ChangeCamera(camera);
 }
 
-void CameraController::ChangeCamera(VirtualCamera* camera, bool cut) {
+void CameraController::ChangeCameraBlend(VirtualCamera* camera, bool cut) {
     _changeCameraTypeBlend.Raise(camera, cut);
 }
 
-void CameraController::ChangeCamera(CameraType type, bool cut) {
+void CameraController::ChangeCameraBlend(CameraType type, bool cut) {
     VirtualCamera* camera = nullptr;
     if (Lookup(_staticCameras, type, camera))
-        ChangeCamera(camera, cut);
+        ChangeCameraBlend(camera, cut);
 }
 
 void CameraController::ChangeCamera(VirtualCamera* camera, engine::Transform* target) {

@@ -8,6 +8,7 @@
 // Scene wiring: the role table and any override of the default blend are set before the object
 // goes live; the HUD's coin counter carries a UI object tagged "CoinTargetPoint".
 
+#include <concepts>
 #include <functional>
 #include <vector>
 
@@ -41,8 +42,15 @@ public:
     // Activate with the default blend, or with a cut when `cut`.
     static void ChangeCamera(VirtualCamera* camera);
     static void ChangeCamera(CameraType type);
-    static void ChangeCamera(VirtualCamera* camera, bool cut);
-    static void ChangeCamera(CameraType type, bool cut);
+    // (Templates on exactly bool, so a callback lambda never converts to a bool.)
+    template <std::same_as<bool> Cut>
+    static void ChangeCamera(VirtualCamera* camera, Cut cut) {
+        ChangeCameraBlend(camera, cut);
+    }
+    template <std::same_as<bool> Cut>
+    static void ChangeCamera(CameraType type, Cut cut) {
+        ChangeCameraBlend(type, cut);
+    }
     // Activate with the default blend, then follow and look at `target`.
     static void ChangeCamera(VirtualCamera* camera, engine::Transform* target);
     static void ChangeCamera(CameraType type, engine::Transform* target);
@@ -79,6 +87,8 @@ public:
     static void ResetClassState();
 
 private:
+    static void ChangeCameraBlend(VirtualCamera* camera, bool cut);
+    static void ChangeCameraBlend(CameraType type, bool cut);
     void Activate(VirtualCamera* camera, bool cut);
     void StartBlendWait(Callback onBlendComplete);
     static engine::Routine AfterBlend(Callback onBlendComplete);

@@ -204,6 +204,8 @@ TEST_F(CameraControllerTest, MissingRoleOrNoControllerIsIgnoredAndNoCameraDeacti
     bool called = false;
     CameraController::ChangeCamera(CameraType::AreaCamera, [&] { called = true; });
     CameraController::ChangeCamera(CameraType::AreaCamera);
+    CameraController::ChangeCamera(CameraType::AreaCamera,
+                                   [] {});  // a plain lambda is a callback, not a bool
     world.Step(5);
     EXPECT_FALSE(called);
     EXPECT_EQ(ActiveStates(), (std::vector<bool>{true, false, false}));

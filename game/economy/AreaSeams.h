@@ -1,0 +1,75 @@
+#pragma once
+// What the level's areas need of the parts around them that are wired in by the level and the app:
+// the character standing in an area, the camera switch and the HUD's upgrade controller. The
+// character is reached through the AreaCharacter interface; the others are class-level functions
+// that their owner installs. An unset function means the owner is absent and the call is skipped.
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace Game::Scripts::Economy {
+
+class BaseAreaBehaviour;
+class ExchangeAreaBehaviour;
+class UpgradeAreaBehaviour;
+class UpgradeController;
+
+// How the character's body is driven: by the ragdoll (None) or by an animator state.
+enum class AnimationType { None = 0, Idle = 1, Running = 2 };
+// The virtual-camera roles the areas switch between.
+enum class CameraType { StartCamera = 0, FollowCamera = 1, AreaCamera = 2 };
+
+// The character as the areas see it: its belly (eaten items, oldest first, and their calories),
+// its guiding arrow and the reactions the areas ask of it.
+class AreaCharacter {
+public:
+    virtual ~AreaCharacter() = default;
+
+    // The eaten items, oldest first, by kind (the food kind's number).
+    virtual std::size_t EatenItemCount() const = 0;
+    virtual int EatenItemKind(std::size_t index) const = 0;
+    virtual void RemoveOldestEatenItem() = 0;
+    // The calories in the belly.
+    virtual float Calorie() const = 0;
+    virtual void SetCalorie(float calorie) = 0;
+
+    // Hides the guiding arrow (on entering any area).
+    virtual void HideGuidingArrow() = 0;
+    // The exchange has begun: run, take the area camera, stand on the area's enter point; the
+    // character runs `onReadyToStart` once it has entered.
+    virtual void EnteredExchangeArea(ExchangeAreaBehaviour& area, std::function<void()> onReadyToStart) = 0;
+    virtual void OnExitExchangeArea() = 0;
+    virtual void OnUpgradeAreaEnter(UpgradeAreaBehaviour& area) = 0;
+    virtual void ChangeAnimation(AnimationType type) = 0;
+    // Points the arrow at the next-level area again when it is unlocked.
+    virtual void CheckNextLevelLockState() = 0;
+    // Points the arrow at the upgrade area, once per level.
+    virtual void ShowUpgradeArea() = 0;
+    virtual bool NextLevelUnlocked() const = 0;
+};
+
+struct AreaSeams {
+    // The character whose head carries `collider`, or null when the collider is not the head.
+    static inline std::function<AreaCharacter*(engine::Collider&)> FindCharacter;
+    static inline std::function<void(CameraType)> ChangeCamera;
+    // The upgrade controller of the in-level HUD when that is the panel shown, else null.
+    static inline std::function<UpgradeController*()> FindUpgradeController;
+
+    // Drops every installed function (tests start from a clean slate).
+    static void Reset();
+
+    template <typename F, typename... Args>
+    static void Call(const F& function, Args&&... args) {
+        if (function)
+            function(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace Game::Scripts::Economy

@@ -1,0 +1,35 @@
+#include "game/economy/ExchangeMoneyBehaviour.h"
+
+#include "runtime/pool/OrvObjectPoolManager.h"
+
+namespace Game::Scripts::Economy {
+
+void ExchangeMoneyBehaviour::Fill(CollectableCoinBehaviour* coin) {
+    _coin = coin;
+    _filled = true;
+    if (coin == nullptr)
+        return;
+    coin->OnCollected.Add(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
+    coin->MoveInitial();
+}
+
+void ExchangeMoneyBehaviour::OnMoneyCollected() {
+    if (CollectableCoinBehaviour* coin = _coin.Get())
+        coin->OnCollected.Remove(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
+    Empty();
+}
+
+void ExchangeMoneyBehaviour::Empty() {
+    _filled = false;
+    CollectableCoinBehaviour* coin = _coin.Get();
+    _coin = nullptr;
+    if (coin != nullptr)
+        Plugins::OrvObjectPool::OrvObjectPoolManager::Recycle(coin);
+}
+
+void ExchangeMoneyBehaviour::OnDestroy() {
+    if (CollectableCoinBehaviour* coin = _coin.Get())
+        coin->OnCollected.Remove(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
+}
+
+}  // namespace Game::Scripts::Economy

@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace {
@@ -89,6 +90,59 @@ TEST_F(SceneRenderTest, FixedSceneShowsSkyGradientFloorAndObject) {
     const glm::vec3 open = camera->WorldToScreenPoint({-4.0f, 0, 0});
     const Color lit = image.Average(static_cast<int>(open.x) - 1, static_cast<int>(open.y) - 1, 2, 2);
     EXPECT_LT(shadowed.g, lit.g - 0.05f) << "no shadow under the ball";
+}
+
+}  // namespace
+
+namespace {
+
+// Mean x of the reddish pixels, or -1 when there are none.
+float RedCentroidX(const engine::Image& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const engine::Color c = image.Pixel(x, y);
+            if (c.r > 0.35f && c.r > c.g * 2 && c.r > c.b * 2) {
+                sum += x;
+                ++count;
+            }
+        }
+    return count ? static_cast<float>(sum / count) : -1.0f;
+}
+
+class SkinnedRenderTest : public rendertest::RenderFixture {};
+
+TEST_F(SkinnedRenderTest, BlendShapeAndBoneMovesAreDrawn) {
+    auto* cameraObject = world.Create("Camera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(engine::Color::Black());
+    cameraObject->GetTransform()->SetPosition({0, 0, -8});
+
+    // A sphere whose one blend shape slides it 2 units to the right; bone 0 holds every vertex.
+    auto mesh = std::make_shared<engine::Mesh>(*engine::Primitives::Sphere());
+    mesh->blendShapes.push_back(
+        {"Slide", std::vector<glm::vec3>(mesh->VertexCount(), glm::vec3(2, 0, 0)), {}});
+    mesh->boneWeights.assign(mesh->VertexCount(), engine::BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+    mesh->bindPoses = {glm::mat4(1)};
+    auto* body = world.Create("Body");
+    auto* bone = world.Create("Bone");
+    auto* skinned = body->AddComponent<engine::SkinnedMeshRenderer>(
+        mesh, engine::Material::Create(engine::Color(0.9f, 0.1f, 0.1f)));
+    skinned->SetBones({bone->GetTransform()});
+
+    const float rest = RedCentroidX(Frame());
+    ASSERT_GT(rest, 0);
+    EXPECT_NEAR(rest, camera->WorldToScreenPoint({0, 0, 0}).x, 3.0f);
+
+    skinned->SetBlendShapeWeight(0, 100);
+    const float slid = RedCentroidX(Frame());
+    EXPECT_NEAR(slid, camera->WorldToScreenPoint({2, 0, 0}).x, 3.0f);
+
+    bone->GetTransform()->SetPosition({-4, 0, 0});  // the bone carries the slid sphere to x = -2
+    const float carried = RedCentroidX(Frame());
+    EXPECT_NEAR(carried, camera->WorldToScreenPoint({-2, 0, 0}).x, 3.0f);
 }
 
 }  // namespace

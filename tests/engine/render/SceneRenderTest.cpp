@@ -6,9 +6,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace {
@@ -143,6 +146,65 @@ TEST_F(SkinnedRenderTest, BlendShapeAndBoneMovesAreDrawn) {
     bone->GetTransform()->SetPosition({-4, 0, 0});  // the bone carries the slid sphere to x = -2
     const float carried = RedCentroidX(Frame());
     EXPECT_NEAR(carried, camera->WorldToScreenPoint({-2, 0, 0}).x, 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class EffectsRenderTest : public rendertest::RenderFixture {};
+
+int BrightPixels(const engine::Image& image, bool (*match)(engine::Color)) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            count += match(image.Pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+TEST_F(EffectsRenderTest, ParticlesAndTrailsAreDrawnAndCleared) {
+    auto* cameraObject = world.Create("Camera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(engine::Color::Black());
+    cameraObject->GetTransform()->SetPosition({0, 0, -8});
+
+    auto* burst = world.Create("Burst");
+    auto* particles = burst->AddComponent<engine::ParticleSystem>();
+    particles->Main().startSpeed = 0.0f;
+    particles->Main().startSize = 1.0f;
+    particles->Main().startLifetime = 10.0f;
+    particles->Main().startColor = engine::Color(0.2f, 1, 0.2f);
+    particles->Emission().rateOverTime = 0;
+    particles->Emission().bursts = {{0, 5}};
+    particles->Shape().shape = engine::ParticleShape::Point;
+    auto green = [](engine::Color c) { return c.g > 0.5f && c.r < 0.5f; };
+    const engine::Image withParticles = Frame();
+    EXPECT_GT(BrightPixels(withParticles, green), 50);
+    EXPECT_EQ(engine::RenderScene::Of(world.GetWorld()).LastFrameStats().particles, 5);
+    particles->Clear();
+    EXPECT_EQ(BrightPixels(Frame(), green), 0);
+
+    auto* runner = world.Create("Runner");
+    auto* trail = runner->AddComponent<engine::TrailRenderer>();
+    trail->startWidth = trail->endWidth = 0.5f;
+    trail->startColor = trail->endColor = engine::Color(1, 0.2f, 0.2f);
+    trail->time = 10;
+    for (int i = 0; i <= 6; ++i) {
+        runner->GetTransform()->SetPosition({-3.0f + static_cast<float>(i), 0, 0});
+        world.Step();
+    }
+    const engine::Image withTrail = renderer->CaptureFrame();
+    auto red = [](engine::Color c) { return c.r > 0.5f && c.g < 0.5f; };
+    // A horizontal ribbon across the middle of the screen.
+    const float left = camera->WorldToScreenPoint({-2.5f, 0, 0}).x,
+                right = camera->WorldToScreenPoint({2.5f, 0, 0}).x;
+    const int y = kHeight / 2;
+    EXPECT_TRUE(red(withTrail.Pixel(static_cast<int>(left), y)));
+    EXPECT_TRUE(red(withTrail.Pixel(static_cast<int>(right), y)));
+    EXPECT_FALSE(red(withTrail.Pixel(static_cast<int>(left), y - 25)));
+    trail->Clear();
+    EXPECT_EQ(BrightPixels(Frame(), red), 0);
 }
 
 }  // namespace

@@ -45,8 +45,11 @@ void InputController::Start() {
 }
 
 void InputController::OnDestroy() {
-    // The wait routine lives on the scheduler's persistent host; it must not outlive its owner.
-    StopWaitRoutine();
+    // The wait routine lives on the scheduler's persistent host; it must not outlive its owner. A
+    // duplicate that removes itself leaves the live instance's routine alone.
+    if (_waitRoutine && _waitRoutine->Running())
+        StopWaitRoutine();
+    _waitRoutine.reset();
 }
 
 engine::Camera* InputController::MainCamera() {
@@ -71,7 +74,7 @@ void InputController::OnPointerDown(PointerEventData& eventData) {
 
 void InputController::OnBeginDrag(PointerEventData& eventData) {
     const PointerEventData beginEvent = eventData;
-    CoroutineController::StartCoroutine(
+    _waitRoutine = CoroutineController::StartCoroutine(
         WaitForJoystick(engine::Ref<InputController>(this)),
         CoroutineController::Key{WaitJoystickCoroutineKey}, true,
         [self = engine::Ref<InputController>(this), beginEvent](bool isStopped) {

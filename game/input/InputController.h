@@ -24,6 +24,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/input/InputType.h"
+#include "runtime/coroutine/TavCoroutine.h"
 #include "runtime/log/TavLog.h"
 #include "runtime/singleton/SingletonBehaviour.h"
 
@@ -114,6 +115,7 @@ private:
     bool _idle = false;
     std::optional<PointerEventData> _cachedEvent;
     std::optional<PointerEventData> _lastBeginEvent;
+    TavloCoroutine::TavCoroutinePtr _waitRoutine;
     TavloLog::TavLog _log;
 };
 

@@ -245,3 +245,16 @@ TEST_F(InputTest, MainCameraIsFetchedAgainAfterItWasDestroyed) {
     auto* replacement = other->AddComponent<engine::Camera>();
     EXPECT_EQ(controller->MainCamera(), replacement);
 }
+
+TEST_F(InputTest, ControllerDestroyedDuringTheBeginDragWaitEndsTheWait) {
+    Ui().SetScreen(1000, 2000, 400);
+    Ui().SetBaseDragThreshold(0);
+    CreateController(InputType::LocalJoystick);
+    Down({500, 1000});
+    Move({501, 1000});
+    ASSERT_TRUE(CoroutineController::IsCoroutineRunning(controller->WaitJoystickCoroutineKey));
+    engine::GameObject::Destroy(root);
+    world.Step(5);
+    EXPECT_FALSE(CoroutineController::IsCoroutineRunning("WaitForJoystick"));
+    EXPECT_EQ(Count("DragBegin"), 0);
+}

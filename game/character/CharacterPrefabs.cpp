@@ -1,5 +1,6 @@
 #include "game/character/CharacterPrefabs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -44,8 +45,9 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 namespace {
 
 constexpr float HeadRadius = 0.6f;
-constexpr float HeadHeight = 1.4f;
-constexpr float BodyScale = 0.6f;
+// The head rides low enough to meet food lying on the floor; the small body dangles below it.
+constexpr float HeadHeight = 0.8f;
+constexpr float BodyScale = 0.4f;
 
 Color Rgb(int r, int g, int b) {
     return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
@@ -161,6 +163,8 @@ void DressBody(engine::HumanoidRig& rig, Color skin, Color shirt, Color trousers
 void BuildPlayer(GameObject& root) {
     const int playerLayer = engine::LayerMask::NameToLayer("Player");
     const int ragdollLayer = engine::LayerMask::NameToLayer("Ragdoll");
+    // The body hangs inside the head's reach; the head must not shove its own limbs away.
+    engine::Physics::IgnoreLayerCollision(playerLayer, ragdollLayer, true);
     const Color skin = Rgb(255, 205, 160);
     auto* controller = root.AddComponent<PlayerController>();
     controller->_wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
@@ -264,7 +268,7 @@ void BuildPlayer(GameObject& root) {
     engine::HumanoidRig* rig = engine::HumanoidRig::Build(bodyObject, SmallBody());
     const float neckTop =
         rig->GetBone(engine::HumanBodyBones::Head)->Position().y - bodyObject->GetTransform()->Position().y;
-    bodyObject->GetTransform()->SetLocalPosition({0, HeadHeight - neckTop - 0.45f, 0});
+    bodyObject->GetTransform()->SetLocalPosition({0, std::max(0.0f, HeadHeight - neckTop - 0.25f), 0});
     DressBody(*rig, skin, Rgb(70, 140, 230), Rgb(50, 60, 110));
     auto* animator = bodyObject->AddComponent<engine::Animator>();
     animator->AddState(0, "None", nullptr);

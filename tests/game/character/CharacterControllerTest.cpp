@@ -185,7 +185,7 @@ TEST_F(CharacterControllerTest, CapacityUpgradeWhileFullHidesTheLookButKeepsTheF
 }
 
 TEST_F(CharacterControllerTest, MouthAndSpeedUpgradesGrowTheHeadAndNarrowTheTongue) {
-    PlayerController* player = Player({0, 2, 0});
+    PlayerController* player = Player({0, 2, 0});  // a raised start shows the lift
     CharacterSeams::MouthUpgraded.Raise(2);
     EXPECT_FLOAT_EQ(player->Stat.MouthSize(), 10);
     world.Step(15);
@@ -209,7 +209,7 @@ TEST_F(CharacterControllerTest, AreasSwitchBetweenAnimationAndRagdoll) {
     CharacterSeams::ChangeCamera = [&](auto type) { cameras.push_back(type); };
     ExchangeAreaSeam* exchange = world.Create("Exchange")->AddComponent<ExchangeAreaSeam>();
     auto* enter = world.Create("Enter")->GetTransform();
-    enter->SetPosition({3, 1.4f, 4});
+    enter->SetPosition({3, 0.8f, 4});
     exchange->SetEnterPoint(enter);
     PlayerController* player = Player({}, nullptr, nullptr, exchange);
     world.Step(2);

@@ -131,7 +131,7 @@ TEST_F(PlayerControllerTest, WallAheadStopsForwardMovementButTheHeadStillTurns) 
 TEST_F(PlayerControllerTest, FinalWalkReachesTheTargetAndRaisesComplete) {
     PlayerController* player = Ready();
     auto* target = world.Create("Target")->GetTransform();
-    target->SetPosition({0, 1.4f, 8});
+    target->SetPosition({0, 0.8f, 8});
     auto* bounds = world.Create("Bounds");
     player->_nextLevelTarget = target;
     player->_bounds = bounds;
@@ -147,7 +147,7 @@ TEST_F(PlayerControllerTest, FinalWalkReachesTheTargetAndRaisesComplete) {
     EXPECT_EQ(completes, 0);
     ASSERT_TRUE(world.StepUntil([&] { return completes > 0; }, 100));
     EXPECT_FALSE(player->NextLevelWalkRunning());
-    EXPECT_NEAR(HeadPosition(player).y, 1.4f, 1e-3f) << "walks at its own height";
+    EXPECT_NEAR(HeadPosition(player).y, 0.8f, 1e-3f) << "walks at its own height";
     EXPECT_GT(player->Head()->GetTransform()->Forward().z, 0.99f) << "turned towards the target";
     world.Step(10);
     EXPECT_EQ(completes, 1);

@@ -1,0 +1,228 @@
+#include "game/character/EdibleBehaviour.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CharacterFixture.h"
+#include "engine/core/GameObject.h"
+#include "game/character/EdibleBaseBehaviour.h"
+#include "game/character/EdibleDetectorBehaviour.h"
+#include "game/character/EdibleValueBehaviour.h"
+#include "runtime/pool/OrvObjectPoolManager.h"
+
+namespace {
+
+using namespace character_test;
+using Game::Scripts::Character::EdibleBaseBehaviour;
+using Game::Scripts::Character::EdibleDetectorBehaviour;
+using Game::Scripts::Character::EdibleValueBehaviour;
+
+class EdibleTest : public CharacterFixture {
+protected:
+    void SetUp() override {
+        CharacterFixture::SetUp();
+        CharacterSeams::ShowNotification = [this](const std::string& text, bool bottom) {
+            notes.push_back(text);
+            EXPECT_FALSE(bottom);
+        };
+        CharacterSeams::JoystickDirection = [this] { return stick; };
+        Game::Scripts::Models::PlayerData::SetTutorialPlayed(true);
+    }
+    engine::Collider* HeadCollider(PlayerController* player) {
+        for (auto* c : player->Head()->GetGameObject()->GetComponents<engine::Collider>())
+            if (!c->IsTrigger())
+                return c;
+        return nullptr;
+    }
+    EdibleDetectorBehaviour* Detector(PlayerController* player) {
+        return player->GetComponentInChildren<EdibleDetectorBehaviour>();
+    }
+    std::vector<std::string> notes;
+    glm::vec2 stick{0, 0};
+};
+
+TEST_F(EdibleTest, LevelCountsOnlyItsActiveEdibles) {
+    engine::Resources::Register("Test/Level", [](engine::GameObject& root) {
+        root.AddComponent<EdibleBaseBehaviour>();
+        const engine::Prefab* food =
+            engine::Resources::Load(CharacterPrefabs::EdiblePath(EdibleType::Cookie));
+        for (int i = 0; i < 43; ++i) {
+            engine::GameObject* item =
+                food->Instantiate({i * 1.0f, 0.5f, 0}, glm::quat(1, 0, 0, 0), root.GetTransform());
+            if (i >= 40)
+                item->SetActive(false);
+        }
+    });
+    engine::GameObject* level = engine::Resources::Load("Test/Level")->Instantiate();
+    EXPECT_EQ(EdibleBaseBehaviour::TotalObjectCount, 40);
+    EXPECT_EQ(level->GetComponent<EdibleBaseBehaviour>()->Edibles().size(), 40u);
+    EXPECT_TRUE(world.Logs().Contains("TotalObjectCount40"));
+}
+
+TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {
+    EdibleBehaviour* edible = Edible(EdibleType::Donut, {0, 2, 0});
+    EXPECT_FLOAT_EQ(edible->GetRigidbody()->Mass(), 20.0f);
+    EXPECT_EQ(edible->GetRigidbody()->GetCollisionDetectionMode(),
+              engine::CollisionDetectionMode::Continuous);
+    EXPECT_NEAR(edible->BoundSize(), CharacterPrefabs::RecipeOf(EdibleType::Donut).radius, 1e-4f);
+    EXPECT_FALSE(edible->GetCollider()->IsTrigger());
+    EXPECT_EQ(edible->WallLayer(), 1u << engine::LayerMask::NameToLayer("Wall"));
+    edible->TogglePhysics(false);
+    EXPECT_TRUE(edible->GetRigidbody()->IsKinematic());
+    edible->TogglePhysics(true);
+    EXPECT_FALSE(edible->GetRigidbody()->IsKinematic());
+}
+
+TEST_F(EdibleTest, WalkingIntoFoodThatFitsOpensTheMouthAndSwallowsIt) {
+    Floor();
+    PlayerController* player = Player();
+    world.Step(1);
+    // Face +z, then walk into a cookie-sized sushi lying ahead.
+    stick = {0.001f, 1};
+    player->Head()->GetTransform()->SetForward({0, 0, 1});
+    EdibleBehaviour* sushi = Edible(EdibleType::Sushi, {0, 0.3f, 3});
+    world.Step(30);  // the food settles on the floor
+    std::vector<EdibleBehaviour*> eaten;
+    player->ItemEaten.Add([&](EdibleBehaviour* e) { eaten.push_back(e); });
+    float widest = 0;
+    CharacterSeams::PointerDown.Raise({1, 1});
+    ASSERT_TRUE(world.StepUntil(
+        [&] {
+            widest = std::max(widest, player->Head()->MouthHeight());
+            return !eaten.empty();
+        },
+        200));
+    EXPECT_GT(widest, 20.0f) << "the mouth opened on the way in";
+    EXPECT_FALSE(sushi->GetGameObject()->ActiveSelf()) << "hidden once swallowed";
+    EXPECT_FLOAT_EQ(player->Stat.Calorie(), CharacterPrefabs::RecipeOf(EdibleType::Sushi).calorie);
+    EXPECT_EQ(player->EatenItemList, std::vector<EdibleType>{EdibleType::Sushi});
+    EXPECT_FALSE(Detector(player)->IsMouthOpened()) << "the swallow closes the mouth";
+    world.Step(15);
+    EXPECT_NEAR(player->Head()->MouthHeight(), 2.0f, 1e-3f);
+}
+
+TEST_F(EdibleTest, FoodTooBigForTheMouthIsPushedNotEaten) {
+    Floor();
+    PlayerController* player = Player();
+    world.Step(1);
+    stick = {0.001f, 1};
+    player->Head()->GetTransform()->SetForward({0, 0, 1});
+    EdibleBehaviour* burger = Edible(EdibleType::Hamburger, {0, 0.6f, 3});
+    world.Step(30);
+    CharacterSeams::PointerDown.Raise({1, 1});
+    float widest = 0;
+    for (int i = 0; i < 100; ++i) {
+        world.Step();
+        widest = std::max(widest, player->Head()->MouthHeight());
+    }
+    EXPECT_LE(widest, 2.0f + 1e-3f) << "the mouth stays closed";
+    EXPECT_TRUE(burger->GetGameObject()->ActiveSelf());
+    EXPECT_FLOAT_EQ(player->Stat.Calorie(), 0);
+    EXPECT_TRUE(world.Logs().Contains("ElseHere"));
+}
+
+TEST_F(EdibleTest, EveryTouchOfABigItemCountsAndTheLimitShowsItsSoBig) {
+    PlayerController* player = Player();
+    player->_eatingTryLimit = 3;
+    EdibleBehaviour* big = Food(6, 1);
+    engine::Collider* head = HeadCollider(player);
+    for (int i = 0; i < 7; ++i)
+        big->OnTriggerEnter(*head);
+    EXPECT_EQ(notes, std::vector<std::string>(2, "It's so big!!"));
+    EXPECT_EQ(player->EatingTryCount(), 1) << "restarted from 0 at each message";
+    EXPECT_TRUE(big->GetCollider()->Enabled());
+}
+
+TEST_F(EdibleTest, AcceptedItemLosesItsCollidersAndIsEatenOnce) {
+    PlayerController* player = Player();
+    EdibleBehaviour* item = Food(1, 2);
+    engine::Collider* head = HeadCollider(player);
+    item->OnTriggerEnter(*head);
+    item->OnTriggerEnter(*head);  // the same touch reported again before the body left the world
+    EXPECT_FLOAT_EQ(player->Stat.Calorie(), 2);
+    EXPECT_EQ(player->EatenItemCount(), 1);
+    for (auto* collider : item->GetGameObject()->GetComponents<engine::Collider>())
+        EXPECT_FALSE(collider->Enabled());
+    world.Step(20);
+    EXPECT_FALSE(item->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(EdibleTest, WallTouchStopsTheItemAtOnce) {
+    EdibleBehaviour* item = Edible(EdibleType::Cookie, {0, 5, 0});
+    world.Step(1);
+    engine::GameObject* wall = Wall({5, 0, 0}, {1, 1, 1});
+    engine::GameObject* other = world.Create("Crate");
+    other->AddComponent<engine::BoxCollider>();
+    item->GetRigidbody()->SetVelocity({6, 0, 0});
+    item->OnTriggerEnter(*other->GetComponent<engine::Collider>());
+    EXPECT_NEAR(item->GetRigidbody()->Velocity().x, 6.0f, 1e-4f) << "only walls stop it";
+    item->OnTriggerEnter(*wall->GetComponent<engine::Collider>());
+    EXPECT_NEAR(glm::length(item->GetRigidbody()->Velocity()), 0.0f, 1e-4f);
+}
+
+TEST_F(EdibleTest, DetectorOpensForEachFittingEntryAndAnySwallowClosesIt) {
+    PlayerController* player = Player();
+    world.Step(15);
+    EdibleDetectorBehaviour* detector = Detector(player);
+    HeadBehaviour* head = player->Head();
+    EdibleBehaviour* first = Food(1, 1);
+    EdibleBehaviour* second = Food(1, 1, {60, 0.3f, 60});
+    EdibleBehaviour* tooBig = Food(6, 1, {70, 0.3f, 70});
+
+    detector->OnTriggerEnter(*tooBig->GetCollider());
+    world.Step(15);
+    EXPECT_FALSE(detector->IsMouthOpened());
+    EXPECT_NEAR(head->MouthHeight(), 2.0f, 1e-3f);
+
+    detector->OnTriggerEnter(*first->GetCollider());
+    EXPECT_TRUE(detector->IsMouthOpened());
+    world.Step(15);
+    const float open = head->MouthHeight();
+    EXPECT_GT(open, 30.0f);
+    detector->OnTriggerEnter(*second->GetCollider());
+    world.Step(1);
+    EXPECT_LT(head->MouthHeight(), open) << "the second entry restarts the opening from 0";
+
+    // Leaving closes it; so does the swallow of any item.
+    detector->OnTriggerExit(*second->GetCollider());
+    EXPECT_FALSE(detector->IsMouthOpened());
+    detector->OnTriggerEnter(*first->GetCollider());
+    ASSERT_TRUE(player->Eat(first, [] {}));
+    world.Step(16);
+    EXPECT_FALSE(detector->IsMouthOpened());
+}
+
+TEST_F(EdibleTest, EatBurstComesFromThePoolInTheFoodsColour) {
+    PlayerController* player = Player();
+    ASSERT_NE(player->_eatParticle, nullptr);
+    EdibleBehaviour* item = Food(1, 1);
+    item->_fragmentColor = engine::Color(0.2f, 0.9f, 0.1f, 1);
+    ASSERT_TRUE(player->Eat(item, [] {}));
+    world.Step(16);
+    auto* burst = player->GetComponentInChildren<engine::ParticleSystem>();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_FLOAT_EQ(burst->Main().startColor.min.g, 0.9f);
+    EXPECT_TRUE(burst->IsPlaying() || burst->IsAlive());
+    EXPECT_NEAR(glm::distance(burst->GetTransform()->Position(), player->Head()->MouthPoint()->Position()),
+                0.0f, 1e-3f);
+    world.Step(40);  // after its 0.6 s it goes back to the pool
+    EXPECT_FALSE(burst->GetTransform()->IsChildOf(*player->GetTransform()));
+    EXPECT_FALSE(burst->GetGameObject()->ActiveInHierarchy());
+}
+
+TEST_F(EdibleTest, ValueTableGivesEachKindItsCoinRange) {
+    EdibleValueBehaviour values;
+    ASSERT_EQ(values.EdibleValueDictionary.size(), 10u);
+    EXPECT_EQ(values.EdibleValueDictionary.at(EdibleType::Macaron), std::make_pair(1.0f, 2.0f));
+    EXPECT_EQ(values.EdibleValueDictionary.at(EdibleType::Sushi), std::make_pair(2.0f, 5.0f));
+    EXPECT_EQ(values.EdibleValueDictionary.at(EdibleType::Hamburger), std::make_pair(12.0f, 13.0f));
+    for (int i = 2; i < 10; ++i) {
+        const auto range = values.EdibleValueDictionary.at(static_cast<EdibleType>(i));
+        EXPECT_FLOAT_EQ(range.first, static_cast<float>(i + 3));
+        EXPECT_FLOAT_EQ(range.second, static_cast<float>(i + 4));
+    }
+}
+
+}  // namespace

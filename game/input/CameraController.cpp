@@ -154,10 +154,11 @@ engine::Routine CameraController::AfterBlend(Callback onBlendComplete) {
     // The brain notices the new live camera when it next looks, so the blend has surely begun
     // after one physics step.
     co_yield engine::WaitForFixedUpdate{};
-    co_yield engine::WaitUntil{[] {
+    engine::WaitUntil blendOver{[] {  // a named local: see engine/routine/Routine.h
         engine::CameraBrain* brain = MainCameraBrain();
         return !brain || !brain->IsBlending();
     }};
+    co_yield std::move(blendOver);
     if (onBlendComplete)
         onBlendComplete();
 }

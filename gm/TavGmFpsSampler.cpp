@@ -51,6 +51,11 @@ bool TavGmFpsSampler::IsSampling() const {
     return CoroutineController::IsCoroutineRunning(_routineKey);
 }
 
+void TavGmFpsSampler::Stop() {
+    if (CoroutineController::IsCoroutineRunning(_routineKey))
+        CoroutineController::StopCoroutine(_routineKey);
+}
+
 void TavGmFpsSampler::TakeSample(int sampleCount, float sampleRate, Completion onComplete) {
     _snapshots.clear();
     CoroutineController::StartCoroutine(SampleRoutine(sampleCount, sampleRate, std::move(onComplete)),

@@ -24,6 +24,8 @@ public:
     // Starts sampling anew (a sampling already running is replaced).
     void TakeSample(int sampleCount, float sampleRate, Completion onComplete);
     bool IsSampling() const;
+    // Abandons a sampling under way; its completion is not called.
+    void Stop();
 
     // The values within k standard deviations (population) of their mean; never empty for a
     // non-empty input.

@@ -6,6 +6,7 @@
 #include "engine/platform/Screen.h"
 #include "gm/TavGmFpsSampler.h"
 #include "gm/TavGmLiveTune.h"
+#include "gm/TavGmLiveTuneSampling.h"
 #include "tests/gm/GmTestFixture.h"
 
 namespace TavloGM {
@@ -303,6 +304,50 @@ TEST_F(LiveTuneTest, APerformanceReportThatIsNeverAnsweredGivesUp) {
     TavGm::LiveTune()->ReportPerformance(6, 30, 45);
     world->Step(2);
     EXPECT_TRUE(LogHas("TavGm is NOT Initialized yet!"));
+}
+
+}  // namespace
+}  // namespace TavloGM
+
+namespace TavloGM {
+namespace {
+
+class LiveTuneSamplingTest : public LiveTuneTest {};
+
+TEST_F(LiveTuneSamplingTest, PlayingALevelMeasuresAfterItSettlesUntilTheTuningCompletes) {
+    StartClient(LiveTuneConfig(), 1.0 / 24);
+    TavGmLiveTuneSampling sampling(*TavGm::LiveTune());
+    sampling.OnLevelStarted();  // the quick tune is still measuring: it is let finish
+    Run(3.0);
+    ASSERT_EQ(applied, (std::vector<int>{5}));
+    world->SetFrameSeconds(1.0 / 40);
+    Run(1.5);
+    EXPECT_EQ(sampling.Rounds(), 0);  // still settling
+    Run(5.0);
+    EXPECT_EQ(sampling.Rounds(), 1);
+    EXPECT_TRUE(TavGm::LiveTune()->IsTuningCompleted());
+    EXPECT_FALSE(sampling.IsMeasuring());
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0].quality, 5);
+    EXPECT_EQ(completed[0].fps, 40);
+    ASSERT_TRUE(Pump([&] { return service->RequestCount("performance") == 1; }));
+    sampling.OnLevelStarted();  // a later level measures nothing
+    EXPECT_FALSE(sampling.IsMeasuring());
+}
+
+TEST_F(LiveTuneSamplingTest, ALevelEndingMidSnapshotDropsIt) {
+    StartClient(LiveTuneConfig(), 1.0 / 24);
+    Run(3.0);
+    TavGmLiveTuneSampling sampling(*TavGm::LiveTune());
+    sampling.OnLevelStarted();
+    Run(6.0);
+    ASSERT_TRUE(TavGm::LiveTune()->FpsSampler().IsSampling());
+    sampling.OnLevelEnded();
+    Run(4.0);
+    EXPECT_FALSE(TavGm::LiveTune()->FpsSampler().IsSampling());
+    EXPECT_FALSE(TavGm::LiveTune()->WaitingForApplyResult());
+    EXPECT_FALSE(TavGm::LiveTune()->IsTuningCompleted());
+    EXPECT_FALSE(sampling.IsMeasuring());
 }
 
 }  // namespace

@@ -232,6 +232,46 @@ TEST_F(SessionReportingTest, ASliceSentAgainAfterALostAnswerIsCountedOnce) {
     EXPECT_EQ(service->Sessions().TotalDuration(TavGm::PlayerId()), 7);
 }
 
+TEST_F(SessionReportingTest, SlicesQueuedWithinOneSecondGetKeysOfTheirOwn) {
+    Start();
+    world->SetFrameSeconds(0.01);
+    gmservice::Fault refused;
+    refused.kind = gmservice::FaultKind::Status;
+    service->Faults().Set("updateSessionData", refused);
+    Sessions().ReportSession(3, true);
+    Settle();
+    Sessions().ReportSession(2, true);
+    Settle();
+    const std::vector<std::string> keys = KeysOf(Sessions().SentSessionData());
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0], keys[1]);
+    service->Faults().ClearAll();
+    Sessions().ReportSession(0, false);
+    Settle();
+    EXPECT_EQ(StoredDurations(), (std::vector<std::int64_t>{3, 2}));
+}
+
+TEST_F(SessionReportingTest, KeysAcceptedWhileAConfirmationIsOnItsWayAreConfirmedOnceAfterIt) {
+    Start();
+    gmservice::Fault slow;
+    slow.delayMs = 300;
+    slow.count = 1;
+    service->Faults().Set("updateSessionDataSuccess", slow);
+    Sessions().ReportSession(3, true);
+    ASSERT_TRUE(Pump([&] { return service->RequestCount("updateSessionDataSuccess") == 1; }));
+    Sessions().ReportSession(2, true);
+    Settle();
+    const auto stored = service->Sessions().Sessions();
+    ASSERT_EQ(stored.size(), 2u);
+    const auto confirmations = RequestsTo("updateSessionDataSuccess");
+    ASSERT_EQ(confirmations.size(), 2u);
+    EXPECT_EQ(confirmations[0].Field("keys"), stored[0].key);
+    EXPECT_EQ(confirmations[1].Field("keys"), stored[1].key);
+    EXPECT_EQ(stored[0].confirmations, 1);
+    EXPECT_EQ(stored[1].confirmations, 1);
+    EXPECT_EQ(Sessions().UpdatedSessionDataKeyString(), "");
+}
+
 TEST_F(SessionReportingTest, ImpressionsTravelWithTheirSliceAndAggregateByNetworkAndFormat) {
     Start();
     Sessions().SaveAdWatched(AdFormat::Banner);

@@ -24,6 +24,7 @@ public:
     void ChangeWalkSpeed(float speed);
 
     AnimationType CurrentAnimation() const { return _currentAnimation; }
+    engine::Animator* GetAnimator() const { return _animator.Get(); }
 
 private:
     engine::Ref<engine::Animator> _animator;

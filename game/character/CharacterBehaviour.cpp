@@ -7,9 +7,14 @@ void CharacterBehaviour::Awake() {
         _animation = std::make_unique<AnimationBehaviour>(_animator.Get());
 }
 
-void CharacterBehaviour::Initialize() {
-    if (!_animation)
+AnimationBehaviour* CharacterBehaviour::Animation() const {
+    if (!_animation || (!_animation->GetAnimator() && _animator))
         _animation = std::make_unique<AnimationBehaviour>(_animator.Get());
+    return _animation.get();
+}
+
+void CharacterBehaviour::Initialize() {
+    Animation();
     if (PolyIk* ik = _polyIk.Get())
         ik->Toggle(IkTarget::All, false, true);
 }

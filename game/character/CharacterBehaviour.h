@@ -21,7 +21,8 @@ public:
     engine::Ref<engine::Animator> _animator;
 
     PolyIk* GetPolyIk() const { return _polyIk.Get(); }
-    AnimationBehaviour* Animation() const { return _animation.get(); }
+    // Made with the component; made again around the animator if that was wired in afterwards.
+    AnimationBehaviour* Animation() const;
 
     virtual void Initialize();
     virtual void Dispose() {}
@@ -32,7 +33,7 @@ protected:
     CharacterBehaviour() = default;
 
 private:
-    std::unique_ptr<AnimationBehaviour> _animation;
+    mutable std::unique_ptr<AnimationBehaviour> _animation;
 };
 
 class PlayerBehaviour : public CharacterBehaviour {

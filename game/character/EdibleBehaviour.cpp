@@ -33,6 +33,12 @@ void EdibleBehaviour::Awake() {
     _boundSize = _collider ? _collider->GetBounds().extents.y : 0.0f;
 }
 
+EdibleStackBehaviour* EdibleBehaviour::Stack() const {
+    if (!_edibleStackBehaviour)
+        _edibleStackBehaviour = GetComponentInParent<EdibleStackBehaviour>(true);
+    return _edibleStackBehaviour.Get();
+}
+
 void EdibleBehaviour::Initialize() {
     RegisterEvents();
 }

@@ -38,7 +38,8 @@ public:
     float BoundSize() const { return _boundSize; }
     engine::Collider* GetCollider() const { return _collider.Get(); }
     engine::Rigidbody* GetRigidbody() const { return _rigidbody.Get(); }
-    EdibleStackBehaviour* Stack() const { return _edibleStackBehaviour.Get(); }
+    // The pile it lies in (looked up again when the pile was added after the item).
+    EdibleStackBehaviour* Stack() const;
     std::uint32_t WallLayer() const { return _wallLayer; }
 
     void Initialize() override;
@@ -57,7 +58,7 @@ public:
 private:
     engine::Ref<engine::Rigidbody> _rigidbody;
     engine::Ref<engine::Collider> _collider;
-    engine::Ref<EdibleStackBehaviour> _edibleStackBehaviour;
+    mutable engine::Ref<EdibleStackBehaviour> _edibleStackBehaviour;
     std::uint32_t _wallLayer = 0;
     float _boundSize = 0.0f;
 };

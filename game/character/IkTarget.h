@@ -16,6 +16,10 @@ enum class IkTarget : int {
     All = 31,
 };
 
+constexpr IkTarget operator|(IkTarget a, IkTarget b) {
+    return static_cast<IkTarget>(static_cast<int>(a) | static_cast<int>(b));
+}
+
 constexpr bool HasFlag(IkTarget set, IkTarget flag) {
     return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag);
 }

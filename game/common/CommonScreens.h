@@ -1,0 +1,32 @@
+#pragma once
+// The shared screens laid out in code: each is a prefab under "UI/Common/<content type>" whose root
+// carries the screen's view with every scene reference wired. InstallCommonScreens makes one of
+// each (hidden) under a UI parent and adds it to the matching navigation manager.
+
+#include <string>
+
+namespace engine {
+class GameObject;
+}
+namespace TavloNavigation {
+class OverlayManager;
+class PopupManager;
+}  // namespace TavloNavigation
+
+namespace Game::TavloTemplates::UI::Common::Scripts::Views {
+
+struct CommonScreens {
+    static constexpr const char* PathPrefix = "UI/Common/";
+    static constexpr const char* SettingsPopupType = "SettingsPopup";
+    static constexpr const char* ConsentOverlayType = "ConsentOverlay";
+    static constexpr const char* NoAdsPopupType = "NoAdsPopup";
+
+    // Registers the prefabs (again after Resources::Clear); later calls do nothing while they exist.
+    static void RegisterPrefabs();
+    // One hidden instance of every shared screen under `parent`, added to the two managers.
+    static void InstallCommonScreens(engine::GameObject* parent, TavloNavigation::PopupManager* popups,
+                                     TavloNavigation::OverlayManager* overlays);
+    static std::string PathOf(const std::string& contentType) { return PathPrefix + contentType; }
+};
+
+}  // namespace Game::TavloTemplates::UI::Common::Scripts::Views

@@ -1,0 +1,100 @@
+#include <memory>
+
+#include "CommonScreensFixture.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "game/common/AdContentTypes.h"
+#include "game/common/AdsNotReadyOverlay.h"
+#include "game/common/NoInternetOverlay.h"
+#include "game/common/SettingsPopup.h"
+#include "game/common/SliderButton.h"
+#include "game/common/UpdateRequiredPopup.h"
+#include "game/flow/PlayerData.h"
+#include "game/stats/PlayerStats.h"
+#include "navigation/CommonContentTypes.h"
+
+namespace common_test {
+namespace {
+
+using Game::Scripts::Models::PlayerData;
+using TavloNavigation::CommonContentTypes;
+using TavloUtils::InternetConnectionController;
+
+class ScreensTest : public CommonScreensTest {};
+
+TEST_F(ScreensTest, UpdateRequiredOpensThePopupWhoseButtonOpensTheStorePage) {
+    Controllers::CommonUiController::Initialize();
+    Controllers::CommonUiController::Initialize();  // a second call adds no second subscription
+    TavloGM::TavGmControllerBase::UpdateRequired.Raise();
+    world->AdvanceRealtime(0.6);
+    auto* popup = dynamic_cast<Views::UpdateRequiredPopup*>(popups->ActiveView.Get());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popups->IsQueueStackEmpty());
+
+    popup->_okButton->Press();
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0], TavloGM::TavGm::StorePageUrl());
+}
+
+TEST_F(ScreensTest, NoInternetOverlayClosesWhenTheConnectionReturnsAndThenStopsListening) {
+    auto* noInternet = Overlay<Views::NoInternetOverlay>(CommonContentTypes::NoInternetOverlay);
+    overlays->Open(CommonContentTypes::NoInternetOverlay);
+    Settle();
+    InternetConnectionController::StatusChanged.Raise(false);
+    Settle();
+    EXPECT_EQ(overlays->ActiveView.Get(), noInternet);
+
+    InternetConnectionController::StatusChanged.Raise(true);
+    Settle();
+    EXPECT_FALSE(overlays->ActiveView);
+
+    overlays->Open(Game::TavloTemplates::UI::Ad::Scripts::Models::AdContentTypes::AdsNotReadyOverlay);
+    Settle();
+    InternetConnectionController::StatusChanged.Raise(true);
+    Settle();
+    EXPECT_NE(dynamic_cast<Game::TavloTemplates::UI::Ad::Scripts::Views::AdsNotReadyOverlay*>(
+                  overlays->ActiveView.Get()),
+              nullptr);
+}
+
+class SettingsPopupTest : public CommonScreensTest {
+protected:
+    void SetUp() override {
+        CommonScreensTest::SetUp();
+        PlayerData::ResetStats();
+        Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
+        settings = dynamic_cast<Views::SettingsPopup*>(
+            popups->GetPopupView(Views::CommonScreens::SettingsPopupType));
+        ASSERT_NE(settings, nullptr);
+    }
+    void TearDown() override {
+        Plugins::OrvStats::PlayerStats::Reset();
+        CommonScreensTest::TearDown();
+    }
+    Views::SettingsPopup* settings = nullptr;
+};
+
+TEST_F(SettingsPopupTest, SoundSwitchStoresTheChoiceAndSetsTheMasterVolume) {
+    popups->Open(Views::CommonScreens::SettingsPopupType);
+    world->AdvanceRealtime(0.5);
+    EXPECT_FALSE(settings->_restoreButton->GetGameObject()->ActiveSelf());
+
+    ASSERT_TRUE(PlayerData::SoundEnabled());
+    settings->ToggleVolume();
+    EXPECT_FALSE(PlayerData::SoundEnabled());
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 0.0f);
+    settings->ToggleVolume();
+    EXPECT_TRUE(PlayerData::SoundEnabled());
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 1.0f);
+
+    // The laid-out switch is wired to SetVolume.
+    settings->_audioButton->SwitchState();
+    EXPECT_FALSE(PlayerData::SoundEnabled());
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 0.0f);
+    settings->SetVolume(true);
+    EXPECT_TRUE(PlayerData::SoundEnabled());
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 1.0f);
+}
+
+}  // namespace
+}  // namespace common_test

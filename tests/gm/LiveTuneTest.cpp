@@ -8,6 +8,7 @@
 #include "gm/TavGmLiveTune.h"
 #include "gm/TavGmLiveTuneSampling.h"
 #include "tests/gm/GmTestFixture.h"
+#include "tests/gm/InstantNetwork.h"
 
 namespace TavloGM {
 namespace {
@@ -56,7 +57,8 @@ protected:
     // Frames for `seconds` of simulated time, with requests completing on the way.
     void Run(double seconds) {
         const double until = engine::Time::RealtimeSinceStartup() + seconds;
-        ASSERT_TRUE(Pump([&] { return engine::Time::RealtimeSinceStartup() >= until; }));
+        ASSERT_TRUE(gmtest::StepWithInstantNetwork(
+            *world, [&] { return engine::Time::RealtimeSinceStartup() >= until; }));
     }
 
     struct Completed {

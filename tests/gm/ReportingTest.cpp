@@ -9,6 +9,7 @@
 #include "gm/TavGmIDFAController.h"
 #include "gm/TavGmReporting.h"
 #include "tests/gm/GmTestFixture.h"
+#include "tests/gm/InstantNetwork.h"
 #include "tests/gm/ScriptedTracking.h"
 
 namespace TavloGM {
@@ -37,7 +38,8 @@ protected:
 
     void Run(double seconds) {
         const double until = engine::Time::RealtimeSinceStartup() + seconds;
-        ASSERT_TRUE(Pump([&] { return engine::Time::RealtimeSinceStartup() >= until; }));
+        ASSERT_TRUE(gmtest::StepWithInstantNetwork(
+            *world, [&] { return engine::Time::RealtimeSinceStartup() >= until; }));
     }
 
     void Settle() {

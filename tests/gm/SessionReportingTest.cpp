@@ -9,6 +9,7 @@
 #include "gm/TavGmReporting.h"
 #include "gm/TavGmSessionReporting.h"
 #include "tests/gm/GmTestFixture.h"
+#include "tests/gm/InstantNetwork.h"
 
 namespace TavloGM {
 namespace {
@@ -45,7 +46,8 @@ protected:
     // Runs the frame loop for `seconds` of simulated time, letting requests complete on the way.
     void Run(double seconds) {
         const double until = engine::Time::RealtimeSinceStartup() + seconds;
-        ASSERT_TRUE(Pump([&] { return engine::Time::RealtimeSinceStartup() >= until; }));
+        ASSERT_TRUE(gmtest::StepWithInstantNetwork(
+            *world, [&] { return engine::Time::RealtimeSinceStartup() >= until; }));
     }
 
     // Lets every request finish, also those that routines start on the next frames.

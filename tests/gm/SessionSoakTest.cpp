@@ -14,6 +14,7 @@
 #include "gm/TavGmReporting.h"
 #include "gm/TavGmSessionReporting.h"
 #include "tests/gm/GmTestFixture.h"
+#include "tests/gm/InstantNetwork.h"
 
 namespace TavloGM {
 namespace {
@@ -43,7 +44,8 @@ protected:
     void Run(double seconds, bool active) {
         const double start = engine::Time::RealtimeSinceStartup();
         const double until = start + seconds;
-        ASSERT_TRUE(Pump(
+        ASSERT_TRUE(gmtest::StepWithInstantNetwork(
+            *world,
             [&] {
                 Tick();
                 return engine::Time::RealtimeSinceStartup() >= until;

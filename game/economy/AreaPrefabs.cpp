@@ -42,8 +42,11 @@ engine::MeshRenderer* Shape(engine::GameObject& parent, std::string name, engine
     engine::GameObject* shape = Child(parent, std::move(name));
     shape->GetTransform()->SetLocalPosition(localPosition);
     shape->GetTransform()->SetLocalScale(localScale);
-    return shape->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(type),
-                                                     engine::Material::Create(color));
+    auto* renderer = shape->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(type),
+                                                               engine::Material::Create(color));
+    // Flat parts lying on the floor would only darken it with a shadow blob of their own size.
+    renderer->SetCastShadows(localScale.y > 0.1f);
+    return renderer;
 }
 
 // The trigger volume on the floor, on the areas' layer.
@@ -110,7 +113,7 @@ void BuildExchangeArea(engine::GameObject& root) {
 
     engine::GameObject* label = Point(root, "PointLabel", {0.0f, 2.5f, 0.0f});
     auto* text = label->AddComponent<engine::TextLabel>();
-    text->size = 0.6f;
+    text->size = 0.8f;
     text->bold = true;
     text->color = ExchangeAreaBehaviour::PointColor;
     label->SetActive(false);
@@ -128,8 +131,10 @@ void BuildUpgradeArea(engine::GameObject& root) {
     AddTrigger(root, DefaultSize);
     Shape(root, "Pad", engine::PrimitiveType::Box, {0.0f, 0.01f, 0.0f}, {DefaultSize.x, 0.02f, DefaultSize.y},
           UpgradePad);
-    Shape(root, "Ring", engine::PrimitiveType::Torus, {0.0f, 0.05f, 0.0f}, {2.4f, 0.4f, 2.4f},
-          engine::Color::White());
+    engine::GameObject* ring = Point(root, "Ring", {0.0f, 0.06f, 0.0f});
+    ring->AddComponent<engine::MeshRenderer>(engine::Primitives::Torus(1.4f, 0.07f),
+                                             engine::Material::Create(engine::Color::White()))
+        ->SetCastShadows(false);
     engine::GameObject* enterPoint = Point(root, "EnterPoint", glm::vec3(0.0f));
     engine::GameObject* navigation = Point(root, "NavigationTarget", {0.0f, 1.5f, 0.0f});
 
@@ -165,8 +170,9 @@ void BuildNextLevelArea(engine::GameObject& root) {
           NextLevelGate);
     Shape(root, "PostRight", engine::PrimitiveType::Box, {1.9f, 1.25f, 0.0f}, {0.2f, 2.5f, 0.2f},
           NextLevelGate);
-    Shape(root, "Lintel", engine::PrimitiveType::Box, {0.0f, 2.5f, 0.0f}, {4.0f, 0.25f, 0.25f},
-          NextLevelGate);
+    // A wide bar overhead would throw one dark band across the whole pad.
+    Shape(root, "Lintel", engine::PrimitiveType::Box, {0.0f, 2.5f, 0.0f}, {4.0f, 0.25f, 0.25f}, NextLevelGate)
+        ->SetCastShadows(false);
     engine::GameObject* enterPoint = Point(root, "EnterPoint", glm::vec3(0.0f));
     engine::GameObject* navigation = Point(root, "NavigationTarget", {0.0f, 1.5f, 0.0f});
     engine::GameObject* walk = Point(root, "WalkTarget", {0.0f, 0.0f, 8.0f});

@@ -5,7 +5,7 @@
 namespace Game::Scripts::Character {
 
 void UpgradeAreaSeam::PlayUpgradeParticle() {
-    if (engine::ParticleSystem* particle = _upgradeParticle.Get())
+    if (engine::ParticleSystem* particle = UpgradeParticle())
         particle->Play(true);
 }
 

@@ -14,10 +14,10 @@ namespace Game::Scripts::Character {
 class AreaSeam : public engine::Component {
 public:
     // The point the guiding arrow turns towards.
-    engine::Transform* NavigationTarget() const { return _navigationTarget.Get(); }
+    virtual engine::Transform* NavigationTarget() const { return _navigationTarget.Get(); }
     void SetNavigationTarget(engine::Transform* target) { _navigationTarget = target; }
     // Where the character's head is placed (position and rotation) on entering.
-    engine::Transform* EnterPoint() const { return _enterPoint.Get(); }
+    virtual engine::Transform* EnterPoint() const { return _enterPoint.Get(); }
     void SetEnterPoint(engine::Transform* point) { _enterPoint = point; }
 
 private:
@@ -35,7 +35,7 @@ class UpgradeAreaSeam : public AreaSeam {
 public:
     // Plays the area's purchase particle, when it has one.
     void PlayUpgradeParticle();
-    engine::ParticleSystem* UpgradeParticle() const { return _upgradeParticle.Get(); }
+    virtual engine::ParticleSystem* UpgradeParticle() const { return _upgradeParticle.Get(); }
     void SetUpgradeParticle(engine::ParticleSystem* particle) { _upgradeParticle = particle; }
 
 private:

@@ -54,7 +54,7 @@ void CharacterController::KillOwnTweens() {
     _jointLockCall.Kill();
     _mappingTween.Kill();
     _mouthSizeTween.Kill();
-    for (engine::Tween& swallow : _swallows)
+    for (engine::Sequence& swallow : _swallows)
         swallow.Kill();
     _swallows.clear();
 }
@@ -252,8 +252,8 @@ bool CharacterController::Eat(EdibleBehaviour* edible, std::function<void()> onE
     engine::Sequence sequence = engine::Tweens::NewSequence();
     sequence.Append(engine::Tweens::Scale(target, 0.0f, SwallowSeconds)).Join(move);
     sequence.SetTarget(edible);
-    std::erase_if(_swallows, [](const engine::Tween& t) { return !t.IsActive(); });
-    _swallows.push_back(move);
+    std::erase_if(_swallows, [](const engine::Sequence& t) { return !t.IsActive(); });
+    _swallows.push_back(sequence);
     return true;
 }
 

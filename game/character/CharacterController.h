@@ -162,7 +162,7 @@ private:
     engine::Tween _jointLockCall;
     engine::Tween _mappingTween;
     engine::Tween _mouthSizeTween;
-    std::vector<engine::Tween> _swallows;
+    std::vector<engine::Sequence> _swallows;
     engine::EventToken _levelCompletedToken{};
     engine::EventToken _speedToken{};
     engine::EventToken _mouthToken{};

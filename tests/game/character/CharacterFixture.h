@@ -91,6 +91,12 @@ protected:
         return player;
     }
 
+    // The player prefab as the level finds it, before Initialize.
+    PlayerController* UninitializedPlayer(glm::vec3 position = glm::vec3(0)) {
+        const engine::Prefab* prefab = engine::Resources::Load(CharacterPrefabs::PlayerPath);
+        return prefab->Instantiate(position, glm::quat(1, 0, 0, 0))->GetComponent<PlayerController>();
+    }
+
     EdibleBehaviour* Edible(EdibleType type, glm::vec3 position) {
         const engine::Prefab* prefab = engine::Resources::Load(CharacterPrefabs::EdiblePath(type));
         return prefab->Instantiate(position, glm::quat(1, 0, 0, 0))->GetComponent<EdibleBehaviour>();

@@ -1,0 +1,121 @@
+#include "game/loop/GameController.h"
+
+#include <memory>
+#include <utility>
+
+#include "analytics/TavAnalyticsController.h"
+#include "game/flow/PlayerData.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/InGameController.h"
+#include "game/stats/PlayerStats.h"
+#include "gm/TavGm.h"
+#include "gm/TavGmControllerBase.h"
+#include "gm/TavGmPlayerProgress.h"
+#include "navigation/Nav.h"
+#include "navigation/PanelManager.h"
+
+namespace Game::Scripts::Controllers {
+
+using Behaviours::CrossfadeBehaviour;
+using Game::Scripts::Models::PlayerData;
+
+void GameController::OnAwake() {
+    Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
+    if (auto* panels = TavloNavigation::Nav::Panel())
+        panels->Open(GameContentTypes::LoadingPanel);
+    engine::Ref<GameController> self(this);
+    TavloGM::TavGmControllerBase::DoAfterInitialized([self] {
+        if (GameController* game = self.Get())
+            game->InitializeGame();
+    });
+}
+
+void GameController::SetIsInitialized(bool value) {
+    if (_isInitialized == value)
+        return;
+    _isInitialized = value;
+    Initialized.Raise(value);
+}
+
+void GameController::DoAfterInitialized(std::function<void()> action) {
+    if (IsInitialized()) {
+        if (action)
+            action();
+        return;
+    }
+    auto token = std::make_shared<engine::EventToken>();
+    *token = Initialized.Add([token, action = std::move(action)](bool initialized) {
+        if (!initialized)
+            return;
+        Initialized.Remove(*token);
+        if (action)
+            action();
+    });
+}
+
+void GameController::InitializeGame() {
+    SetIsInitialized(true);
+    LoadMiniGame();
+}
+
+void GameController::LoadMiniGame() {
+    if (!_beginCallback) {
+        _levelStartedCallback = [] {
+            if (CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance())
+                fade->EndTransition(nullptr);
+        };
+        _beginCallback = [self = engine::Ref<GameController>(this)] {
+            GameController* game = self.Get();
+            InGameController* level = InGameController::Instance();
+            if (game && level)
+                level->Initialize(game->_levelStartedCallback);
+        };
+    }
+    if (CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance())
+        fade->BeginTransition(_beginCallback);
+    InGameController::GameStarted.Add(this, &GameController::OnGameStarted);
+    InGameController::GameEnded.Add(this, &GameController::OnGameEnded);
+}
+
+void GameController::InsufficientFunds() {
+    if (InsufficientFundOccured.HasSubscribers())
+        InsufficientFundOccured.Raise();
+}
+
+void GameController::OnGameStarted() {
+    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
+    if (auto* progress = TavloGM::TavGm::PlayerProgress())
+        progress->StartProgress();
+}
+
+void GameController::OnGameEnded(bool success) {
+    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
+    if (!PlayerData::FirstLevelCompleted()) {
+        TavloAnalytics::TavAnalyticsController::ReportFirstLevelCompleted();
+        PlayerData::SetFirstLevelCompleted(true);
+    }
+    if (success)
+        PlayerData::SetPlayerLevel(PlayerData::PlayerLevel() + 1);
+    if (InGameController* level = InGameController::Instance())
+        level->Dispose();
+    if (auto* panels = TavloNavigation::Nav::Panel())
+        panels->Close();
+    LoadMiniGame();
+}
+
+void GameController::OnApplicationPause(bool paused) {
+    if (paused)
+        Plugins::OrvStats::PlayerStats::SaveDirtyStats();
+}
+
+void GameController::OnDestroy() {
+    InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
+    InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
+}
+
+void GameController::OnApplicationQuit() {
+    Plugins::OrvStats::PlayerStats::SaveDirtyStats();
+}
+
+}  // namespace Game::Scripts::Controllers

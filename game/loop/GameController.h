@@ -1,0 +1,43 @@
+#pragma once
+// Boots the game and runs the level loop: loads the stored player data, shows the loading panel,
+// waits for the game-management client, then plays level after level. Saves on pause and quit.
+
+#include <functional>
+
+#include "engine/event/Event.h"
+#include "runtime/singleton/SingletonBehaviour.h"
+
+namespace Game::Scripts::Controllers {
+
+class GameController : public TavloUtils::SingletonBehaviour<GameController> {
+public:
+    static inline engine::Event<> InsufficientFundOccured;
+    static inline engine::Event<bool> Initialized;
+
+    bool IsInitialized() const { return _isInitialized; }
+    // Raises Initialized when the value changes.
+    void SetIsInitialized(bool value);
+
+    // Runs `action` now if the game is initialised, else once when it becomes so.
+    void DoAfterInitialized(std::function<void()> action);
+    void InitializeGame();
+    void LoadMiniGame();
+    void InsufficientFunds();
+    void OnGameStarted();
+    void OnGameEnded(bool success);
+
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    // A destroyed controller leaves no handler behind on the level controller's class-level events.
+    void OnDestroy() override;
+
+protected:
+    void OnAwake() override;
+
+private:
+    bool _isInitialized = false;
+    std::function<void()> _beginCallback;
+    std::function<void()> _levelStartedCallback;
+};
+
+}  // namespace Game::Scripts::Controllers

@@ -1,0 +1,177 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analytics/TavAnalyticsController.h"
+#include "engine/content/Prefab.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/flow/PlayerData.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/GameController.h"
+#include "game/loop/InGameController.h"
+#include "game/screens/GameOverPanelParams.h"
+#include "gm/TavGmControllerBase.h"
+#include "navigation/Nav.h"
+#include "navigation/PanelManager.h"
+#include "tests/game/stats/StatStoreFixture.h"
+
+namespace {
+
+using Game::Scripts::Behaviours::CrossfadeBehaviour;
+using Game::Scripts::Behaviours::LevelBehaviour;
+using Game::Scripts::Controllers::GameContentTypes;
+using Game::Scripts::Controllers::GameController;
+using Game::Scripts::Controllers::InGameController;
+using Game::Scripts::Models::PlayerData;
+
+// A level template that says which name it was built from.
+struct NamedLevel : LevelBehaviour {
+    std::string name;
+};
+
+class TestPanel : public TavloNavigation::PanelView {};
+
+class LevelLoopTest : public game_testing::StatStoreFixture {
+protected:
+    void SetUp() override {
+        StatStoreFixture::SetUp();
+        TavloGM::TavGmControllerBase::Reset();
+        TavloNavigation::Nav::Reset();
+        TavloAnalytics::TavAnalyticsController::Reset();
+        CrossfadeBehaviour::ResetInstance();
+        PlayerData::ResetStats();
+        for (const char* name : {"A", "B", "C"}) {
+            engine::Resources::Register(
+                std::string(InGameController::LevelPathPrefix) + name,
+                [name](engine::GameObject& root) { root.AddComponent<NamedLevel>()->name = name; });
+        }
+        TavloAnalytics::TavAnalyticsController::ReportSent.Add(
+            [this](const std::string& event, std::optional<float>, const auto&) {
+                reports.push_back(event);
+            });
+
+        engine::GameObject* ui = world.Create("Navigation");
+        panels = ui->AddComponent<TavloNavigation::PanelManager>();
+        for (const char* type : {GameContentTypes::LoadingPanel, GameContentTypes::InGamePanel,
+                                 GameContentTypes::GameOverPanel}) {
+            engine::GameObject* object = world.Create(type, ui->GetTransform());
+            object->SetActive(false);
+            panels->AddDefinition(type, object->AddComponent<TestPanel>());
+        }
+        engine::GameObject* cover = world.Create("Cover");
+        cover->AddComponent<engine::ui::Image>();
+        auto* fade = cover->AddComponent<CrossfadeBehaviour>();
+        fade->CrossfadeIn = 0.2f;
+        fade->CrossfadeOut = 0.2f;
+        levels = world.Create("Levels")->AddComponent<InGameController>();
+        levels->_levelList = {"A", "B", "C"};
+        world.Step();
+    }
+    void TearDown() override {
+        for (const char* name : {"A", "B", "C"})
+            engine::Resources::Unregister(std::string(InGameController::LevelPathPrefix) + name);
+        TavloAnalytics::TavAnalyticsController::Reset();
+        TavloGM::TavGmControllerBase::Reset();
+        TavloNavigation::Nav::Reset();
+        CrossfadeBehaviour::ResetInstance();
+        StatStoreFixture::TearDown();
+    }
+
+    GameController* Boot() {
+        auto* game = world.Create("Game")->AddComponent<GameController>();
+        world.Step();
+        return game;
+    }
+    std::string PlayingName() {
+        auto* level = dynamic_cast<NamedLevel*>(levels->CurrentLevel.Get());
+        return level ? level->name : std::string();
+    }
+    // Finishes the level in play and leaves the level-end screen; returns the earned coins shown.
+    int FinishLevel(bool success) {
+        levels->CurrentLevel->Complete(success, 0);
+        world.AdvanceRealtime(1.0);
+        EXPECT_FALSE(panels->CompareActiveContentType(GameContentTypes::GameOverPanel)) << "shown after 1 s";
+        world.StepUntil([&] { return panels->CompareActiveContentType(GameContentTypes::GameOverPanel); },
+                        10);
+        auto params = std::dynamic_pointer_cast<Game::Scripts::UI::GameOverPanelParams>(panels->ActiveParams);
+        if (!params) {
+            ADD_FAILURE() << "level-end screen not shown; active: "
+                          << (panels->ActiveParams ? panels->ActiveParams->ContentType()
+                                                   : std::string("none"));
+            return -1;
+        }
+        params->OnCompleted();
+        world.AdvanceRealtime(0.6);
+        return params->EarnedCoin;
+    }
+
+    TavloNavigation::PanelManager* panels = nullptr;
+    InGameController* levels = nullptr;
+    std::vector<std::string> reports;
+};
+
+TEST_F(LevelLoopTest, BootWaitsOnTheLoadingPanelForTheClientThenPlaysTheFirstLevel) {
+    GameController* game = Boot();
+    EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::LoadingPanel));
+    world.AdvanceRealtime(1);
+    EXPECT_FALSE(game->IsInitialized());
+    EXPECT_FALSE(levels->CurrentLevel);
+    int started = 0;
+    InGameController::GameStarted.Add([&] { ++started; });
+    TavloGM::TavGmControllerBase::SetIsInitialized(true);
+    EXPECT_TRUE(game->IsInitialized());
+    world.AdvanceRealtime(0.5);
+    EXPECT_EQ(PlayingName(), "A");
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::InGamePanel));
+    InGameController::GameStarted.Clear();
+}
+
+TEST_F(LevelLoopTest, LevelsCycleByPlayerLevelAndAFailedLevelIsPlayedAgain) {
+    struct Case {
+        int playerLevel;
+        const char* name;
+    };
+    for (const Case c : {Case{1, "A"}, Case{2, "B"}, Case{3, "C"}, Case{4, "A"}, Case{5, "B"}}) {
+        const engine::Prefab* level = levels->GetLevelToLoad(c.playerLevel);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->Path(), std::string("Levels/Level_") + c.name) << "player level " << c.playerLevel;
+    }
+
+    TavloGM::TavGmControllerBase::SetIsInitialized(true);
+    Boot();
+    world.AdvanceRealtime(0.5);
+    ASSERT_EQ(PlayingName(), "A");
+    const int coins = FinishLevel(false);
+    EXPECT_GE(coins, 100);
+    EXPECT_LE(coins, 199);
+    EXPECT_EQ(PlayerData::PlayerLevel(), 1);
+    EXPECT_EQ(PlayingName(), "A") << "a failed level is played again";
+    EXPECT_EQ(reports, (std::vector<std::string>{"FirstLevelCompleted"}))
+        << "reported on the first end, won or lost";
+
+    FinishLevel(true);
+    EXPECT_EQ(PlayerData::PlayerLevel(), 2);
+    EXPECT_EQ(PlayingName(), "B");
+    EXPECT_EQ(reports.size(), 1u) << "only once";
+    EXPECT_TRUE(PlayerData::FirstLevelCompleted());
+}
+
+TEST_F(LevelLoopTest, DoAfterInitializedRunsNowWhenReadyAndOnceOtherwise) {
+    GameController* game = Boot();
+    int ran = 0;
+    game->DoAfterInitialized([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    game->SetIsInitialized(true);
+    EXPECT_EQ(ran, 1);
+    GameController::Initialized.Raise(true);
+    EXPECT_EQ(ran, 1);
+    game->DoAfterInitialized([&] { ++ran; });
+    EXPECT_EQ(ran, 2);
+}
+
+}  // namespace

@@ -26,6 +26,10 @@ void SettingsPopup::SetVolume(bool isOn) {
 
 void SettingsPopup::RestorePurchase() {}
 
+void SettingsPopup::ApplyStoredVolume() {
+    ApplyVolume(PlayerData::SoundEnabled());
+}
+
 void SettingsPopup::ApplyVolume(bool soundEnabled) {
     engine::audio::AudioListener::SetVolume(soundEnabled ? 1.0f : 0.0f);
 }

@@ -26,6 +26,9 @@ public:
 
     // The master volume for a sound setting.
     static void ApplyVolume(bool soundEnabled);
+    // Sets the master volume from the stored sound setting; start-up calls it once the stat store
+    // has loaded.
+    static void ApplyStoredVolume();
 };
 
 }  // namespace Game::TavloTemplates::UI::Common::Scripts::Views

@@ -1,5 +1,6 @@
 #include "game/common/TavButton.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
 
@@ -17,8 +18,10 @@ void TavButton::OnPointerUp(engine::ui::PointerEventData& data) {
     Button::OnPointerUp(data);
     if (!isPressed)
         return;
-    if (isTargeted)
+    if (isTargeted) {
+        engine::audio::Audio::Play(engine::audio::SoundEffect::Button);
         Press();
+    }
     EndInteraction();
 }
 

@@ -3,8 +3,10 @@
 #include "CommonScreensFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/common/AdContentTypes.h"
 #include "game/common/AdsNotReadyOverlay.h"
+#include "game/common/ConsentOverlay.h"
 #include "game/common/NoInternetOverlay.h"
 #include "game/common/SettingsPopup.h"
 #include "game/common/SliderButton.h"
@@ -79,7 +81,14 @@ TEST_F(SettingsPopupTest, SoundSwitchStoresTheChoiceAndSetsTheMasterVolume) {
     world->AdvanceRealtime(0.5);
     EXPECT_FALSE(settings->_restoreButton->GetGameObject()->ActiveSelf());
 
-    ASSERT_TRUE(PlayerData::SoundEnabled());
+    // The stored choice is applied at start.
+    PlayerData::SetSoundEnabled(false);
+    Views::SettingsPopup::ApplyStoredVolume();
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 0.0f);
+    PlayerData::SetSoundEnabled(true);
+    Views::SettingsPopup::ApplyStoredVolume();
+    EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 1.0f);
+
     settings->ToggleVolume();
     EXPECT_FALSE(PlayerData::SoundEnabled());
     EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 0.0f);
@@ -94,6 +103,51 @@ TEST_F(SettingsPopupTest, SoundSwitchStoresTheChoiceAndSetsTheMasterVolume) {
     settings->SetVolume(true);
     EXPECT_TRUE(PlayerData::SoundEnabled());
     EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 1.0f);
+}
+
+}  // namespace
+}  // namespace common_test
+
+namespace common_test {
+namespace {
+
+class ConsentOverlayTest : public CommonScreensTest {
+protected:
+    void Tap(glm::vec2 screen) {
+        auto& ui = engine::ui::UiSystem::Of(world->GetWorld());
+        const glm::vec2 window{screen.x, 1920 - screen.y};
+        ui.Submit({1, engine::ui::PointerAction::Down, window, engine::ui::PointerKind::Touch});
+        world->Step();
+        ui.Submit({1, engine::ui::PointerAction::Up, window, engine::ui::PointerKind::Touch});
+        world->Step();
+    }
+};
+
+TEST_F(ConsentOverlayTest, TappingALinkOpensItsAddressAndTappingBesideItOpensNothing) {
+    auto* consent = Overlay<Views::ConsentOverlay>(Views::CommonScreens::ConsentOverlayType);
+    ASSERT_NE(consent, nullptr);
+    overlays->Open(Views::CommonScreens::ConsentOverlayType);
+    Settle();
+    if (consent->_linkText->Glyphs().empty())
+        GTEST_SKIP() << "no UI font on this machine";
+
+    // A point over the privacy link, found by asking the text itself.
+    std::optional<glm::vec2> overPrivacy;
+    for (float y = 0; y < 1920 && !overPrivacy; y += 10) {
+        for (float x = 0; x < 1080 && !overPrivacy; x += 10) {
+            const auto link = consent->_linkText->LinkAt({x, y});
+            if (link && *link == "https://nomfare.example/privacy")
+                overPrivacy = glm::vec2{x, y};
+        }
+    }
+    ASSERT_TRUE(overPrivacy);
+    Tap(*overPrivacy);
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0], "https://nomfare.example/privacy");
+
+    // The card's title, above the text: the tap reaches the overlay but finds no link.
+    Tap({540, 960 + 330});
+    EXPECT_EQ(openedUrls.size(), 1u);
 }
 
 }  // namespace

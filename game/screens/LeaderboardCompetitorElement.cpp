@@ -1,0 +1,112 @@
+#include "game/screens/LeaderboardCompetitorElement.h"
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Graphic.h"
+
+namespace Protokit::TavloFakeLeaderboard::UI {
+
+void LeaderboardCompetitorElement::Awake() {
+    if (!_selfRectTransform)
+        _selfRectTransform = GetGameObject()->GetComponent<engine::ui::RectTransform>();
+    if (_selfRectTransform)
+        _initialAnchorPosition = _selfRectTransform->AnchoredPosition();
+}
+
+void LeaderboardCompetitorElement::SetData(const std::string& name, int position, const Sprite& flag) {
+    if (_playerNameText)
+        _playerNameText->SetText(name);
+    if (_countryFlag)
+        _countryFlag->SetSprite(flag);
+    _position = position;
+    WritePositionText(position);
+}
+
+void LeaderboardCompetitorElement::WritePositionText(int position) {
+    if (_playerPositionText)
+        _playerPositionText->SetText("#" + std::to_string(position));
+}
+
+void LeaderboardCompetitorElement::SetIsPlayer(bool isPlayer) {
+    _isPlayer = isPlayer;
+}
+
+void LeaderboardCompetitorElement::SetElementMask(bool isOpen) {
+    for (engine::ui::Graphic* graphic : GetGameObject()->GetComponentsInChildren<engine::ui::Graphic>(true))
+        graphic->SetMaskable(!isOpen);
+}
+
+void LeaderboardCompetitorElement::SetOuterFrame(bool isFirstPosition) {
+    engine::ui::Image* frame = _outerFrame.Get();
+    if (!frame)
+        return;
+    frame->GetGameObject()->SetActive(_isPlayer);
+    frame->SetSprite(isFirstPosition ? _outerFrameForFirstPosition : _outerFrameForNonFirstPosition);
+}
+
+void LeaderboardCompetitorElement::UpdatePosition(int newPosition, float duration) {
+    _positionTween.Kill();
+    engine::Ref<LeaderboardCompetitorElement> self(this);
+    _positionTween = engine::Tweens::To([self] { return self ? self->_position : 0; },
+                                        [self](int value) {
+                                            if (LeaderboardCompetitorElement* row = self.Get()) {
+                                                row->_position = value;
+                                                row->WritePositionText(value);
+                                            }
+                                        },
+                                        newPosition, duration)
+                         .SetEase(engine::Ease::Linear)
+                         .SetTarget(this);
+}
+
+void LeaderboardCompetitorElement::StartMoving(float moveAmount, float duration, float lowerBound,
+                                               float upperBound) {
+    _lowerBoundYAxisPosition = lowerBound;
+    _upperBoundYAxisPosition = upperBound;
+    _targetedMoveTime = duration;
+    _moveSpeed = duration > 0 ? moveAmount / duration : 0;
+    _totalMoveTime = 0;
+    _isMoving = true;
+    // A zero-length move ends at once, without moving.
+    if (duration <= 0) {
+        _isMoving = false;
+        SetElementMask(false);
+    }
+}
+
+void LeaderboardCompetitorElement::Update() {
+    if (!_isMoving || !_selfRectTransform)
+        return;
+    if (_totalMoveTime < _targetedMoveTime) {
+        float step = engine::Time::DeltaTime();
+        if (_totalMoveTime + step > _targetedMoveTime)
+            step = _targetedMoveTime - _totalMoveTime;
+        _totalMoveTime += engine::Time::DeltaTime();
+        glm::vec2 position = _selfRectTransform->AnchoredPosition();
+        position.x = 0;
+        position.y -= _moveSpeed * step;
+        _selfRectTransform->SetAnchoredPosition(position);
+        if (position.y <= _lowerBoundYAxisPosition) {
+            position.y = _upperBoundYAxisPosition - (_lowerBoundYAxisPosition - position.y);
+            _selfRectTransform->SetAnchoredPosition(position);
+            SentToTop.Raise(this);
+        }
+    }
+    if (_totalMoveTime >= _targetedMoveTime) {
+        _totalMoveTime = 0;
+        _isMoving = false;
+        SetElementMask(false);
+    }
+}
+
+void LeaderboardCompetitorElement::Reset() {
+    _isMoving = false;
+    _totalMoveTime = 0;
+    if (_selfRectTransform)
+        _selfRectTransform->SetAnchoredPosition(_initialAnchorPosition);
+}
+
+}  // namespace Protokit::TavloFakeLeaderboard::UI

@@ -1,0 +1,46 @@
+#include "game/screens/ProgressBar.h"
+
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace Game::Scripts::UI {
+
+void ProgressBar::SetProgress(float value) {
+    if (_initialized) {
+        ProgressSet.Raise(value);
+        return;
+    }
+    auto token = std::make_shared<engine::EventToken>();
+    *token = Initialized.Add([token, value] {
+        Initialized.Remove(*token);
+        ProgressSet.Raise(value);
+    });
+}
+
+void ProgressBar::ResetClassState() {
+    ProgressSet.Clear();
+    Initialized.Clear();
+    _initialized = false;
+}
+
+void ProgressBar::Awake() {
+    _token = ProgressSet.Add(this, &ProgressBar::OnProgressSet);
+    _initialized = true;
+    Initialized.Raise();
+}
+
+void ProgressBar::OnDestroy() {
+    ProgressSet.Remove(_token);
+}
+
+void ProgressBar::OnProgressSet(float value) {
+    _log.Debug(fmt::format("OnProgressSet{}", value));
+    if (engine::ui::Image* fill = _progressFill.Get())
+        fill->SetFillAmount(value);
+    if (engine::ui::Text* text = _percentage.Get())
+        text->SetText("%" + std::to_string(static_cast<int>(value * 100.0f)));
+}
+
+}  // namespace Game::Scripts::UI

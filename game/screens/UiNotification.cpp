@@ -1,0 +1,45 @@
+#include "game/screens/UiNotification.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/Tweens.h"
+
+namespace Game::Scripts::UI {
+
+void UiNotification::Show(const std::string& text, bool showAtBottom) {
+    if (UiNotification* instance = Instance())
+        instance->ShowNotification(text, showAtBottom);
+}
+
+void UiNotification::OnAwake() {
+    if (engine::ui::Text* text = _txtNotification.Get())
+        _initialTextPosition = text->GetTransform()->Position();
+}
+
+void UiNotification::ShowNotification(const std::string& message, bool showAtBottom) {
+    if (!_canAnimate)
+        return;
+    _canAnimate = false;
+    engine::ui::Text* text = _txtNotification.Get();
+    if (text) {
+        engine::Transform* bottom = _bottomTransform.Get();
+        text->GetTransform()->SetPosition(showAtBottom && bottom ? bottom->Position() : _initialTextPosition);
+        text->SetText(message);
+        text->GetGameObject()->SetActive(true);
+    }
+    engine::Transform* own = GetTransform();
+    engine::Tweens::Kill(own, false);
+    own->SetLocalScale(glm::vec3(1.0f));
+    engine::Ref<engine::ui::Text> textRef(text);
+    engine::Ref<UiNotification> self(this);
+    engine::Tweens::Scale(own, 1.1f, 0.5f)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(4, engine::LoopType::Yoyo)
+        .OnComplete([textRef, self] {
+            if (engine::ui::Text* t = textRef.Get())
+                t->GetGameObject()->SetActive(false);
+            if (UiNotification* n = self.Get())
+                n->_canAnimate = true;
+        });
+}
+
+}  // namespace Game::Scripts::UI

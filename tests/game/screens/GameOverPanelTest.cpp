@@ -1,0 +1,177 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/ScreenPrefabs.h"
+#include "tests/game/screens/ScreenFixture.h"
+
+namespace {
+
+using namespace Game::Scripts::UI;
+using Game::Scripts::Models::PlayerData;
+
+class GameOverPanelTest : public screens_testing::ScreenFixture {
+protected:
+    GameOverPanel* MakePanel(bool ads, bool leaderboard) {
+        engine::GameObject* root = Build("GameOverPanel", [ads, leaderboard](engine::GameObject& r) {
+            ScreenPrefabs::BuildGameOverPanel(r, ads, leaderboard);
+        });
+        world.Step();
+        root->SetActive(false);
+        return root->GetComponent<GameOverPanel>();
+    }
+    void Open(GameOverPanel* panel, bool success, int coins) {
+        TavloNavigation::Models::PanelParamsPtr params =
+            std::make_shared<GameOverPanelParams>(success, coins, [this] {
+                ++completed;
+                completedAt = engine::Time::TimeSinceStart();
+            });
+        panel->Open(params);
+    }
+    // Runs until the buttons are live after the banner drop and the expansion.
+    void WaitForButtons(GameOverPanel* panel) {
+        ASSERT_TRUE(world.StepUntil([&] { return panel->ClaimButton()->Interactable(); }, 200));
+    }
+
+    int completed = 0;
+    double completedAt = 0;
+};
+
+TEST_F(GameOverPanelTest, ClaimCreditsOnceAtTheFirstCoinAndCompletesASecondAfterTheLast) {
+    PlayerData::SetCurrencyAmount(40);
+    PlayerData::SetPlayerLevel(3);
+    GameOverPanel* panel = MakePanel(false, false);
+    Open(panel, true, 150);
+    EXPECT_EQ(panel->_levelCompleteMessage->GetText(), "LEVEL 3\nCOMPLETED!");
+    EXPECT_EQ(panel->EarnedAmountText()->GetText(), "+150");
+    EXPECT_FALSE(panel->ClaimButton()->Interactable());
+    EXPECT_TRUE(panel->_emojiBackground->ActiveSelf());
+    EXPECT_EQ(panel->_emojiImage->Sprite(), panel->_victoryEmoji);
+    WaitForButtons(panel);
+    EXPECT_NEAR(panel->_topArea->AnchoredPosition().y, 0.0f, 1e-3f);
+
+    panel->ClaimButton()->Press();
+    EXPECT_FALSE(panel->ClaimButton()->GetGameObject()->ActiveSelf());
+    MovingCoinAnimator* coins = panel->_movingCoin.Get();
+    engine::GameObject* firstCoin = coins->_coins.front().Get();
+    ASSERT_TRUE(world.StepUntil([&] { return PlayerData::CurrencyAmount() != 40; }, 100));
+    EXPECT_FALSE(firstCoin->ActiveSelf());
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 190);
+    EXPECT_EQ(panel->EarnedAmountText()->GetText(), "0");  // the count-down has run its second
+    ASSERT_TRUE(world.StepUntil([&] { return !coins->_coins.back()->ActiveSelf(); }, 100));
+    const double lastArrival = engine::Time::TimeSinceStart();
+    EXPECT_EQ(completed, 0);
+    world.AdvanceScaled(0.9);
+    EXPECT_EQ(completed, 0);
+    world.AdvanceScaled(0.3);
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(completedAt - lastArrival, 1.0, 0.15);
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 190);  // credited once
+}
+
+TEST_F(GameOverPanelTest, LostLevelShowsTryAgainWithoutRaysAndStillPays) {
+    GameOverPanel* panel = MakePanel(false, false);
+    Open(panel, false, 120);
+    EXPECT_EQ(panel->_levelCompleteMessage->GetText(), "TRY\nAGAIN");
+    EXPECT_FALSE(panel->_emojiBackground->ActiveSelf());
+    EXPECT_EQ(panel->_emojiImage->Sprite(), panel->_defeatEmoji);
+    WaitForButtons(panel);
+    panel->ClaimButton()->Press();
+    ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 200));
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 120);
+}
+
+TEST_F(GameOverPanelTest, ChosenAmountIsAMultipleOfTenFromAThousand) {
+    GameOverPanel* panel = MakePanel(false, false);
+    for (int i = 0; i < 20; ++i) {
+        Open(panel, true, -1);
+        const int earned = panel->CurrentParams()->EarnedCoin;
+        EXPECT_EQ(earned % 10, 0);
+        EXPECT_GE(earned, 1000);
+        EXPECT_LE(earned, 1990);
+        EXPECT_EQ(panel->ResultEarnedAmount(), earned);
+        panel->Close();
+    }
+}
+
+TEST_F(GameOverPanelTest, MissingParametersOpenNothing) {
+    GameOverPanel* panel = MakePanel(false, false);
+    panel->Open(TavloNavigation::Models::PanelParamsPtr(
+        std::make_shared<TavloNavigation::Models::PanelParams>("GameOverPanel")));
+    EXPECT_FALSE(panel->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(panel->IsFirstOpen());
+    EXPECT_TRUE(world.Logs().Contains("Panel params required for opening the GameOverPanel."));
+}
+
+TEST_F(GameOverPanelTest, ReopeningDoesNotRepeatTheOneTimeSetUp) {
+    GameOverPanel* panel = MakePanel(false, false);
+    Open(panel, true, 100);
+    const std::size_t shrinkCount = panel->ShrinkedElements().size();
+    panel->Close();
+    EXPECT_NEAR(panel->_topArea->AnchoredPosition().y, 225.0f, 1e-3f);
+    for (const auto& element : panel->ShrinkedElements())
+        EXPECT_EQ(element->LocalScale(), glm::vec3(0.0f));
+    Open(panel, true, 100);
+    EXPECT_EQ(panel->ShrinkedElements().size(), shrinkCount);
+    WaitForButtons(panel);
+    panel->ClaimButton()->Press();
+    panel->ClaimButton()->Press();  // now inactive and non-interactable
+    ASSERT_TRUE(world.StepUntil([&] { return completed > 0; }, 200));
+    world.AdvanceScaled(2.0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 100);
+}
+
+TEST_F(GameOverPanelTest, GaugeRightOfEveryFieldUsesTheLastFactor) {
+    GameOverPanel* panel = MakePanel(true, false);
+    // Both ends right of every field's centre.
+    panel->_uiGroupWithAd.MultiplierGaugeStartPos->SetAnchoredPosition({600, 0});
+    panel->_uiGroupWithAd.MultiplierGaugeEndPos->SetAnchoredPosition({700, 0});
+    panel->_multiplierFields.back().MultiplierValue = 4;
+    Open(panel, true, 100);
+    WaitForButtons(panel);
+    world.Step(3);
+    EXPECT_TRUE(panel->IsGaugeRunning());
+    EXPECT_EQ(panel->ResultEarnedAmount(), 400);
+    EXPECT_EQ(panel->_multipliedAmountText->GetText(), "400");
+    EXPECT_EQ(panel->_multiplierFields.front().FieldText->GetText(), "x2");
+}
+
+TEST_F(GameOverPanelTest, GaugePicksTheFirstFieldRightOfItAndRejectDropsTheMultiplier) {
+    GameOverPanel* panel = MakePanel(true, false);
+    // Pinned over the middle field (centre x = 0): the first field right of it is the fourth.
+    panel->_uiGroupWithAd.MultiplierGaugeStartPos->SetAnchoredPosition({10, 0});
+    panel->_uiGroupWithAd.MultiplierGaugeEndPos->SetAnchoredPosition({10, 0});
+    Open(panel, true, 100);
+    WaitForButtons(panel);
+    world.Step(2);
+    EXPECT_EQ(panel->ResultEarnedAmount(), 300);
+    // The advert claim has no rewarded-video service behind it.
+    panel->ClaimButton()->Press();
+    world.Step(5);
+    EXPECT_TRUE(panel->ClaimButton()->GetGameObject()->ActiveSelf());
+    // The reject button grows in two seconds after the drop, then pays the plain amount.
+    world.AdvanceRealtime(2.5);
+    EXPECT_NEAR(panel->_rejectButton->GetTransform()->LocalScale().x, 1.0f, 1e-3f);
+    panel->_rejectButton->Press();
+    EXPECT_FALSE(panel->IsGaugeRunning());
+    EXPECT_EQ(panel->ResultEarnedAmount(), 100);
+    ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 200));
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 100);
+}
+
+TEST_F(GameOverPanelTest, HugeMultipliedRewardIsHeldAtTheLargestAmount) {
+    PlayerData::SetCurrencyAmount(2147483000);
+    GameOverPanel* panel = MakePanel(true, false);
+    panel->_uiGroupWithAd.MultiplierGaugeStartPos->SetAnchoredPosition({600, 0});
+    panel->_uiGroupWithAd.MultiplierGaugeEndPos->SetAnchoredPosition({600, 0});
+    Open(panel, true, 1500000000);
+    WaitForButtons(panel);
+    world.Step(2);
+    EXPECT_EQ(panel->ResultEarnedAmount(), 2147483647);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/content/Prefab.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/screens/CurrencyElement.h"
+#include "game/screens/InGamePanel.h"
+#include "game/screens/InfoPanel.h"
+#include "game/screens/LoadingPanel.h"
+#include "game/screens/ProgressBar.h"
+#include "game/screens/ScreenPrefabs.h"
+#include "game/screens/UIScaleUtility.h"
+#include "game/screens/UiNotification.h"
+#include "tests/game/screens/ScreenFixture.h"
+
+namespace {
+
+using namespace Game::Scripts::UI;
+using Game::Scripts::Models::PlayerData;
+
+class HudTest : public screens_testing::ScreenFixture {
+protected:
+    engine::GameObject* MakeHud() {
+        engine::GameObject* root =
+            Build("InGamePanel", [](engine::GameObject& r) { ScreenPrefabs::BuildInGamePanel(r); });
+        world.Step();
+        return root;
+    }
+};
+
+TEST_F(HudTest, CoinCounterCountsToEveryNewBalanceAndSettlesASecondLater) {
+    PlayerData::SetCurrencyAmount(12000);
+    engine::GameObject* hud = MakeHud();
+    auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->_currencyText->GetText(), "12K");
+    EXPECT_EQ(counter->CurrentCoin(), 12000);
+
+    PlayerData::AddCurrencyAmount(3000);
+    world.Step(5);  // half way through the count
+    const std::string midway = counter->_currencyText->GetText();
+    EXPECT_NE(midway, "12K");
+    EXPECT_NE(midway, "15K");
+    EXPECT_EQ(counter->CurrentCoin(), 12000);
+    world.AdvanceRealtime(1.0);
+    EXPECT_EQ(counter->_currencyText->GetText(), "15K");
+    EXPECT_EQ(counter->CurrentCoin(), 15000);
+}
+
+TEST_F(HudTest, SecondChangeDuringACountStartsFromTheAmountShownAtRest) {
+    PlayerData::SetCurrencyAmount(100);
+    engine::GameObject* hud = MakeHud();
+    auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
+    PlayerData::AddCurrencyAmount(100);
+    world.Step(3);
+    PlayerData::AddCurrencyAmount(100);
+    world.Step(1);
+    world.Step(1);
+    // The second count restarted from 100 (not yet updated), so the text is near its start.
+    EXPECT_LT(std::stoi(counter->_currencyText->GetText()), 200);
+    world.AdvanceRealtime(1.5);
+    EXPECT_EQ(counter->_currencyText->GetText(), "300");
+    EXPECT_EQ(counter->CurrentCoin(), 300);
+}
+
+TEST_F(HudTest, InsufficientFundsShakesTheCoinContainerAndRestsItStraight) {
+    engine::GameObject* hud = MakeHud();
+    auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
+    ScreenSeams::InsufficientFunds();
+    world.Step(1, 0.05);
+    EXPECT_GT(std::abs(counter->_coinContainer->LocalEulerAngles().z), 0.5f);
+    world.Step(10, 0.05);
+    EXPECT_NEAR(counter->_coinContainer->LocalEulerAngles().z, 0.0f, 1e-3f);
+}
+
+TEST_F(HudTest, ProgressBarShowsTruncatedPercentAndFill) {
+    engine::GameObject* hud = MakeHud();
+    auto* bar = hud->GetComponentInChildren<ProgressBar>(true);
+    struct Case {
+        float value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.0f, "%0"}, Case{0.5f, "%50"}, Case{0.999f, "%99"}, Case{1.0f, "%100"}}) {
+        ProgressBar::SetProgress(c.value);
+        EXPECT_EQ(bar->_percentage->GetText(), c.text);
+        EXPECT_FLOAT_EQ(bar->_progressFill->FillAmount(), c.value);
+    }
+    EXPECT_TRUE(world.Logs().Contains("OnProgressSet0.5"));
+}
+
+TEST_F(HudTest, RequestsBeforeAnyBannerOrBarAreShownOnceTheFirstExists) {
+    InfoPanel::SetInfoPanel(InfoType::NextLevelUnlocked);
+    ProgressBar::SetProgress(0.25f);
+    EXPECT_FALSE(InfoPanel::IsInitialized());
+    engine::GameObject* hud = MakeHud();
+    auto* info = hud->GetComponentInChildren<InfoPanel>(true);
+    auto* bar = hud->GetComponentInChildren<ProgressBar>(true);
+    EXPECT_EQ(info->_infoText->GetText(), "NEXT LEVEL UNLOCKED");
+    EXPECT_TRUE(info->_infoPanel->ActiveSelf());
+    EXPECT_EQ(bar->_percentage->GetText(), "%25");
+    // Released once: a second banner does not replay the held request.
+    info->_infoText->SetText("");
+    Build("Second", [](engine::GameObject& r) { ScreenPrefabs::BuildInGamePanel(r); });
+    EXPECT_EQ(info->_infoText->GetText(), "");
+}
+
+TEST_F(HudTest, BannerPopsInThenHidesTwoSecondsAfterItsGrowth) {
+    engine::GameObject* hud = MakeHud();
+    auto* info = hud->GetComponentInChildren<InfoPanel>(true);
+    InfoPanel::SetInfoPanel(InfoType::CapacityFull);
+    EXPECT_EQ(info->_infoText->GetText(), "CAPACITY FULL");
+    world.AdvanceRealtime(0.2);
+    const float partway = info->_infoPanel->GetTransform()->LocalScale().x;
+    EXPECT_GT(partway, 0.0f);
+    EXPECT_LT(partway, 1.0f);
+    world.AdvanceRealtime(2.2);
+    EXPECT_TRUE(info->_infoPanel->ActiveSelf());
+    world.AdvanceRealtime(0.3);
+    EXPECT_FALSE(info->_infoPanel->ActiveSelf());
+    InfoPanel::SetInfoPanel(static_cast<InfoType>(7));
+    EXPECT_EQ(info->_infoText->GetText(), "");
+}
+
+TEST_F(HudTest, SecondNotificationWithinTwoSecondsIsDropped) {
+    engine::GameObject* hud = MakeHud();
+    auto* notice = hud->GetComponentInChildren<UiNotification>(true);
+    UiNotification::SetInstance(notice);
+    UiNotification::Show("I'm Full", false);
+    UiNotification::Show("It's so big!!", true);
+    EXPECT_EQ(notice->_txtNotification->GetText(), "I'm Full");
+    EXPECT_TRUE(notice->_txtNotification->GetGameObject()->ActiveSelf());
+    world.AdvanceScaled(1.9);
+    EXPECT_FALSE(notice->CanAnimate());
+    world.AdvanceScaled(0.3);
+    EXPECT_TRUE(notice->CanAnimate());
+    EXPECT_FALSE(notice->_txtNotification->GetGameObject()->ActiveSelf());
+    EXPECT_NEAR(notice->GetTransform()->LocalScale().x, 1.0f, 1e-4f);
+    UiNotification::Show("It's so big!!", true);
+    EXPECT_EQ(notice->_txtNotification->GetText(), "It's so big!!");
+    EXPECT_EQ(notice->_txtNotification->GetTransform()->Position(), notice->_bottomTransform->Position());
+}
+
+TEST_F(HudTest, PanelsWriteTheLevelAndClearSuccess) {
+    PlayerData::SetPlayerLevel(7);
+    engine::GameObject* hud = MakeHud();
+    auto* panel = hud->GetComponent<InGamePanel>();
+    panel->Open(TavloNavigation::Models::PanelParamsPtr(
+        std::make_shared<TavloNavigation::Models::PanelParams>("InGamePanel")));
+    EXPECT_EQ(panel->_levelText->GetText(), "LEVEL 7");
+    int closed = 0;
+    panel->Closed.Add([&](bool) { ++closed; });
+    panel->Close();
+    EXPECT_FALSE(hud->ActiveSelf());
+    EXPECT_EQ(closed, 1);
+
+    engine::GameObject* loadingRoot =
+        Build("LoadingPanel", [](engine::GameObject& r) { ScreenPrefabs::BuildLoadingPanel(r); });
+    auto* loading = loadingRoot->GetComponent<LoadingPanel>();
+    loading->IsSuccess = true;
+    loading->Open(TavloNavigation::Models::PanelParamsPtr(
+        std::make_shared<TavloNavigation::Models::PanelParams>("LoadingPanel")));
+    EXPECT_FALSE(loading->IsSuccess);
+}
+
+TEST_F(HudTest, AspectScalingFollowsTheScreenShapeAndRestores) {
+    struct Case {
+        int width, height;
+        float factor;
+    };
+    for (const Case& c : {Case{1125, 2436, 1.0f}, Case{2436, 1125, 1.7f}, Case{500, 2436, 0.5f}}) {
+        engine::Screen::Current().SetResolution(c.width, c.height, false);
+        engine::GameObject* go = world.Create("Scaled");
+        go->SetActive(false);
+        go->GetTransform()->SetLocalScale(glm::vec3(2.0f));
+        go->AddComponent<UIScaleUtility>();
+        go->SetActive(true);
+        EXPECT_NEAR(go->GetTransform()->LocalScale().x, 2.0f * c.factor, 1e-4f) << c.width;
+        go->SetActive(false);
+        EXPECT_NEAR(go->GetTransform()->LocalScale().x, 2.0f, 1e-4f);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/screens/CountryFlagsContainer.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/LeaderboardTableElement.h"
+#include "game/screens/ScreenPrefabs.h"
+#include "tests/game/screens/ScreenFixture.h"
+
+namespace {
+
+using namespace Protokit::TavloFakeLeaderboard;
+using Game::Scripts::Models::PlayerData;
+using Game::Scripts::Models::Leaderboards::CountryFlagsContainer;
+
+class LeaderboardTest : public screens_testing::ScreenFixture {
+protected:
+    UI::LeaderboardTableElement* MakeTable() {
+        engine::GameObject* root = Build("GameOverPanel", [](engine::GameObject& r) {
+            Game::Scripts::UI::ScreenPrefabs::BuildGameOverPanel(r, false, true);
+        });
+        auto* table = root->GetComponentInChildren<UI::LeaderboardTableElement>(true);
+        table->GetGameObject()->SetActive(true);
+        world.Step();
+        return table;
+    }
+    Scripts::LeaderboardCompetitorsFrame* Frame(UI::LeaderboardTableElement* table) {
+        return table->_competitorsFrame.Get();
+    }
+    // Leagues with a fixed gain, so each case knows its places.
+    void FixedGain(UI::LeaderboardTableElement* table, int gain) {
+        for (auto& league : table->_leagueData)
+            league.MINProgressAmount = league.MAXProgressAmount = gain;
+    }
+};
+
+TEST_F(LeaderboardTest, FirstUseStartsAtTheBottomOfTheFirstLeague) {
+    auto* table = MakeTable();
+    EXPECT_EQ(PlayerData::LeaderboardLeagueIndex(), -1);
+    table->Initialize();
+    EXPECT_EQ(PlayerData::LeaderboardLeagueIndex(), 0);
+    EXPECT_EQ(PlayerData::LeaderboardPosition(), table->LeagueData()[0].PlayerCount);
+    // Later calls leave a stored league alone.
+    PlayerData::SetLeaderboardPosition(42);
+    table->Initialize();
+    EXPECT_EQ(PlayerData::LeaderboardPosition(), 42);
+}
+
+TEST_F(LeaderboardTest, WindowIsFilledAroundThePlayerAndTheClimbIsStored) {
+    auto* table = MakeTable();
+    table->Initialize();
+    PlayerData::SetLeaderboardPosition(100);
+    FixedGain(table, 7);
+    table->UpdateLeaderboard();
+    auto* frame = Frame(table);
+    EXPECT_EQ(table->ProgressAmount(), 7);
+    EXPECT_EQ(frame->PlayerArrayPosition(), 2);
+    EXPECT_NEAR(frame->ReorderingTime(), 6 * 1.5f / 19 + 0.5f, 1e-5f);
+    EXPECT_NEAR(frame->MovementAmount(), 7 * 55.5f, 1e-3f);
+    for (int j = 0; j < 5; ++j) {
+        auto* row = frame->_competitorElements[j].Get();
+        EXPECT_EQ(row->Position(), 100 + j - 2) << j;
+        EXPECT_EQ(row->_playerPositionText->GetText(), "#" + std::to_string(100 + j - 2));
+        EXPECT_EQ(row->IsPlayer(), j == 2);
+        EXPECT_EQ(row->_outerFrame->GetGameObject()->ActiveSelf(), j == 2);
+    }
+    EXPECT_EQ(frame->_competitorElements[2]->_playerNameText->GetText(), "YOU");
+    EXPECT_EQ(frame->_competitorElements[2]->_outerFrame->Sprite(),
+              frame->_competitorElements[2]->_outerFrameForNonFirstPosition);
+    EXPECT_EQ(table->_leagueIndicatorText->GetText(), table->LeagueData()[0].LeagueName + " LEAGUE");
+    // Margins: rows one and two above the player (cyclically) take one more unit.
+    EXPECT_EQ(frame->GetCompetitorCycleMarginToPlayer(1), 1);
+    EXPECT_EQ(frame->GetCompetitorCycleMarginToPlayer(0), 1);
+    EXPECT_EQ(frame->GetCompetitorCycleMarginToPlayer(4), 0);
+    EXPECT_EQ(frame->GetCompetitorCycleMarginToPlayer(3), 0);
+
+    int done = 0, progressEvents = 0;
+    table->ProgressUpdateCompleted.Add([&] { ++progressEvents; });
+    table->PlayUpdateAnimation([&] { ++done; });
+    EXPECT_EQ(PlayerData::LeaderboardPosition(), 93);
+    const float startY[5] = {frame->_competitorElements[0]->_selfRectTransform->AnchoredPosition().y,
+                             frame->_competitorElements[1]->_selfRectTransform->AnchoredPosition().y, 0,
+                             frame->_competitorElements[3]->_selfRectTransform->AnchoredPosition().y,
+                             frame->_competitorElements[4]->_selfRectTransform->AnchoredPosition().y};
+    world.SetFrameSeconds(0.01);
+    ASSERT_TRUE(world.StepUntil([&] { return done == 1; }, 1000));
+    EXPECT_EQ(progressEvents, 1);
+    EXPECT_EQ(frame->_competitorElements[2]->_playerPositionText->GetText(), "#93");
+    // Every row travelled its distance modulo the window's span of 277.5 and wrapped on the way.
+    for (int r : {0, 1, 3, 4}) {
+        auto* row = frame->_competitorElements[r].Get();
+        const float travel = 7 * 55.5f + frame->GetCompetitorCycleMarginToPlayer(r) * 55.5f;
+        float expected = startY[r] - travel;
+        while (expected <= -138.75f)
+            expected += 277.5f;
+        EXPECT_NEAR(row->_selfRectTransform->AnchoredPosition().y, expected, 0.5f) << r;
+        EXPECT_FALSE(row->IsMoving());
+    }
+    // Closing the screen puts the rows back.
+    table->Reset();
+    EXPECT_NEAR(frame->_competitorElements[0]->_selfRectTransform->AnchoredPosition().y, startY[0], 1e-3f);
+}
+
+TEST_F(LeaderboardTest, WrappedRowGetsAFreshCompetitorFiveRanksBetter) {
+    auto* table = MakeTable();
+    auto* frame = Frame(table);
+    frame->SetCompetitors(50, 3);
+    auto* row = frame->_competitorElements[4].Get();
+    const int before = row->Position();
+    row->SentToTop.Raise(row);
+    EXPECT_EQ(row->Position(), before - 5);
+    EXPECT_EQ(row->_playerPositionText->GetText(), "#" + std::to_string(before - 5));
+}
+
+TEST_F(LeaderboardTest, RankTwoClimbsToFirstWithTheFirstPlaceFrame) {
+    auto* table = MakeTable();
+    table->Initialize();
+    PlayerData::SetLeaderboardPosition(2);
+    table->UpdateLeaderboard();
+    auto* frame = Frame(table);
+    EXPECT_EQ(table->ProgressAmount(), 1);
+    EXPECT_EQ(frame->PlayerArrayPosition(), 1);
+    auto* player = frame->_competitorElements[1].Get();
+    EXPECT_EQ(player->_outerFrame->Sprite(), player->_outerFrameForFirstPosition);
+    EXPECT_NEAR(table->GetMovementTime(), 0.5f, 1e-6f);
+    int done = 0;
+    table->PlayUpdateAnimation([&] { ++done; });
+    ASSERT_TRUE(world.StepUntil([&] { return done == 1; }, 200));
+    EXPECT_EQ(PlayerData::LeaderboardPosition(), 1);
+}
+
+TEST_F(LeaderboardTest, RankOneMovesToTheNextLeagueAndTheLastLeagueCompletes) {
+    auto* table = MakeTable();
+    table->Initialize();
+    PlayerData::SetLeaderboardPosition(1);
+    table->UpdateLeaderboard();
+    EXPECT_EQ(PlayerData::LeaderboardLeagueIndex(), 1);
+    EXPECT_EQ(table->CurrentLeagueDataIndex(), 1);
+    EXPECT_EQ(Frame(table)->_competitorElements[Frame(table)->PlayerArrayPosition()]->Position(),
+              table->LeagueData()[1].PlayerCount);
+    EXPECT_EQ(table->_leagueIndicatorElements[0]->State(), Scripts::LeagueIndicatorState::Passed);
+    EXPECT_EQ(table->_leagueIndicatorElements[1]->State(), Scripts::LeagueIndicatorState::Current);
+    EXPECT_EQ(table->_leagueIndicatorElements[2]->State(), Scripts::LeagueIndicatorState::Locked);
+    EXPECT_TRUE(table->_leagueIndicatorElements[1]->_outerFrame->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(table->_leagueIndicatorElements[2]->_enabledCupImage->GetGameObject()->ActiveSelf());
+
+    const int last = static_cast<int>(table->LeagueData().size()) - 1;
+    PlayerData::SetLeaderboardLeagueIndex(last);
+    PlayerData::SetLeaderboardPosition(1);
+    table->UpdateLeaderboard();
+    EXPECT_TRUE(table->IsLeaderboardCompleted());
+    EXPECT_EQ(PlayerData::LeaderboardLeagueIndex(), last);
+    int done = 0;
+    table->PlayUpdateAnimation([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    world.Step(10);
+    EXPECT_FALSE(Frame(table)->_competitorElements[0]->IsMoving());
+    EXPECT_EQ(PlayerData::LeaderboardPosition(), 1);
+}
+
+TEST_F(LeaderboardTest, StoredLeagueOutOfRangeIsHeldInsideTheList) {
+    auto* table = MakeTable();
+    PlayerData::SetLeaderboardLeagueIndex(99);
+    PlayerData::SetLeaderboardPosition(10);
+    table->UpdateLeaderboard();
+    EXPECT_EQ(table->CurrentLeagueDataIndex(), static_cast<int>(table->LeagueData().size()) - 1);
+}
+
+TEST_F(LeaderboardTest, FlagLookupFallsBackToTheDefault) {
+    const CountryFlagsContainer& flags = CountryFlagsContainer::Default();
+    EXPECT_EQ(flags.GetFlag("FR"), flags.GetFlag("fr"));
+    EXPECT_NE(flags.GetFlag("fr"), flags._defaultFlag);
+    EXPECT_EQ(flags.GetFlag("zz"), flags._defaultFlag);
+    EXPECT_FALSE(world.Logs().Contains("Country Code is NULL or EMPTY!!!"));
+    EXPECT_EQ(flags.GetFlag(""), flags._defaultFlag);
+    EXPECT_TRUE(world.Logs().Contains("Country Code is NULL or EMPTY!!!"));
+    EXPECT_TRUE(flags.Flags().ContainsKey(flags.GetRandomCountryCode()));
+    EXPECT_NE(flags.GetFlag("row"), flags._defaultFlag);
+}
+
+TEST_F(LeaderboardTest, LevelEndScreenPlaysTheClimbBeforeItsButtons) {
+    engine::GameObject* root = Build("GameOverPanel", [](engine::GameObject& r) {
+        Game::Scripts::UI::ScreenPrefabs::BuildGameOverPanel(r, false, true);
+    });
+    world.Step();
+    auto* panel = root->GetComponent<Game::Scripts::UI::GameOverPanel>();
+    PlayerData::SetLeaderboardLeagueIndex(-1);
+    TavloNavigation::Models::PanelParamsPtr params =
+        std::make_shared<Game::Scripts::UI::GameOverPanelParams>(true, 100, nullptr);
+    panel->Open(params);
+    const int start = panel->LeaderboardTableElement()->LeagueData()[0].PlayerCount;
+    EXPECT_EQ(PlayerData::LeaderboardLeagueIndex(), 0);
+    world.Step(5);  // banner landed, the climb is playing
+    EXPECT_LT(PlayerData::LeaderboardPosition(), start);
+    EXPECT_FALSE(panel->ClaimButton()->Interactable());
+    ASSERT_TRUE(world.StepUntil([&] { return panel->ClaimButton()->Interactable(); }, 300));
+}
+
+}  // namespace

@@ -167,13 +167,13 @@ void BuildNoAdsPopup(GameObject& root) {
 }
 
 void BuildSettingsPopup(GameObject& root) {
-    const glm::vec2 cardSize{820, 700};
+    const glm::vec2 cardSize{820, 560};
     GameObject* card = Frame(root, cardSize);
     auto* popup = root.AddComponent<SettingsPopup>();
-    Label(card, "Title", "<b>Settings</b>", {0, 240}, {720, 110}, 64, true);
-    Label(card, "SoundLabel", "Sound", {-170, 60}, {300, 100}, 46, true);
+    Label(card, "Title", "<b>Settings</b>", {0, 170}, {720, 110}, 64, true);
+    Label(card, "SoundLabel", "Sound", {-170, 0}, {300, 100}, 46, true);
 
-    GameObject* track = Place(engine::ui::CreateUiObject("SoundSwitch", card), {170, 60}, {240, 100});
+    GameObject* track = Place(engine::ui::CreateUiObject("SoundSwitch", card), {170, 0}, {240, 100});
     Panel(track, Muted, 50);
     GameObject* fill = engine::ui::CreateUiObject("Fill", track);
     Stretch(fill);
@@ -202,7 +202,7 @@ void BuildSettingsPopup(GameObject& root) {
     slider->SwitchedOff.Add([popup] { popup->SetVolume(false); });
 
     popup->_restoreButton =
-        MakeButton(card, "RestoreButton", "Restore purchases", {0, -200}, {560, 110}, Muted);
+        MakeButton(card, "RestoreButton", "Restore purchases", {0, -170}, {560, 110}, Muted);
     popup->_restoreButton->OnClick.Add([popup] { popup->RestorePurchase(); });
     popup->CloseButton = CloseCross(card, cardSize);
 }
@@ -231,18 +231,18 @@ void BuildAdsNotReadyOverlay(GameObject& root) {
 }
 
 void BuildConsentOverlay(GameObject& root) {
-    GameObject* card = Frame(root, {860, 900});
+    GameObject* card = Frame(root, {860, 760});
     auto* overlay = root.AddComponent<ConsentOverlay>();
-    Label(card, "Title", "<b>Before you play</b>", {0, 330}, {760, 110}, 58, true);
+    Label(card, "Title", "<b>Before you play</b>", {0, 270}, {760, 110}, 58, true);
     Text* links =
         Label(card, "LinkText",
               "By playing you agree to our <link=\"https://nomfare.example/terms\"><color=#02CE55>Terms of "
               "Service</color></link> and <link=\"https://nomfare.example/privacy\"><color=#02CE55>Privacy "
               "Policy</color></link>.",
-              {0, 60}, {740, 360}, 40);
+              {0, 40}, {740, 320}, 46);
     links->SetRaycastTarget(true);
     overlay->_linkText = links;
-    TavButton* ok = MakeButton(card, "OkButton", "OK", {0, -300}, {480, 120}, Accent);
+    TavButton* ok = MakeButton(card, "OkButton", "OK", {0, -250}, {480, 120}, Accent);
     ok->OnClick.Add([overlay] { overlay->OnOkButtonClicked(); });
 }
 

@@ -146,7 +146,7 @@ TEST_F(ConsentOverlayTest, TappingALinkOpensItsAddressAndTappingBesideItOpensNot
     EXPECT_EQ(openedUrls[0], "https://nomfare.example/privacy");
 
     // The card's title, above the text: the tap reaches the overlay but finds no link.
-    Tap({540, 960 + 330});
+    Tap({540, 960 + 270});
     EXPECT_EQ(openedUrls.size(), 1u);
 }
 

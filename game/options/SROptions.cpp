@@ -14,6 +14,8 @@
 #include "engine/storage/DeviceSettings.h"
 #include "game/flow/PlayerData.h"
 #include "game/options/BuildInformation.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/LeaderboardTableElement.h"
 #include "gm/TavGm.h"
 #include "gm/TavGmConfig.h"
 #include "gm/TavGmReporting.h"
@@ -132,7 +134,7 @@ void SROptions::Register(engine::World& world) {
 void SROptions::Reset() {
     Instance().reset();
     RegisteredWorlds().clear();
-    ReadLeagueTable = nullptr;
+    ReadLeagueTable = ReadGameOverPanel;
 }
 
 std::string SROptions::PlayerIdText() {
@@ -152,6 +154,19 @@ std::string SROptions::BuildParametersText() {
 
 std::string SROptions::IsEngineAnalyticsEnabledText() {
     return engine::sdk::EngineAnalyticsSdk::Current().IsEnabled() ? "True" : "False";
+}
+
+std::optional<std::vector<LeagueSummary>> SROptions::ReadGameOverPanel(TavloNavigation::PanelView* view) {
+    auto* panel = dynamic_cast<Game::Scripts::UI::GameOverPanel*>(view);
+    if (!panel)
+        return std::nullopt;
+    std::vector<LeagueSummary> leagues;
+    if (const auto* table = panel->LeaderboardTableElement()) {
+        for (const auto& league : table->LeagueData())
+            leagues.push_back(
+                {league.LeagueName, league.PlayerCount, league.MINProgressAmount, league.MAXProgressAmount});
+    }
+    return leagues;
 }
 
 std::string SROptions::LeagueDataText() {

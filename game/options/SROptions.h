@@ -40,11 +40,13 @@ public:
     static constexpr const char* DeviceOptionsCategory = "Device Options";
     static constexpr const char* GameOverPanelType = "GameOverPanel";
 
-    // Reads the leagues of a panel view when it is the level-end panel, nullopt otherwise. The
-    // level-end screen installs it, so the options need not know that screen's type.
+    // Reads the leagues of a panel view when it is the level-end panel, nullopt otherwise.
     using LeagueTableReader =
         std::function<std::optional<std::vector<LeagueSummary>>(TavloNavigation::PanelView*)>;
-    static inline LeagueTableReader ReadLeagueTable;
+    // The game's level-end panel and its leaderboard table.
+    static std::optional<std::vector<LeagueSummary>> ReadGameOverPanel(TavloNavigation::PanelView* view);
+    // ReadGameOverPanel unless replaced (tests use their own panel classes).
+    static inline LeagueTableReader ReadLeagueTable = ReadGameOverPanel;
 
     SROptions();
 
@@ -52,7 +54,7 @@ public:
     static const std::shared_ptr<SROptions>& Current();
     // Adds Current to the world's debug options, once per world.
     static void Register(engine::World& world);
-    // Drops the instance and the league reader, for tests.
+    // Drops the instance and restores the league reader, for tests.
     static void Reset();
 
     // What the read-only entries show.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/content/Prefab.h"
 #include "engine/debug/DebugPanel.h"
 #include "engine/debug/OptionsContainer.h"
 #include "engine/log/Log.h"
@@ -17,6 +18,9 @@
 #include "engine/testing/TestWorld.h"
 #include "game/flow/PlayerData.h"
 #include "game/flow/StatKeys.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/LeagueData.h"
+#include "game/screens/ScreenPrefabs.h"
 #include "game/stats/PlayerStats.h"
 #include "gm/TavGm.h"
 #include "navigation/Nav.h"
@@ -64,6 +68,7 @@ protected:
         TavloNavigation::Nav::Reset();
         TavloGM::TavGm::Reset();
         TavloCoroutine::CoroutineController::Reset();
+        engine::Resources::Clear();
         engine::sdk::EngineAnalyticsSdk::Use(nullptr);
         engine::DeviceSettings::Reset();
         TavloLog::TavLog::IsDebugModeOn = false;
@@ -192,16 +197,44 @@ TEST_F(SROptionsTest, EditingCoinRaisesTheCurrencyChangeAndOtherIntegersWriteThe
 TEST_F(SROptionsTest, LeagueDataIsEmptyWithoutTheLevelEndPanel) {
     EXPECT_EQ(Text("LeagueData"), "");  // no panel manager
     auto* panels = AddPanels();
-    EXPECT_EQ(Text("LeagueData"), "");  // no reader installed
+    EXPECT_EQ(Text("LeagueData"), "");  // no "GameOverPanel" registered
+    AddPanel<OtherPanel>(panels, "GameOverPanel");
+    EXPECT_EQ(Text("LeagueData"), "");  // registered, but not the game's level-end panel
+}
+
+TEST_F(SROptionsTest, LeagueDataListsTheLeaguesOfTheGamesLevelEndPanel) {
+    auto* panels = AddPanels();
+    Game::Scripts::UI::ScreenPrefabs::Register();
+    engine::GameObject* object =
+        engine::Instantiate(*engine::Resources::Load(Game::Scripts::UI::ScreenPrefabs::GameOverPanelPath));
+    object->SetActive(false);
+    auto* panel = object->GetComponent<Game::Scripts::UI::GameOverPanel>();
+    ASSERT_NE(panel, nullptr);
+    panels->AddDefinition("GameOverPanel", panel);
+    const std::string text = Text("LeagueData");
+    std::string expected;
+    for (const auto& league : Protokit::TavloFakeLeaderboard::UI::LeagueData::DefaultLeagues()) {
+        expected += "\nLeague Name: " + league.LeagueName +
+                    "\nTotal Competitors: " + std::to_string(league.PlayerCount) +
+                    "\nMin Progress: " + std::to_string(league.MINProgressAmount) +
+                    "\nMax Progress: " + std::to_string(league.MAXProgressAmount) + "\n";
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(
+        text.find("\nLeague Name: BRONZE\nTotal Competitors: 150\nMin Progress: 15\nMax Progress: 30\n"),
+        std::string::npos);
+}
+
+TEST_F(SROptionsTest, LeagueDataIsEmptyWhenTheReaderRefusesThePanel) {
+    auto* panels = AddPanels();
     SROptions::ReadLeagueTable =
         [](TavloNavigation::PanelView* view) -> std::optional<std::vector<LeagueSummary>> {
         if (!dynamic_cast<LevelEndPanel*>(view))
             return std::nullopt;
         return std::vector<LeagueSummary>{{"Bronze", 120, 3, 9}, {"Silver", 80, 2, 6}};
     };
-    EXPECT_EQ(Text("LeagueData"), "");  // no "GameOverPanel" registered
     AddPanel<OtherPanel>(panels, "GameOverPanel");
-    EXPECT_EQ(Text("LeagueData"), "");  // registered, but not the level-end panel
+    EXPECT_EQ(Text("LeagueData"), "");
 }
 
 TEST_F(SROptionsTest, LeagueDataFormatsEveryLeagueInOrder) {

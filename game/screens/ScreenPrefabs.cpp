@@ -220,14 +220,12 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     banner->SetActive(false);
 
     GameObject* notification = Ui("Notification", &root, {0.5f, 0.5f}, {0, 200}, {800, 90});
-    GameObject* text = Stretched("Text", notification);
-    Text* line = Label(text, "Label", "", 54, Color::White());
-    line->SetText("");
+    Text* line = Label(notification, "Text", "", 54, Color::White());
     GameObject* bottom = Ui("BottomPlace", &root, {0.5f, 0}, {0, 420}, {10, 10});
     auto* notice = notification->AddComponent<UiNotification>();
-    notice->_txtNotification = text->GetComponentInChildren<Text>(true);
+    notice->_txtNotification = line;
     notice->_bottomTransform = bottom->GetTransform();
-    text->SetActive(false);
+    line->GetGameObject()->SetActive(false);
 }
 
 void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool leaderboardActive) {
@@ -260,7 +258,7 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
     // The emoji block with its rays.
     GameObject* emoji = Ui("EmojiArea", &root, {0.5f, 0.5f}, {0, 50}, {360, 360});
     GameObject* rays = Ui("Rays", emoji, {0.5f, 0.5f}, {0, 0}, {560, 560});
-    Image* rayImage = Paint(rays, Color{1, 0.85f, 0.3f, 0.45f}, ImageShape::Icon);
+    Image* rayImage = Paint(rays, Color{1, 0.86f, 0.42f, 0.7f}, ImageShape::Icon);
     rayImage->SetIcon(engine::ui::IconKind::Star);
     GameObject* face = Stretched("Emoji", emoji);
     panel->_emojiImage = Paint(face, Color::White(), ImageShape::Rect);

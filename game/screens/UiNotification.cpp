@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {
 
@@ -11,8 +12,14 @@ void UiNotification::Show(const std::string& text, bool showAtBottom) {
 }
 
 void UiNotification::OnAwake() {
-    if (engine::ui::Text* text = _txtNotification.Get())
-        _initialTextPosition = text->GetTransform()->Position();
+    // UI elements are placed by their anchored position, which is already right before the first
+    // layout, so that is what is recorded for the top place.
+    if (engine::ui::Text* text = _txtNotification.Get()) {
+        if (auto* rect = text->GetGameObject()->GetComponent<engine::ui::RectTransform>())
+            _initialTextPosition = glm::vec3(rect->AnchoredPosition(), 0.0f);
+        else
+            _initialTextPosition = text->GetTransform()->Position();
+    }
 }
 
 void UiNotification::ShowNotification(const std::string& message, bool showAtBottom) {
@@ -22,7 +29,13 @@ void UiNotification::ShowNotification(const std::string& message, bool showAtBot
     engine::ui::Text* text = _txtNotification.Get();
     if (text) {
         engine::Transform* bottom = _bottomTransform.Get();
-        text->GetTransform()->SetPosition(showAtBottom && bottom ? bottom->Position() : _initialTextPosition);
+        auto* rect = text->GetGameObject()->GetComponent<engine::ui::RectTransform>();
+        if (showAtBottom && bottom)
+            text->GetTransform()->SetPosition(bottom->Position());
+        else if (rect)
+            rect->SetAnchoredPosition(glm::vec2(_initialTextPosition));
+        else
+            text->GetTransform()->SetPosition(_initialTextPosition);
         text->SetText(message);
         text->GetGameObject()->SetActive(true);
     }

@@ -30,6 +30,7 @@ protected:
 
 private:
     bool _canAnimate = true;
+    // The text's place at the top: its anchored position for a UI element, else its world position.
     glm::vec3 _initialTextPosition{0.0f};
 };
 

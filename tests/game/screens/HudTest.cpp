@@ -140,6 +140,14 @@ TEST_F(HudTest, SecondNotificationWithinTwoSecondsIsDropped) {
     UiNotification::Show("It's so big!!", true);
     EXPECT_EQ(notice->_txtNotification->GetText(), "It's so big!!");
     EXPECT_EQ(notice->_txtNotification->GetTransform()->Position(), notice->_bottomTransform->Position());
+    // Back at the top place afterwards, wherever the bottom one moved it.
+    auto* textRect = notice->_txtNotification->GetGameObject()->GetComponent<engine::ui::RectTransform>();
+    const glm::vec2 top = textRect->AnchoredPosition();
+    world.Step();
+    EXPECT_NE(textRect->AnchoredPosition(), top);
+    world.AdvanceScaled(2.2);
+    UiNotification::Show("I'm Full", false);
+    EXPECT_EQ(textRect->AnchoredPosition(), glm::vec2(0.0f));
 }
 
 TEST_F(HudTest, PanelsWriteTheLevelAndClearSuccess) {

@@ -1,0 +1,67 @@
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Text.h"
+#include "engine/ui/UiObjects.h"
+#include "game/screens/CurrencyElement.h"
+#include "game/screens/ScreenPrefabs.h"
+#include "game/screens/SuccessWordsElement.h"
+#include "tests/game/screens/ScreenFixture.h"
+
+namespace {
+
+using namespace Game::Scripts::UI;
+
+class ScreenPiecesTest : public screens_testing::ScreenFixture {};
+
+TEST_F(ScreenPiecesTest, PraiseWordPopsStaysAndShrinksAway) {
+    engine::GameObject* holder = engine::ui::CreateUiObject("Praise", canvas);
+    engine::GameObject* wordObject = engine::ui::CreateUiObject("Word", holder);
+    auto* word = wordObject->AddComponent<engine::ui::Text>();
+    auto* praise = holder->AddComponent<SuccessWordsElement>();
+    praise->_successWord = word;
+    world.Step();
+    EXPECT_FALSE(wordObject->ActiveSelf());
+
+    int started = 0, completed = 0;
+    praise->ShootRandomWord([&] { ++started; }, [&] { ++completed; });
+    EXPECT_TRUE(wordObject->ActiveSelf());
+    EXPECT_NE(std::find(praise->_successWords.begin(), praise->_successWords.end(), word->GetText()),
+              praise->_successWords.end());
+    world.AdvanceScaled(0.6);
+    EXPECT_EQ(started, 1);
+    EXPECT_NEAR(word->GetTransform()->LocalScale().x, 1.0f, 1e-3f);
+    world.AdvanceScaled(1.0);
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(wordObject->ActiveSelf());
+    world.AdvanceScaled(0.6);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(wordObject->ActiveSelf());
+    world.AdvanceScaled(1.0);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(ScreenPiecesTest, CoinBarSlidesOnceToEachSideAndSettlesOnItsPlace) {
+    engine::GameObject* hud =
+        Build("InGamePanel", [](engine::GameObject& r) { ScreenPrefabs::BuildInGamePanel(r); });
+    world.Step();
+    auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
+    counter->TweenLeftCoinView();
+    EXPECT_EQ(counter->GetCoinBarPos(), CoinBarPos::CoinBarLeft);
+    world.AdvanceRealtime(1.0);
+    const glm::vec3 left = counter->_tweenLeftParent->Position();
+    EXPECT_NEAR(glm::distance(counter->_coinContainer->Position(), left), 0.0f, 1e-3f);
+    // A second request for the same side does nothing.
+    counter->TweenLeftCoinView();
+    world.AdvanceRealtime(1.0);
+    EXPECT_NEAR(glm::distance(counter->_coinContainer->Position(), left), 0.0f, 1e-3f);
+    counter->TweenRightCoinView();
+    EXPECT_EQ(counter->GetCoinBarPos(), CoinBarPos::CoinBarRight);
+    world.AdvanceRealtime(1.0);
+    EXPECT_NEAR(glm::distance(counter->_coinContainer->Position(), counter->_tweenRightParent->Position()),
+                0.0f, 1e-3f);
+}
+
+}  // namespace

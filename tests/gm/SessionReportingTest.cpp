@@ -274,6 +274,37 @@ TEST_F(SessionReportingTest, KeysAcceptedWhileAConfirmationIsOnItsWayAreConfirme
     EXPECT_EQ(Sessions().UpdatedSessionDataKeyString(), "");
 }
 
+TEST_F(SessionReportingTest, AKillWhileSlicesAreOnTheirWayLosesAndDoublesNothing) {
+    Start();
+    gmservice::Fault dropped;
+    dropped.kind = gmservice::FaultKind::Drop;
+    dropped.count = 1;
+    service->Faults().Set("updateSessionData", dropped);
+    Sessions().ReportSession(8, true);
+    Settle();
+    ASSERT_EQ(KeysOf(Sessions().SentSessionData()).size(), 1u);
+    // The next report reaches the service, which stores it, but the process dies before the answer.
+    gmservice::Fault slow;
+    slow.delayMs = 300;
+    slow.count = 1;
+    service->Faults().Set("updateSessionData", slow);
+    Sessions().ReportSession(4, true);
+    ASSERT_TRUE(Pump([&] { return service->RequestCount("updateSessionData") == 2; }));
+    Restart();
+    ASSERT_TRUE(Pump([&] { return service->Sessions().Sessions().size() == 2; }));
+    EXPECT_EQ(KeysOf(DeviceSettings::GetString("gmSentImpressionData")).size(), 2u);  // still on the device
+
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([] { return TavGm::IsInitialized(); }));
+    Settle();
+    const auto stored = service->Sessions().Sessions();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].timesReceived, 2);
+    EXPECT_EQ(service->Sessions().TotalDuration(TavGm::PlayerId()), 12);
+    EXPECT_EQ(Sessions().SentSessionData(), "{}");
+    EXPECT_EQ(Sessions().UpdatedSessionDataKeyString(), "");
+}
+
 TEST_F(SessionReportingTest, ImpressionsTravelWithTheirSliceAndAggregateByNetworkAndFormat) {
     Start();
     Sessions().SaveAdWatched(AdFormat::Banner);

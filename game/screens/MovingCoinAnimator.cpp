@@ -33,6 +33,12 @@ void MovingCoinAnimator::Move(std::function<void()> onFirstCoinCollected,
     if (onLastCoinCollected)
         _lastCoinCollected.Add(std::move(onLastCoinCollected));
 
+    // Without coins to fly the reward is still paid and the flight still ends.
+    if (_coins.empty()) {
+        _firstCoinCollected.Raise();
+        _lastCoinCollected.Raise();
+        return;
+    }
     engine::Ref<MovingCoinAnimator> self(this);
     for (int i = 0; i < static_cast<int>(_coins.size()); ++i) {
         engine::GameObject* coin = _coins[i].Get();

@@ -84,6 +84,17 @@ TEST_F(GameOverPanelTest, LostLevelShowsTryAgainWithoutRaysAndStillPays) {
     EXPECT_EQ(PlayerData::CurrencyAmount(), 120);
 }
 
+TEST_F(GameOverPanelTest, WithoutCoinSpritesTheRewardIsStillPaidAndTheLevelEnds) {
+    GameOverPanel* panel = MakePanel(false, false);
+    panel->_movingCoin->_coins.clear();
+    Open(panel, true, 130);
+    WaitForButtons(panel);
+    panel->ClaimButton()->Press();
+    EXPECT_EQ(PlayerData::CurrencyAmount(), 130);
+    world.AdvanceScaled(1.1);
+    EXPECT_EQ(completed, 1);
+}
+
 TEST_F(GameOverPanelTest, ChosenAmountIsAMultipleOfTenFromAThousand) {
     GameOverPanel* panel = MakePanel(false, false);
     for (int i = 0; i < 20; ++i) {

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/Prefab.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 #include "game/screens/CurrencyElement.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
+#include "game/screens/LoadingPanel.h"
 #include "game/screens/ScreenPrefabs.h"
 #include "game/screens/SuccessWordsElement.h"
 #include "tests/game/screens/ScreenFixture.h"
@@ -62,6 +66,29 @@ TEST_F(ScreenPiecesTest, CoinBarSlidesOnceToEachSideAndSettlesOnItsPlace) {
     world.AdvanceRealtime(1.0);
     EXPECT_NEAR(glm::distance(counter->_coinContainer->Position(), counter->_tweenRightParent->Position()),
                 0.0f, 1e-3f);
+}
+
+TEST_F(ScreenPiecesTest, RegisteredPrefabsBuildIndependentPanels) {
+    ScreenPrefabs::Register();
+    const engine::Prefab* prefab = engine::Resources::Load(ScreenPrefabs::GameOverPanelPath);
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* first = prefab->Instantiate(canvas->GetTransform());
+    engine::GameObject* second = prefab->Instantiate(canvas->GetTransform());
+    auto* a = first->GetComponent<GameOverPanel>();
+    auto* b = second->GetComponent<GameOverPanel>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->LeaderboardTableElement(), b->LeaderboardTableElement());
+    EXPECT_TRUE(a->_isLeaderboardActive);
+    EXPECT_NE(
+        engine::Resources::Load(ScreenPrefabs::InGamePanelPath)->Instantiate()->GetComponent<InGamePanel>(),
+        nullptr);
+    EXPECT_NE(
+        engine::Resources::Load(ScreenPrefabs::LoadingPanelPath)->Instantiate()->GetComponent<LoadingPanel>(),
+        nullptr);
+    for (const char* path :
+         {ScreenPrefabs::GameOverPanelPath, ScreenPrefabs::InGamePanelPath, ScreenPrefabs::LoadingPanelPath})
+        engine::Resources::Unregister(path);
 }
 
 }  // namespace

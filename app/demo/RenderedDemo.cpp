@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <fmt/format.h>
+
 #include <glm/gtc/constants.hpp>
+#include "app/demo/FigureScene.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -389,6 +391,39 @@ void BuildScene(engine::World& world) {
     confetti->AddComponent<BurstTimer>(2.5f);
 }
 
+// The figure scene's canvas: what the figure and camera are doing, and the keys.
+class FigureLabel : public engine::Component {
+public:
+    explicit FigureLabel(FigureScene scene) : _scene(scene) {}
+    void LateUpdate() override { GetComponent<engine::ui::Text>()->SetText(DescribeFigureScene(_scene)); }
+
+private:
+    FigureScene _scene;
+};
+
+void BuildFigureDemo(engine::World& world, bool autoPlay) {
+    auto* cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<engine::Camera>();
+    FigureSceneOptions figureOptions;
+    figureOptions.autoPlay = autoPlay;
+    const FigureScene scene = BuildFigureScene(world, cameraObject, figureOptions);
+
+    engine::UiBridge::Install(world);
+    engine::GameObject* canvas = engine::ui::CreateCanvas("Canvas");
+    engine::GameObject* bar = UiBox("TopBar", canvas, {0.5f, 1}, {0, -62}, {500, 96});
+    auto* barImage = bar->AddComponent<engine::ui::Image>();
+    barImage->SetShape(engine::ui::ImageShape::RoundedRect);
+    barImage->SetColor(Color(0.1f, 0.12f, 0.2f, 0.6f));
+    engine::GameObject* state = UiBox("State", bar, {0.5f, 0.5f}, {0, 0}, {470, 84});
+    Label(state, "", 22, engine::ui::TextAlignment::Center)->SetRaycastTarget(false);
+    state->AddComponent<FigureLabel>(scene);
+    engine::GameObject* keys = UiBox("Keys", canvas, {0.5f, 0}, {0, 50}, {500, 60});
+    Label(keys, "<b>R</b> ragdoll   <b>Space</b> run   <b>C</b> camera", 22,
+          engine::ui::TextAlignment::Center)
+        ->SetRaycastTarget(false);
+}
+
 // Writes a screenshot every few frames and of the last one.
 class ScreenshotTaker : public engine::LoopSystem {
 public:
@@ -413,6 +448,10 @@ private:
 }  // namespace
 
 int RunRenderedDemo(const RenderedDemoOptions& options) {
+    if (options.scene != "food" && options.scene != "figure") {
+        engine::Log::Errorf("demo: unknown scene \"{}\" (food or figure)", options.scene);
+        return 1;
+    }
     engine::WindowOptions windowOptions;
     windowOptions.title = "Nomfare demo";
     windowOptions.width = options.width;
@@ -453,10 +492,14 @@ int RunRenderedDemo(const RenderedDemoOptions& options) {
                                                       options.screenshotEvery, frames);
             world.AddSystem(shots.get());
         }
-        BuildScene(world);
-        BuildUi(world);
-        if (window->Offscreen())
-            world.CreateGameObject("ScriptedFinger")->AddComponent<ScriptedFinger>();
+        if (options.scene == "figure") {
+            BuildFigureDemo(world, true);
+        } else {
+            BuildScene(world);
+            BuildUi(world);
+            if (window->Offscreen())
+                world.CreateGameObject("ScriptedFinger")->AddComponent<ScriptedFinger>();
+        }
         world.Service<engine::Screen>().SetTargetFrameRate(60);
 
         engine::RunOptions run;

@@ -2,7 +2,8 @@
 // The rendered engine demo: a window (offscreen where there is no display) showing a lit floor,
 // piles of instanced food shapes with 3D tags, a rolling sphere with a trail, bursts of confetti,
 // and a canvas with a button, rich text with a link, a joystick and the debug options panel; it
-// can write screenshots of chosen frames.
+// can write screenshots of chosen frames. The figure scene shows an animated ragdoll figure on a
+// floor instead (see FigureScene.h).
 
 #include <string>
 
@@ -19,6 +20,9 @@ struct RenderedDemoOptions {
     int width = 540;
     int height = 960;
     bool offscreen = false;  // force the offscreen driver
+    // Which scene: "food" (the food piles, rolling ball and canvas) or "figure" (the ragdoll
+    // figure, its IK targets and the blending cameras).
+    std::string scene = "food";
     // Draw in this window instead of opening one (it must outlive the run).
     engine::Window* window = nullptr;
 };

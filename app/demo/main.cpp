@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--width", rendered.width, "Window width in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", rendered.height, "Window height in pixels")->check(CLI::Range(16, 8192));
+    app.add_option("--scene", rendered.scene,
+                   "Scene to show: food (food piles, rolling ball, canvas) or figure (ragdoll figure with "
+                   "idle/run animation, hands reaching moving targets and two blending cameras; keys R "
+                   "ragdoll, Space run, C camera)")
+        ->check(CLI::IsMember({"food", "figure"}));
     app.add_flag("--offscreen", rendered.offscreen, "Render offscreen even where a display exists");
     CLI11_PARSE(app, argc, argv);
 

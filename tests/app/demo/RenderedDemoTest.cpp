@@ -11,27 +11,37 @@
 
 namespace {
 
-TEST(RenderedDemoTest, RunsOffscreenAndWritesItsScreenshots) {
-    // One window, kept open for the rest of the program so the GL driver stays loaded (see
-    // LeakSuppressions.cpp); the demo draws in it.
-    static std::string error;
+// One window for the whole program, kept open so the GL driver stays loaded (see
+// LeakSuppressions.cpp); every rendered run draws in it. Null when no context can be made.
+engine::Window* SharedWindow(std::string* error) {
+    static std::string createError;
     static engine::Window* window = [] {
         engine::WindowOptions options;
         options.offscreen = true;
         options.width = 90;
         options.height = 160;
-        return engine::Window::Create(options, &error).release();
+        return engine::Window::Create(options, &createError).release();
     }();
+    *error = createError;
+    return window;
+}
+
+// Runs a scene offscreen for six frames and checks that the screenshots of frames 3 and 6 are
+// real pictures of the window's size.
+void RunAndCheckShots(const std::string& scene) {
+    std::string error;
+    engine::Window* window = SharedWindow(&error);
     if (!window)
         GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver: " << error;
 
-    const auto dir = std::filesystem::temp_directory_path() / "nomfare_demo_test_shots";
+    const auto dir = std::filesystem::temp_directory_path() / ("nomfare_demo_test_shots_" + scene);
     std::filesystem::remove_all(dir);
     demo::RenderedDemoOptions options;
     options.frames = 6;
     options.screenshotEvery = 3;
     options.screenshotDir = dir.string();
     options.window = window;
+    options.scene = scene;
     ASSERT_EQ(demo::RunRenderedDemo(options), 0);
 
     for (const char* name : {"frame_00003.png", "frame_00006.png"}) {
@@ -48,6 +58,20 @@ TEST(RenderedDemoTest, RunsOffscreenAndWritesItsScreenshots) {
         stbi_image_free(pixels);
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(RenderedDemoTest, RunsOffscreenAndWritesItsScreenshots) {
+    RunAndCheckShots("food");
+}
+
+TEST(RenderedDemoTest, FigureSceneRunsOffscreenAndWritesItsScreenshots) {
+    RunAndCheckShots("figure");
+}
+
+TEST(RenderedDemoTest, UnknownSceneIsRefusedBeforeAnyWindowOpens) {
+    demo::RenderedDemoOptions options;
+    options.scene = "nowhere";
+    EXPECT_EQ(demo::RunRenderedDemo(options), 1);
 }
 
 TEST(RenderedDemoTest, HeadlessDemoNeedsNoWindow) {

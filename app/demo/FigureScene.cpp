@@ -323,7 +323,8 @@ FigureScene BuildFigureScene(engine::World& world, engine::GameObject* mainCamer
     scene.ragdoll = engine::ActiveRagdoll::Build(*scene.rig);
     scene.director = scene.figure->AddComponent<FigureDirector>(options.autoPlay);
 
-    // The virtual cameras: a fixed wide view of the floor, and a close one in front of the figure.
+    // The virtual cameras: a fixed wide view of the floor, and a close one that tracks the figure
+    // from the same side.
     auto* wideObject = world.CreateGameObject("Wide Camera");
     wideObject->GetTransform()->SetPosition({kLapRadius * 0.45f, 2.0f, 4.8f});
     wideObject->GetTransform()->LookAt(glm::vec3(kLapRadius * 0.45f, 0.75f, 0));
@@ -333,12 +334,11 @@ FigureScene BuildFigureScene(engine::World& world, engine::GameObject* mainCamer
     auto* closeObject = world.CreateGameObject("Close Camera");
     scene.closeCamera = closeObject->AddComponent<engine::VirtualCamera>();
     scene.closeCamera->SetFollow(scene.figure->GetTransform());
-    scene.closeCamera->SetBinding(engine::VirtualCamera::BindingMode::LockToTargetWithWorldUp);
-    scene.closeCamera->SetFollowOffset({0.9f, 1.4f, 1.9f});
+    scene.closeCamera->SetFollowOffset({0.7f, 1.5f, 3.0f});
     scene.closeCamera->SetDamping(glm::vec3(0.3f));
-    scene.closeCamera->SetLookAt(scene.rig->GetBone(HumanBodyBones::Chest));
+    scene.closeCamera->SetLookAt(scene.rig->GetBone(HumanBodyBones::Hips));
     scene.closeCamera->SetLookAtDamping(0.15f);
-    scene.closeCamera->SetFieldOfView(36);
+    scene.closeCamera->SetFieldOfView(40);
     scene.closeCamera->SetEnabled(false);
 
     scene.camera = mainCamera->GetComponent<engine::Camera>();

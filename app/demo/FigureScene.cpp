@@ -217,7 +217,9 @@ void FigureDirector::UpdateMapping(float dt) {
     else
         _mapping = Approach(_mapping, 0.0f, 1.0f / kGetUpSeconds, dt);
     const float shown = _mapping * _mapping * (3.0f - 2.0f * _mapping);
-    _ragdoll->SetAllMuscleWeights(_ragdolled ? 0.0f : 1.0f);
+    // The muscles stay limp until the animation has fully taken over, so getting up is a blend from
+    // where the body lies rather than the bodies springing back first.
+    _ragdoll->SetAllMuscleWeights(_ragdolled || _mapping > 0.0f ? 0.0f : 1.0f);
     _ragdoll->SetMappingWeight(shown);
 }
 
@@ -353,9 +355,13 @@ FigureScene BuildFigureScene(engine::World& world, engine::GameObject* mainCamer
 
 std::string DescribeFigureScene(const FigureScene& scene) {
     const FigureDirector& d = *scene.director;
-    std::string figure =
-        d.Ragdolled() ? "<color=#FF9A7A>Ragdoll</color>"
-                      : (d.Running() ? "Animation: <b>Run</b>" : "Animation: <b>Idle</b>, hands on targets");
+    std::string figure = "Animation: <b>Idle</b>, hands on targets";
+    if (d.Ragdolled())
+        figure = "<color=#FF9A7A>Ragdoll</color>";
+    else if (scene.ragdoll->MappingWeight() > 0.0f)
+        figure = "Getting up: ragdoll to animation";
+    else if (d.Running())
+        figure = "Animation: <b>Run</b>";
     std::string camera =
         scene.brain->ActiveVirtualCamera() == scene.closeCamera ? "Close camera" : "Wide camera";
     if (scene.brain->IsBlending())

@@ -533,7 +533,9 @@ bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
     for (std::size_t i = 0; i < sequence.items.size(); ++i) {
         const SequenceItem& item = sequence.items[i];
         if (item.child == kNone) {
-            if (item.callback && previous < item.time && item.time <= seqTime + kEpsilon) {
+            // Reached now but not at the previous pass, with the same tolerance both times: a pass
+            // that lands just short of the callback's time fires it once, not again next frame.
+            if (item.callback && previous + kEpsilon < item.time && item.time <= seqTime + kEpsilon) {
                 item.callback();
                 if (sequence.generation != generation)
                     return false;

@@ -197,3 +197,18 @@ TEST(Sequence, HandlesOutliveTheirWorldHarmlessly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sequence, ACallbackReachedWithinRoundingFiresOnce) {
+    TestWorld world(kFrame);
+    int calls = 0;
+    float value = 0;
+    Sequence seq = Tweens::NewSequence();
+    // Three frames land a hair (less than the timeline's tolerance) before the callback's time.
+    seq.Append(Linear(value, 1, 1)).InsertCallback(0.3750005f, [&] { ++calls; });
+    world.Step(8);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

@@ -269,10 +269,18 @@ void FigureDirector::Update() {
 void FigureDirector::OnAnimatorIK(int layerIndex) {
     if (layerIndex != 0 || !_animator)
         return;
-    _animator->SetIKPosition(engine::AvatarIKGoal::LeftHand, _leftTarget->Position());
-    _animator->SetIKPositionWeight(engine::AvatarIKGoal::LeftHand, _ikWeight);
-    _animator->SetIKPosition(engine::AvatarIKGoal::RightHand, _rightTarget->Position());
-    _animator->SetIKPositionWeight(engine::AvatarIKGoal::RightHand, _ikWeight);
+    // The goal is the wrist: it stops short of the sphere, on the line from the shoulder, so the
+    // hand closes on the sphere instead of swallowing it.
+    auto reach = [this](engine::AvatarIKGoal goal, HumanBodyBones shoulder, const engine::Transform* target) {
+        const glm::vec3 from = _animator->GetBoneTransform(shoulder)->Position();
+        const glm::vec3 to = target->Position();
+        const glm::vec3 along = to - from;
+        const float length = glm::length(along);
+        _animator->SetIKPosition(goal, length > kHandReach ? to - along / length * kHandReach : to);
+        _animator->SetIKPositionWeight(goal, _ikWeight);
+    };
+    reach(engine::AvatarIKGoal::LeftHand, HumanBodyBones::LeftUpperArm, _leftTarget);
+    reach(engine::AvatarIKGoal::RightHand, HumanBodyBones::RightUpperArm, _rightTarget);
 }
 
 FigureScene BuildFigureScene(engine::World& world, engine::GameObject* mainCamera,

@@ -36,6 +36,9 @@ class FigureDirector : public engine::Component {
 public:
     explicit FigureDirector(bool autoPlay) : _autoPlay(autoPlay) {}
 
+    // How far short of a target's centre the wrist stops (the hand covers the rest).
+    static constexpr float kHandReach = 0.12f;
+
     bool AutoPlay() const { return _autoPlay; }
     bool Running() const { return _running; }
     bool Ragdolled() const { return _ragdolled; }

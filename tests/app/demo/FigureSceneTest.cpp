@@ -37,8 +37,14 @@ protected:
         }
     }
     glm::vec3 Bone(HumanBodyBones bone) const { return scene.rig->GetBone(bone)->Position(); }
+    // How far the wrist is from where it should stop: short of the target's centre by the reach,
+    // on the line from the shoulder.
     float HandMiss(HumanBodyBones hand, engine::Transform* target) const {
-        return glm::length(Bone(hand) - target->Position());
+        const HumanBodyBones shoulder =
+            hand == HumanBodyBones::LeftHand ? HumanBodyBones::LeftUpperArm : HumanBodyBones::RightUpperArm;
+        const glm::vec3 to = target->Position();
+        const glm::vec3 goal = to - glm::normalize(to - Bone(shoulder)) * demo::FigureDirector::kHandReach;
+        return glm::length(Bone(hand) - goal);
     }
     void Press(engine::Key key) {
         auto& input = world.GetWorld().Service<engine::Input>();

@@ -135,7 +135,6 @@ float Approach(float value, float target, float rate, float dt) {
 }  // namespace
 
 void FigureDirector::Bind(const FigureScene& scene) {
-    _rig = scene.rig;
     _animator = scene.animator;
     _ragdoll = scene.ragdoll;
     _leftTarget = scene.leftTarget;
@@ -224,6 +223,8 @@ void FigureDirector::UpdateMapping(float dt) {
 }
 
 void FigureDirector::Update() {
+    if (!_animator)
+        return;  // not bound to a scene
     const float dt = engine::Time::DeltaTime();
     const engine::Input& input = engine::Input::Current();
     if (input.GetKeyDown(engine::Key::R))

@@ -71,7 +71,6 @@ private:
     float _ikWeight = 1;  // hands on their targets, eased off while running
     float _mapping = 0;   // the shown mapping weight, eased towards the wanted one
     glm::vec3 _home{0};
-    engine::HumanoidRig* _rig = nullptr;
     engine::Animator* _animator = nullptr;
     engine::ActiveRagdoll* _ragdoll = nullptr;
     engine::Transform* _leftTarget = nullptr;

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     app.add_option("--width", rendered.width, "Window width in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", rendered.height, "Window height in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--scene", rendered.scene,
-                   "Scene to show: food (food piles, rolling ball, canvas) or figure (ragdoll figure with "
+                   "Scene of the rendered demo: food (food piles, rolling ball, canvas) or figure (ragdoll "
+                   "figure with "
                    "idle/run animation, hands reaching moving targets and two blending cameras; keys R "
                    "ragdoll, Space run, C camera)")
         ->check(CLI::IsMember({"food", "figure"}));

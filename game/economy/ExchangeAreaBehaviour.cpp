@@ -164,7 +164,7 @@ void ExchangeAreaBehaviour::ShowPoint(int point) {
     transform->SetLocalScale(_initialPointScale);
     // A payment that cut the previous fade short starts fully visible again.
     text->color = PointColor;
-    text->text = "+" + std::to_string(point) + "$";
+    text->text = fmt::format("+{}$", point);
     label->SetActive(true);
     DoPointAnimation(PointScale, PointDuration);
 }

@@ -8,9 +8,11 @@
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
+#include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
 #include "gm/TavGm.h"
 #include "gm/TavGmControllerBase.h"
+#include "gm/TavGmLiveTuneSampling.h"
 #include "gm/TavGmPlayerProgress.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
@@ -83,10 +85,28 @@ void GameController::InsufficientFunds() {
         InsufficientFundOccured.Raise();
 }
 
+GameController::GameController() = default;
+GameController::~GameController() = default;
+
 void GameController::OnGameStarted() {
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     if (auto* progress = TavloGM::TavGm::PlayerProgress())
         progress->StartProgress();
+    if (!_liveTuneSampling) {
+        if (auto* liveTune = TavloGM::TavGm::LiveTune())
+            _liveTuneSampling = std::make_unique<TavloGM::TavGmLiveTuneSampling>(*liveTune);
+    }
+    if (_liveTuneSampling) {
+        _liveTuneSampling->OnLevelStarted();
+        Behaviours::LevelBehaviour::Completed.Add(this, &GameController::OnLevelCompleted);
+    }
+}
+
+void GameController::OnLevelCompleted(bool success) {
+    (void)success;
+    Behaviours::LevelBehaviour::Completed.Remove(this, &GameController::OnLevelCompleted);
+    if (_liveTuneSampling)
+        _liveTuneSampling->OnLevelEnded();
 }
 
 void GameController::OnGameEnded(bool success) {
@@ -110,6 +130,7 @@ void GameController::OnApplicationPause(bool paused) {
 }
 
 void GameController::OnDestroy() {
+    Behaviours::LevelBehaviour::Completed.Remove(this, &GameController::OnLevelCompleted);
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     InGameController::GameEnded.Remove(this, &GameController::OnGameEnded);
 }

@@ -3,9 +3,14 @@
 // waits for the game-management client, then plays level after level. Saves on pause and quit.
 
 #include <functional>
+#include <memory>
 
 #include "engine/event/Event.h"
 #include "runtime/singleton/SingletonBehaviour.h"
+
+namespace TavloGM {
+class TavGmLiveTuneSampling;
+}
 
 namespace Game::Scripts::Controllers {
 
@@ -30,14 +35,21 @@ public:
     void OnApplicationQuit() override;
     // A destroyed controller leaves no handler behind on the level controller's class-level events.
     void OnDestroy() override;
+    GameController();
+    ~GameController() override;
 
 protected:
     void OnAwake() override;
 
 private:
+    // Ends live tune's measuring with the level, before the level-end screen.
+    void OnLevelCompleted(bool success);
+
     bool _isInitialized = false;
     std::function<void()> _beginCallback;
     std::function<void()> _levelStartedCallback;
+    // Live tune measures the frame rate only while a level is being played.
+    std::unique_ptr<TavloGM::TavGmLiveTuneSampling> _liveTuneSampling;
 };
 
 }  // namespace Game::Scripts::Controllers

@@ -1,5 +1,7 @@
 #include "gm/service/SessionRecords.h"
 
+#include "gm/service/Sqlite.h"
+
 #include <sqlite3.h>
 
 #include <fmt/format.h>
@@ -12,45 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxKeyLength = 128;
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
-            engine::Log::Errorf("[GmService] Cannot prepare a statement: {}", sqlite3_errmsg(db));
-            _stmt = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, std::int64_t value) {
-        if (_stmt)
-            sqlite3_bind_int64(_stmt, index, value);
-        return *this;
-    }
-    Statement& Bind(int index, double value) {
-        if (_stmt)
-            sqlite3_bind_double(_stmt, index, value);
-        return *this;
-    }
-    Statement& Bind(int index, const std::string& value) {
-        if (_stmt)
-            sqlite3_bind_text(_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-    double Real(int column) const { return sqlite3_column_double(_stmt, column); }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)))
-                    : std::string();
-    }
-
-private:
-    sqlite3_stmt* _stmt = nullptr;
-};
+using sqlite::Statement;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS sessions (
@@ -156,40 +120,12 @@ SessionRecords::~SessionRecords() {
 }
 
 bool SessionRecords::Exec(const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = message ? message : "unknown SQLite error";
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    return sqlite::Exec(_db, sql, error);
 }
 
 bool SessionRecords::Open(const std::string& path, std::string& error) {
     std::lock_guard lock(_mutex);
-    if (_db) {
-        sqlite3_close(_db);
-        _db = nullptr;
-    }
-    const std::string file = path.empty() ? ":memory:" : path;
-    if (sqlite3_open_v2(file.c_str(), &_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = fmt::format("cannot open the session records '{}': {}", file,
-                            _db ? sqlite3_errmsg(_db) : "no memory");
-        if (_db)
-            sqlite3_close(_db);
-        _db = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(_db, 2000);
-    if (!Exec(kSchema, error)) {
-        error = fmt::format("cannot prepare the session records '{}': {}", file, error);
-        sqlite3_close(_db);
-        _db = nullptr;
-        return false;
-    }
-    return true;
+    return sqlite::Open(_db, path, kSchema, "the session records", error);
 }
 
 SessionRecords::Result SessionRecords::AddSessionData(std::int32_t gameId, std::int64_t playerId,

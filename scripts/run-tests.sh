@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
 scripts/setup.sh
-cmake --preset "$preset" >/dev/null
+# Extra configure arguments (CI passes lighter debug information) come from NOMFARE_CMAKE_ARGS.
+# shellcheck disable=SC2086
+cmake --preset "$preset" ${NOMFARE_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and runs the game (extra arguments go to it).
+# The engine demo stays available as the nomfare-demo target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target nomfare-demo
-exec build/release/app/demo/nomfare-demo "$@"
+cmake --build --preset release -j"$(nproc)" --target nomfare
+exec build/release/app/nomfare/nomfare "$@"

@@ -1,0 +1,235 @@
+#include "app/nomfare/AutoplayBot.h"
+
+#include <limits>
+
+// First: the leaderboard headers name "Game::" from inside another namespace.
+#include "game/screens/GameOverPanel.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
+#include "game/character/CharacterSeams.h"
+#include "game/character/EdibleBehaviour.h"
+#include "game/character/EdibleStackBehaviour.h"
+#include "game/character/HeadBehaviour.h"
+#include "game/character/PlayerController.h"
+#include "game/economy/AreaSeams.h"
+#include "game/economy/BaseAreaBehaviour.h"
+#include "game/economy/ExchangeAreaBehaviour.h"
+#include "game/economy/NextLevelAreaBehaviour.h"
+#include "game/economy/UpgradeAreaBehaviour.h"
+#include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeController.h"
+#include "game/flow/PlayerData.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/NomfareLevelBehaviour.h"
+#include "navigation/Nav.h"
+#include "navigation/PanelManager.h"
+
+namespace nomfare {
+namespace {
+
+using Game::Scripts::Character::CharacterSeams;
+using Game::Scripts::Character::EdibleBehaviour;
+using Game::Scripts::Character::EdibleStackBehaviour;
+using Game::Scripts::Controllers::GameContentTypes;
+using Game::Scripts::Models::PlayerData;
+
+glm::vec2 Flat(glm::vec3 v) {
+    return {v.x, v.z};
+}
+
+}  // namespace
+
+void AutoplayBot::Start() {
+    engine::Ref<AutoplayBot> self(this);
+    CharacterSeams::JoystickDirection = [self] {
+        const AutoplayBot* bot = self.Get();
+        return bot ? bot->Direction() : glm::vec2(0);
+    };
+}
+
+void AutoplayBot::OnDestroy() {
+    CharacterSeams::JoystickDirection = nullptr;
+}
+
+void AutoplayBot::Press() {
+    CharacterSeams::PointerUp.Raise();
+    CharacterSeams::PointerDown.Raise(glm::vec2(0));
+    _sincePress = 0;
+}
+
+void AutoplayBot::Update() {
+    const float dt = engine::Time::DeltaTime();
+    _sinceClaim += dt;
+    _sincePress += dt;
+    _sinceBuy += dt;
+    _direction = glm::vec2(0);
+    auto* panels = TavloNavigation::Nav::Panel();
+    if (!panels)
+        return;
+    if (panels->CompareActiveContentType(GameContentTypes::GameOverPanel)) {
+        // Claim the reward once the screen offers it.
+        if (_sinceClaim < 0.5f)
+            return;
+        _sinceClaim = 0;
+        for (auto* panel : GetWorld().FindObjectsOfType<Game::Scripts::UI::GameOverPanel>())
+            if (engine::ui::Button* claim = panel->ClaimButton();
+                claim && claim->GetGameObject()->ActiveInHierarchy())
+                claim->Press();
+        return;
+    }
+    if (panels->CompareActiveContentType(GameContentTypes::InGamePanel))
+        PlayLevel();
+}
+
+void AutoplayBot::PlayLevel() {
+    using Game::Scripts::Behaviours::NomfareLevelBehaviour;
+    auto* levels = Game::Scripts::Controllers::InGameController::Instance();
+    auto* level = levels ? dynamic_cast<NomfareLevelBehaviour*>(levels->CurrentLevel.Get()) : nullptr;
+    auto* player = level ? level->Player() : nullptr;
+    auto* head = player ? player->Head() : nullptr;
+    if (!head)
+        return;
+    if (_level != level) {
+        _level = level;
+        _coinsWhenLeftUpgrades = -1;
+        _inUpgrades = false;
+        _food.Reset();
+        _skipped.clear();
+    }
+    const glm::vec3 position = head->GetTransform()->Position();
+    const double now = engine::Time::TimeSinceStart();
+
+    // In the upgrade area: buy the cheapest upgrade it can afford, then walk on.
+    Game::Scripts::Economy::UpgradeController* upgrades =
+        Game::Scripts::Economy::AreaSeams::FindUpgradeController
+            ? Game::Scripts::Economy::AreaSeams::FindUpgradeController()
+            : nullptr;
+    const bool buttonsShown =
+        upgrades && upgrades->MouthButton() && upgrades->MouthButton()->GetGameObject()->ActiveInHierarchy();
+    if (buttonsShown && !player->CanMove()) {
+        _inUpgrades = true;
+        if (_sinceBuy < 0.4f)
+            return;
+        _sinceBuy = 0;
+        Game::Scripts::Economy::UpgradeButton* cheapest = nullptr;
+        for (auto* button : {upgrades->MouthButton(), upgrades->CapacityButton(), upgrades->SpeedButton()})
+            if (button && !button->IsMaxLevel() && button->CanBeUpgraded() &&
+                (!cheapest || button->NextUpgradePrice() < cheapest->NextUpgradePrice()))
+                cheapest = button;
+        if (cheapest && cheapest->GetButton()) {
+            cheapest->GetButton()->Press();
+            return;
+        }
+        _coinsWhenLeftUpgrades = PlayerData::CurrencyAmount();
+        Press();  // a touch lets the character walk on
+        return;
+    }
+    if (_inUpgrades && player->CanMove())
+        _inUpgrades = false;
+    // Just stopped in the upgrade area: wait a moment for its buttons before walking on.
+    if (!player->CanMove() && level->UpgradeArea() &&
+        glm::distance(Flat(position), Flat(level->UpgradeArea()->GetTransform()->Position())) < 3.0f &&
+        _upgradeWait < 2.0f) {
+        _upgradeWait += engine::Time::DeltaTime();
+        return;
+    }
+    if (player->CanMove())
+        _upgradeWait = 0;
+
+    // Where to go.
+    const auto& stat = player->Stat;
+    glm::vec3 target = position;
+    bool haveTarget = false;
+    auto areaPoint = [](Game::Scripts::Economy::BaseAreaBehaviour* area) {
+        engine::Transform* point = area ? area->EnterPoint() : nullptr;
+        return point ? point->Position() : (area ? area->GetTransform()->Position() : glm::vec3(0));
+    };
+    const int coins = PlayerData::CurrencyAmount();
+    const bool canBuy = upgrades && !upgrades->IsAllMaxLevel() &&
+                        coins >= upgrades->GetLowestUpgradePrice() && coins != _coinsWhenLeftUpgrades;
+    const char* goal = "food";
+    if (player->NextLevelUnlocked() && level->NextLevelArea()) {
+        target = areaPoint(level->NextLevelArea());
+        haveTarget = true;
+        goal = "the next level";
+    } else if (player->IsCapacityFilled() && level->ExchangeArea()) {
+        target = areaPoint(level->ExchangeArea());
+        haveTarget = true;
+        goal = "the exchange";
+    } else if (canBuy && stat.Calorie() <= 0 && level->UpgradeArea()) {
+        target = areaPoint(level->UpgradeArea());
+        haveTarget = true;
+        goal = "the upgrades";
+    } else {
+        EdibleBehaviour* food = _food.Get();
+        if (!food || !food->GetGameObject()->ActiveInHierarchy() || _skipped.count(food)) {
+            food = nullptr;
+            float best = std::numeric_limits<float>::max();
+            for (EdibleBehaviour* edible :
+                 level->GetGameObject()->GetComponentsInChildren<EdibleBehaviour>()) {
+                engine::Transform* parent = edible->GetTransform()->Parent();
+                if (!parent || !parent->GetGameObject()->GetComponent<EdibleStackBehaviour>())
+                    continue;  // not lying in a pile any more
+                if (edible->Size() > stat.MouthSize() || stat.Calorie() + edible->Calorie() > stat.Capacity())
+                    continue;
+                if (auto skip = _skipped.find(edible); skip != _skipped.end() && skip->second > now)
+                    continue;
+                const float d = glm::distance(Flat(edible->GetTransform()->Position()), Flat(position));
+                if (d < best) {
+                    best = d;
+                    food = edible;
+                }
+            }
+            _food = food;
+        }
+        if (food) {
+            target = food->GetTransform()->Position();
+            haveTarget = true;
+        } else if (stat.Calorie() > 0 && level->ExchangeArea()) {
+            target = areaPoint(level->ExchangeArea());  // nothing fits: cash in what was eaten
+            haveTarget = true;
+            goal = "the exchange";
+        } else {
+            goal = "nothing";
+        }
+    }
+    if (goal != _goal) {
+        _goal = goal;
+        engine::Log::Infof("autoplay: heading for {}", goal);
+    }
+    if (!haveTarget)
+        return;
+
+    glm::vec2 to = Flat(target) - Flat(position);
+    if (glm::length(to) < 0.05f)
+        return;
+    to = glm::normalize(to);
+    // Stuck against something: side-step for a moment, and give up on that food for a while.
+    const float moved = glm::distance(Flat(position), Flat(_lastPosition));
+    _lastPosition = position;
+    if (player->CanMove() && moved < 0.002f)
+        _stuckFor += engine::Time::DeltaTime();
+    else
+        _stuckFor = 0;
+    if (_stuckFor > 1.5f) {
+        _stuckFor = 0;
+        _detourFor = 1.0f;
+        if (EdibleBehaviour* food = _food.Get())
+            _skipped[food] = static_cast<float>(now) + 10.0f;
+        _food.Reset();
+    }
+    if (_detourFor > 0) {
+        _detourFor -= engine::Time::DeltaTime();
+        to = glm::vec2(-to.y, to.x);
+    }
+    _direction = to;
+    if (_sincePress > 1.0f)
+        Press();
+}
+
+}  // namespace nomfare

@@ -1,0 +1,49 @@
+#pragma once
+// A simple player for runs without a person: it steers the character through the joystick seam
+// towards food that fits, to the exchange when the belly is full, to the upgrade area when it can
+// buy something (and buys the cheapest upgrade there), to the next-level area once it is unlocked,
+// and claims the level-end reward.
+
+#include <map>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace Game::Scripts::Character {
+class EdibleBehaviour;
+}
+
+namespace nomfare {
+
+class AutoplayBot : public engine::Component {
+public:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // The direction the bot steers in (x right, y forward), read by the character each step.
+    glm::vec2 Direction() const { return _direction; }
+
+private:
+    void PlayLevel();
+    void Press();
+
+    glm::vec2 _direction{0};
+    float _sinceClaim = 0;
+    float _sincePress = 0;
+    float _sinceBuy = 0;
+    float _stuckFor = 0;
+    float _detourFor = 0;
+    float _upgradeWait = 0;
+    glm::vec3 _lastPosition{0};
+    int _coinsWhenLeftUpgrades = -1;
+    bool _inUpgrades = false;
+    const void* _level = nullptr;
+    const char* _goal = "";
+    engine::Ref<Game::Scripts::Character::EdibleBehaviour> _food;
+    std::map<const void*, float> _skipped;  // food given up on, until this time
+};
+
+}  // namespace nomfare

@@ -1,0 +1,277 @@
+#include "app/nomfare/GameApp.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "app/nomfare/AutoplayBot.h"
+#include "app/nomfare/GameScene.h"
+#include "app/nomfare/LevelPrefabs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderScene.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/DeviceSettings.h"
+#include "engine/ui/UiSystem.h"
+#include "game/character/CharacterPrefabs.h"
+#include "game/flow/PlayerData.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/LevelBehaviour.h"
+#include "game/screens/InfoPanel.h"
+#include "game/stats/PlayerStats.h"
+#include "gm/service/LocalService.h"
+
+#ifndef NOMFARE_CONTENT_DIR
+#define NOMFARE_CONTENT_DIR "content"
+#endif
+
+namespace nomfare {
+namespace {
+
+using Game::Scripts::Behaviours::LevelBehaviour;
+using Game::Scripts::Controllers::InGameController;
+using Game::Scripts::Models::PlayerData;
+
+// Writes a screenshot every few frames and of the last one.
+class ScreenshotTaker : public engine::LoopSystem {
+public:
+    ScreenshotTaker(engine::Renderer& renderer, std::string dir, int every, long long lastFrame)
+        : _renderer(renderer), _dir(std::move(dir)), _every(every), _last(lastFrame) {}
+    // Just before the renderer draws, so the request is served in the same frame.
+    int Order() const override { return engine::Renderer::kLoopOrder - 1; }
+    void OnRender(engine::World& world) override {
+        const long long frame = world.GetClock().frameCount;
+        if ((_every > 0 && frame % _every == 0) || frame == _last)
+            _renderer.RequestScreenshot(
+                (std::filesystem::path(_dir) / fmt::format("frame_{:05d}.png", frame)).string());
+    }
+
+private:
+    engine::Renderer& _renderer;
+    std::string _dir;
+    int _every;
+    long long _last;
+};
+
+// A fresh secret for the service started in-process: it lives only in this process's memory.
+std::string RandomSecret() {
+    std::random_device device;
+    std::string secret;
+    for (int i = 0; i < 32; ++i)
+        secret += "0123456789abcdef"[device() % 16];
+    return secret;
+}
+
+std::filesystem::path LevelFolder(const GameOptions& options) {
+    if (!options.contentDir.empty())
+        return std::filesystem::path(options.contentDir) / "levels";
+    std::error_code ec;
+    if (std::filesystem::is_directory("content/levels", ec))
+        return "content/levels";
+    return std::filesystem::path(NOMFARE_CONTENT_DIR) / "levels";
+}
+
+// What the run has seen: the levels started and completed, and the notable events as log lines.
+struct RunWatch {
+    int started = 0;
+    int completed = 0;
+    int bound = 0;
+    double levelStart = 0;
+    std::vector<engine::EventToken> tokens;
+
+    void Install(engine::World& world) {
+        tokens.push_back(InGameController::GameStarted.Add([this] {
+            ++started;
+            levelStart = engine::Time::TimeSinceStart();
+            engine::Log::Infof("nomfare: level {} started", PlayerData::PlayerLevel());
+        }));
+        tokens.push_back(InGameController::GameEnded.Add([this, &world](bool success) {
+            if (success)
+                ++completed;
+            engine::Log::Infof("nomfare: level {} {} after {:.1f} s, {} coins", PlayerData::PlayerLevel(),
+                               success ? "completed" : "failed", engine::Time::TimeSinceStart() - levelStart,
+                               PlayerData::CurrencyAmount());
+            (void)world;
+        }));
+        tokens.push_back(Game::Scripts::UI::InfoPanel::InfoPanelSet.Add([](Game::Scripts::UI::InfoType type) {
+            engine::Log::Info(type == Game::Scripts::UI::InfoType::CapacityFull
+                                  ? "nomfare: capacity full"
+                                  : "nomfare: next level unlocked");
+        }));
+    }
+    void Uninstall() {
+        InGameController::GameStarted.Remove(tokens[0]);
+        InGameController::GameEnded.Remove(tokens[1]);
+        Game::Scripts::UI::InfoPanel::InfoPanelSet.Remove(tokens[2]);
+    }
+    // The bound is reached once the last completed level's successor has loaded.
+    bool Done() const { return bound > 0 && completed >= bound && started > completed; }
+};
+
+// Asks the world to quit once the run's level bound is reached.
+class QuitWhenDone : public engine::Component {
+public:
+    explicit QuitWhenDone(const RunWatch& watch) : _watch(watch) {}
+    void LateUpdate() override {
+        if (_watch.Done())
+            GetWorld().RequestQuit();
+    }
+
+private:
+    const RunWatch& _watch;
+};
+
+}  // namespace
+
+int RunGame(const GameOptions& options, GameSummary* summary) {
+    if (!options.dataDir.empty())
+        engine::DataFolder::Set(options.dataDir);
+    engine::DeviceSettings::Reset();
+    ResetGameClassState();
+
+    // The game-management service: the one named, or the local one in this process.
+    SceneOptions scene;
+    std::string error;
+    if (!options.deploymentFile.empty() &&
+        !TavloGM::TavGmDeploymentSettings::FromFile(options.deploymentFile, scene.deployment, error)) {
+        engine::Log::Errorf("nomfare: {}", error);
+        return 1;
+    }
+    if (scene.deployment.gameId == 0)
+        scene.deployment.gameId = 1;
+    if (scene.deployment.applicationVersion.empty())
+        scene.deployment.applicationVersion = "1.0";
+    if (scene.deployment.storeIdentifier.empty())
+        scene.deployment.storeIdentifier = "com.nomfare.game";
+    std::unique_ptr<gmservice::GmService> localService;
+    if (!options.serviceUrl.empty()) {
+        scene.deployment.serviceUrl = options.serviceUrl;
+    } else if (scene.deployment.serviceUrl.empty()) {
+        if (scene.deployment.secretKey.empty())
+            scene.deployment.secretKey = RandomSecret();
+        gmservice::ServiceConfig config;
+        if (!gmservice::ConfigForGame(scene.deployment.gameId, scene.deployment.secretKey, "", "", config,
+                                      error)) {
+            engine::Log::Errorf("nomfare: {}", error);
+            return 1;
+        }
+        localService = gmservice::StartLocalService(engine::DataFolder::Get(), std::move(config), error);
+        if (!localService) {
+            engine::Log::Errorf("nomfare: the local game-management service did not start: {}", error);
+            return 1;
+        }
+        scene.deployment.serviceUrl = localService->BaseUrl();
+        engine::Log::Infof("nomfare: local game-management service at {}", scene.deployment.serviceUrl);
+    }
+
+    std::unique_ptr<engine::Window> window;
+    if (!options.headless) {
+        engine::WindowOptions windowOptions;
+        windowOptions.title = "Nomfare";
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        windowOptions.offscreen = options.offscreen;
+        window = engine::Window::Create(windowOptions, &error);
+        if (!window) {
+            engine::Log::Errorf("nomfare: {} (run with --headless to simulate without a window)", error);
+            return 1;
+        }
+    }
+    if (!options.screenshotDir.empty() && window) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshotDir, ec);
+        if (ec) {
+            engine::Log::Errorf("nomfare: cannot create the screenshot folder {}: {}", options.screenshotDir,
+                                ec.message());
+            return 1;
+        }
+    }
+
+    long long frames = options.frames;
+    if (frames <= 0 && options.levels <= 0 && window && window->Offscreen())
+        frames = 600;  // nobody can close an offscreen window
+    GameSummary result;
+    RunWatch watch;
+    watch.bound = options.levels;
+    int status = 0;
+    {
+        engine::World world;
+        engine::Platform platform(world, window.get());
+        std::unique_ptr<engine::Renderer> renderer;
+        std::unique_ptr<ScreenshotTaker> shots;
+        if (window) {
+            renderer = std::make_unique<engine::Renderer>(world, *window);
+            if (!options.screenshotDir.empty()) {
+                shots = std::make_unique<ScreenshotTaker>(*renderer, options.screenshotDir,
+                                                          options.screenshotEvery, frames);
+                world.AddSystem(shots.get());
+            }
+        } else {
+            world.Service<engine::Screen>().SetResolution(options.width, options.height, false);
+            engine::ui::UiSystem::Of(world).SetScreen(options.width, options.height, 160);
+        }
+        world.Service<engine::Screen>().SetTargetFrameRate(60);
+
+        Game::Scripts::Character::CharacterPrefabs::Register();
+        scene.levels = RegisterLevels(LevelFolder(options));
+        scene.rendered = window != nullptr;
+        if (scene.levels.empty()) {
+            engine::Log::Errorf("nomfare: no level files in {}", LevelFolder(options).string());
+            status = 1;
+        } else {
+            watch.Install(world);
+            BuildGameScene(world, scene);
+            if (options.autoplay)
+                world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();
+            world.CreateGameObject("RunBound")->AddComponent<QuitWhenDone>(watch);
+
+            engine::RunOptions run;
+            run.maxFrames = frames;
+            run.fixedFrameSeconds = options.frameSeconds;
+            if (run.fixedFrameSeconds <= 0 &&
+                (!window || window->Offscreen() || !options.screenshotDir.empty()))
+                run.fixedFrameSeconds = 1.0 / 60.0;
+            run.pace = window && !window->Offscreen();
+            const auto began = std::chrono::steady_clock::now();
+            result.frames = engine::RunPlayerLoop(world, run);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            watch.Uninstall();
+            result.levelsCompleted = watch.completed;
+            result.levelsStarted = watch.started;
+            result.playerLevel = PlayerData::PlayerLevel();
+            result.coins = PlayerData::CurrencyAmount();
+            engine::Log::Infof(
+                "nomfare: {} frames in {:.1f} s; {} level(s) completed, player level {}, {} coins, upgrades "
+                "mouth {} speed {} capacity {}",
+                result.frames, seconds, result.levelsCompleted, result.playerLevel, result.coins,
+                PlayerData::MouthUpgradeLevel(), PlayerData::SpeedUpgradeLevel(),
+                PlayerData::CapacityUpgradeLevel());
+            if (options.levels > 0 && result.levelsCompleted < options.levels) {
+                engine::Log::Errorf("nomfare: stopped after {} of {} level(s)", result.levelsCompleted,
+                                    options.levels);
+                status = 1;
+            }
+        }
+        if (shots)
+            world.RemoveSystem(shots.get());
+        Plugins::OrvStats::PlayerStats::SaveDirtyStats();
+        ResetGameClassState();
+    }
+    Plugins::OrvStats::PlayerStats::Reset();
+    engine::DeviceSettings::Reset();
+    if (summary)
+        *summary = result;
+    return status;
+}
+
+}  // namespace nomfare

@@ -1,0 +1,39 @@
+#pragma once
+// The game's start-up: picks the data folder, starts the game-management service in-process unless
+// one is named, builds the level templates and the persistent scene, and runs the player loop in a
+// window (offscreen without a display) or headless, until the window closes or a bound is reached.
+
+#include <string>
+
+namespace nomfare {
+
+struct GameOptions {
+    bool headless = false;       // no window: simulate the frames only
+    bool offscreen = false;      // force the offscreen driver
+    bool autoplay = false;       // a bot steers the player
+    int levels = 0;              // stop once this many levels are completed (0 = no bound)
+    int frames = 0;              // stop after this many frames (0 = no bound; 600 offscreen)
+    std::string screenshotDir;   // PNGs written here when set (not headless)
+    int screenshotEvery = 100;   // frames between screenshots (and the last frame)
+    std::string dataDir;         // the data folder; empty = the per-user default
+    std::string serviceUrl;      // the game-management service; empty = the local one in-process
+    std::string deploymentFile;  // JSON deployment settings for a named service (game id, key, ...)
+    std::string contentDir;      // the level files; empty = the built-in content folder
+    int width = 540;
+    int height = 960;
+    // Seconds per frame; 0 = real time in a window, 1/60 headless, offscreen or recorded.
+    double frameSeconds = 0;
+};
+
+struct GameSummary {
+    long long frames = 0;
+    int levelsCompleted = 0;
+    int levelsStarted = 0;
+    int playerLevel = 0;
+    long long coins = 0;
+};
+
+// Runs the game; returns the process exit code. `summary`, when given, receives what happened.
+int RunGame(const GameOptions& options, GameSummary* summary = nullptr);
+
+}  // namespace nomfare

@@ -1,0 +1,381 @@
+#include "app/nomfare/GameScene.h"
+
+#include <memory>
+
+// First: the leaderboard headers name "Game::" from inside another namespace.
+#include "game/screens/GameOverPanel.h"
+
+#include "analytics/TavAnalyticsController.h"
+#include "analytics/TavFacebookController.h"
+#include "analytics/TavGMAppsFlyerController.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/debug/DebugPanel.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/UiBridge.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/UiObjects.h"
+#include "game/character/CharacterPrefabs.h"
+#include "game/character/CharacterSeams.h"
+#include "game/character/HeadBehaviour.h"
+#include "game/character/PlayerController.h"
+#include "game/character/wiring/CharacterWiring.h"
+#include "game/common/CommonScreens.h"
+#include "game/common/CommonUiController.h"
+#include "game/common/sounds/GameSoundsController.h"
+#include "game/economy/AreaPrefabs.h"
+#include "game/economy/AreaSeams.h"
+#include "game/economy/EconomyController.h"
+#include "game/economy/UpgradeButtonsView.h"
+#include "game/economy/UpgradeController.h"
+#include "game/flow/PlayerData.h"
+#include "game/input/CameraController.h"
+#include "game/input/InputController.h"
+#include "game/input/TutorialController.h"
+#include "game/loop/ConfettiBehaviour.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/GameController.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/LevelBehaviour.h"
+#include "game/loop/NomfareLevelBehaviour.h"
+#include "game/options/SROptions.h"
+#include "game/screens/InGamePanel.h"
+#include "game/screens/InfoPanel.h"
+#include "game/screens/LoadingPanel.h"
+#include "game/screens/ProgressBar.h"
+#include "game/screens/ScreenPrefabs.h"
+#include "game/screens/ScreenSeams.h"
+#include "game/screens/UiNotification.h"
+#include "game/stats/PlayerStats.h"
+#include "gm/TavGm.h"
+#include "gm/TavGmControllerBase.h"
+#include "gm/TavGmIDFAController.h"
+#include "navigation/Nav.h"
+#include "navigation/OverlayManager.h"
+#include "navigation/PanelManager.h"
+#include "navigation/PopupManager.h"
+#include "runtime/coroutine/CoroutineController.h"
+
+namespace nomfare {
+namespace {
+
+namespace Character = Game::Scripts::Character;
+namespace Economy = Game::Scripts::Economy;
+namespace UI = Game::Scripts::UI;
+using Game::Scripts::Behaviours::ConfettiBehaviour;
+using Game::Scripts::Behaviours::CrossfadeBehaviour;
+using Game::Scripts::Behaviours::LevelBehaviour;
+using Game::Scripts::Behaviours::NomfareLevelBehaviour;
+using Game::Scripts::Controllers::GameContentTypes;
+using Game::Scripts::Controllers::GameController;
+using Game::Scripts::Controllers::InGameController;
+using Protokit::Game::Scripts::Controllers::CameraController;
+using Protokit::Game::Scripts::Controllers::CameraType;
+
+CameraType ToCameraType(int role) {
+    return static_cast<CameraType>(role);
+}
+
+// Points the virtual cameras at the player of every level that starts, and takes the start view.
+class LevelCameraRig : public engine::Component {
+public:
+    engine::Ref<engine::VirtualCamera> start, follow, area;
+
+    void OnEnable() override {
+        _token = LevelBehaviour::Started.Add([this] { OnLevelStarted(); });
+    }
+    void OnDisable() override { LevelBehaviour::Started.Remove(_token); }
+
+private:
+    void OnLevelStarted() {
+        InGameController* levels = InGameController::Instance();
+        auto* level = levels ? dynamic_cast<NomfareLevelBehaviour*>(levels->CurrentLevel.Get()) : nullptr;
+        auto* player = level ? level->Player() : nullptr;
+        auto* head = player ? player->Head() : nullptr;
+        if (!head)
+            return;
+        engine::Transform* target = head->GetTransform();
+        for (engine::VirtualCamera* camera : {start.Get(), follow.Get(), area.Get()}) {
+            if (!camera)
+                continue;
+            camera->SetFollow(target);
+            camera->SetLookAt(target);
+        }
+        CameraController::ChangeCamera(CameraType::FollowCamera, true);
+    }
+
+    engine::EventToken _token{};
+};
+
+engine::VirtualCamera* MakeVirtualCamera(engine::World& world, const char* name, glm::vec3 offset, float fov,
+                                         bool active) {
+    engine::GameObject* go = world.CreateGameObject(name);
+    go->GetTransform()->SetPosition(offset + glm::vec3(0, 0, -11));
+    auto* camera = go->AddComponent<engine::VirtualCamera>();
+    camera->SetBinding(engine::VirtualCamera::BindingMode::WorldSpace);
+    camera->SetFollowOffset(offset);
+    camera->SetDamping({0.25f, 0.25f, 0.25f});
+    camera->SetLookAtOffset({0, 0.5f, 2.0f});
+    camera->SetFieldOfView(fov);
+    go->SetActive(active);
+    return camera;
+}
+
+void BuildCameras(engine::World& world) {
+    engine::GameObject* cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->AddComponent<engine::Camera>()->SetFieldOfView(55);
+    cameraObject->GetTransform()->SetPosition({0, 12, -22});
+    cameraObject->AddComponent<engine::CameraBrain>();
+
+    auto* sun = world.CreateGameObject("Sun");
+    sun->AddComponent<engine::Light>();
+    sun->GetTransform()->SetEulerAngles({55, -35, 0});
+
+    auto* rig = world.CreateGameObject("LevelCameras")->AddComponent<LevelCameraRig>();
+    rig->start = MakeVirtualCamera(world, "StartCamera", {0, 12, -9}, 55, true);
+    rig->follow = MakeVirtualCamera(world, "FollowCamera", {0, 10, -8.5f}, 55, false);
+    rig->area = MakeVirtualCamera(world, "AreaCamera", {0, 7, -7}, 50, false);
+
+    engine::GameObject* controllerObject = world.CreateGameObject("CameraController");
+    controllerObject->SetActive(false);
+    auto* controller = controllerObject->AddComponent<CameraController>();
+    controller->Cameras().Set(CameraType::StartCamera, rig->start.Get());
+    controller->Cameras().Set(CameraType::FollowCamera, rig->follow.Get());
+    controller->Cameras().Set(CameraType::AreaCamera, rig->area.Get());
+    controller->SetDefaultBlendDefinition({engine::CameraBlendDefinition::Style::EaseInOut, 0.8f});
+    controllerObject->SetActive(true);
+
+    // Confetti: two batches of bright flakes thrown up in front of the camera.
+    engine::GameObject* confettiObject = engine::GameObject::Create("Confetti", cameraObject->GetTransform());
+    confettiObject->SetActive(false);
+    auto* confetti = confettiObject->AddComponent<ConfettiBehaviour>();
+    const glm::vec3 spots[] = {{-3, -3, 9}, {3, -3, 9}, {0, -3.5f, 10}};
+    for (int batch = 0; batch < 2; ++batch) {
+        Game::Scripts::Behaviours::ConfettiBatch entry;
+        entry.Delay = batch * 0.35f;
+        for (int i = 0; i < (batch == 0 ? 2 : 1); ++i) {
+            engine::GameObject* emitter =
+                engine::GameObject::Create("Emitter", confettiObject->GetTransform());
+            emitter->GetTransform()->SetLocalPosition(spots[batch * 2 + i]);
+            auto* particles = emitter->AddComponent<engine::ParticleSystem>();
+            auto& main = particles->Main();
+            main.loop = false;
+            main.playOnAwake = false;
+            main.SetDuration(1.5f);
+            main.startLifetime = {1.2f, 2.0f};
+            main.startSpeed = {5.0f, 8.0f};
+            main.startSize = {0.15f, 0.3f};
+            main.startColor = {engine::Color::FromBytes(255, 80, 120),
+                               engine::Color::FromBytes(80, 200, 255)};
+            main.gravityModifier = 0.9f;
+            main.simulationSpace = engine::ParticleSimulationSpace::World;
+            particles->Emission().rateOverTime = 0;
+            particles->Emission().bursts = {{0.0f, 90}};
+            particles->Shape().shape = engine::ParticleShape::Cone;
+            particles->Shape().angle = 30;
+            particles->Shape().radius = 0.3f;
+            entry.Confettis.push_back(particles);
+        }
+        confetti->_batches.push_back(entry);
+    }
+    confettiObject->SetActive(true);
+}
+
+// The touch area over the whole screen with the joystick in it, under every screen.
+void BuildInput(engine::GameObject* canvas) {
+    using engine::ui::Rt;
+    engine::GameObject* root = engine::ui::CreateUiObject("Input", canvas);
+    root->SetActive(false);
+    Rt(root)->Stretch();
+    engine::GameObject* catcherObject = engine::ui::CreateUiObject("TouchArea", root);
+    Rt(catcherObject)->Stretch();
+    auto* catcher = catcherObject->AddComponent<engine::ui::Image>();
+    catcher->SetColor(engine::Color::Clear());
+    auto* input = root->AddComponent<Game::Scripts::Helpers::InputController>();
+    input->InputType = Game::Scripts::Helpers::InputType::LocalJoystick;
+    input->SetRaycastCatcher(catcher);
+
+    engine::GameObject* area = engine::ui::CreateUiObject("JoystickArea", root);
+    Rt(area)->Stretch();
+    engine::GameObject* background = engine::ui::CreateUiObject("Background", area);
+    Rt(background)->SetAnchors({0.5f, 0.2f}, {0.5f, 0.2f});
+    Rt(background)->SetSizeDelta({300, 300});
+    auto* backgroundImage = background->AddComponent<engine::ui::Image>();
+    backgroundImage->SetShape(engine::ui::ImageShape::Circle);
+    backgroundImage->SetColor(engine::Color(1, 1, 1, 0.25f));
+    backgroundImage->SetRaycastTarget(false);
+    engine::GameObject* handle = engine::ui::CreateUiObject("Handle", background);
+    Rt(handle)->SetSizeDelta({130, 130});
+    auto* handleImage = handle->AddComponent<engine::ui::Image>();
+    handleImage->SetShape(engine::ui::ImageShape::Circle);
+    handleImage->SetColor(engine::Color(1, 1, 1, 0.7f));
+    handleImage->SetRaycastTarget(false);
+    auto* joystick = area->AddComponent<engine::ui::Joystick>();
+    joystick->SetBackground(Rt(background));
+    joystick->SetHandle(Rt(handle));
+    joystick->SetDeadZone(0.1f);
+    input->SetJoystick(joystick);
+    root->SetActive(true);
+}
+
+template <typename View>
+View* AddPanel(TavloNavigation::PanelManager* panels, engine::GameObject* canvas, const char* path,
+               const char* type) {
+    engine::GameObject* go = engine::Resources::Load(path)->Instantiate(canvas->GetTransform());
+    go->SetActive(false);
+    View* view = go->GetComponent<View>();
+    panels->AddDefinition(type, view);
+    return view;
+}
+
+void InstallSeams(Economy::UpgradeController* upgrades) {
+    using Character::CharacterSeams;
+    CharacterSeams::ChangeCamera = [](Character::CameraType type) {
+        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
+    };
+    Economy::AreaSeams::ChangeCamera = [](Economy::CameraType type) {
+        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
+    };
+    CharacterSeams::ShowNotification = [](const std::string& text, bool bottom) {
+        UI::UiNotification::Show(text, bottom);
+    };
+    CharacterSeams::SetInfoPanel = [](Character::InfoType type) {
+        UI::InfoPanel::SetInfoPanel(static_cast<UI::InfoType>(static_cast<int>(type)));
+    };
+    CharacterSeams::SetProgress = [](float value) { UI::ProgressBar::SetProgress(value); };
+    CharacterSeams::PlayTutorial = [](Character::TutorialType type, std::function<void()> onComplete,
+                                      const std::string& text, float speed) {
+        if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance())
+            tutorials->Play(static_cast<Game::Scripts::Models::TutorialType>(static_cast<int>(type)),
+                            std::move(onComplete), text, speed);
+    };
+    engine::Ref<Economy::UpgradeController> controller(upgrades);
+    Economy::AreaSeams::FindUpgradeController = [controller]() -> Economy::UpgradeController* {
+        auto* panels = TavloNavigation::Nav::Panel();
+        if (!panels || !panels->CompareActiveContentType(GameContentTypes::InGamePanel))
+            return nullptr;
+        return controller.Get();
+    };
+    GameController::InsufficientFundOccured.Add([] { UI::ScreenSeams::InsufficientFunds(); });
+    Character::CharacterWiring::Install();
+}
+
+// A screen canvas laid out for the 1080 x 1920 portrait design and scaled to the real screen.
+engine::GameObject* ScreenCanvas(const char* name, int order) {
+    engine::GameObject* canvas = engine::ui::CreateCanvas(name, order);
+    auto* settings = canvas->GetComponent<engine::ui::Canvas>();
+    settings->SetScaleMode(engine::ui::Canvas::ScaleMode::ScaleWithScreenSize);
+    settings->SetReferenceResolution({1080, 1920});
+    settings->SetMatchWidthOrHeight(0.5f);
+    return canvas;
+}
+
+}  // namespace
+
+void BuildGameScene(engine::World& world, const SceneOptions& options) {
+    // The stat store comes first: the sound settings and every screen read the player's data.
+    Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
+    Character::CharacterPrefabs::Register();
+    Economy::AreaPrefabs::Register();
+    UI::ScreenPrefabs::Register();
+    Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens::RegisterPrefabs();
+    if (options.rendered)
+        engine::UiBridge::Install(world);
+
+    BuildCameras(world);
+
+    // The UI: touch input at the bottom, the game's panels, the shared popups and overlays above.
+    engine::GameObject* canvas = ScreenCanvas("UI", 0);
+    BuildInput(canvas);
+    engine::GameObject* navigation = world.CreateGameObject("Navigation");
+    navigation->AddComponent<TavloNavigation::Nav>();
+    auto* panels = navigation->AddComponent<TavloNavigation::PanelManager>();
+    auto* popups = navigation->AddComponent<TavloNavigation::PopupManager>();
+    auto* overlays = navigation->AddComponent<TavloNavigation::OverlayManager>();
+    AddPanel<UI::LoadingPanel>(panels, canvas, UI::ScreenPrefabs::LoadingPanelPath,
+                               GameContentTypes::LoadingPanel);
+    auto* hud = AddPanel<UI::InGamePanel>(panels, canvas, UI::ScreenPrefabs::InGamePanelPath,
+                                          GameContentTypes::InGamePanel);
+    AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
+                                GameContentTypes::GameOverPanel);
+    Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
+    hud->_upgradeController = upgrades;
+    engine::GameObject* common = ScreenCanvas("CommonUI", 10);
+    Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens::InstallCommonScreens(common, popups,
+                                                                                          overlays);
+
+    // The cover that hides level swaps, over everything else.
+    engine::GameObject* coverCanvas = ScreenCanvas("Cover", 20);
+    engine::GameObject* cover = engine::ui::CreateUiObject("Crossfade", coverCanvas);
+    engine::ui::Rt(cover)->Stretch();
+    auto* coverImage = cover->AddComponent<engine::ui::Image>();
+    coverImage->SetColor(engine::Color::FromBytes(255, 214, 120));
+    coverImage->SetRaycastTarget(false);
+    cover->AddComponent<CrossfadeBehaviour>();
+
+    world.CreateGameObject("Tutorials")
+        ->AddComponent<Game::Scripts::Utility::Tutorials::TutorialController>();
+    world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
+    Game::Scripts::Audio::GameSoundsController::InitializeAudio();
+    world.CreateGameObject("Sounds")->AddComponent<Game::Scripts::Audio::GameSoundsController>();
+    InstallSeams(upgrades);
+
+    // The client's listeners before the client can raise anything.
+    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Initialize();
+    TavloFacebook::TavFacebookController::Initialize();
+    engine::GameObject* gm = world.CreateGameObject("TavGm");
+    gm->SetActive(false);
+    gm->AddComponent<TavloGM::TavGmControllerBase>(options.deployment);
+    gm->AddComponent<TavloAnalytics::TavAnalyticsController>();
+    gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
+    gm->SetActive(true);
+    Game::Options::SROptions::Register(world);
+    if (options.rendered)
+        engine::debug::DebugPanel::Create();
+
+    engine::GameObject* levelsObject = world.CreateGameObject("InGameController");
+    levelsObject->SetActive(false);
+    levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
+    levelsObject->SetActive(true);
+    world.CreateGameObject("GameController")->AddComponent<GameController>();
+}
+
+void ResetGameClassState() {
+    Character::CharacterWiring::Uninstall();
+    Character::CharacterSeams::Reset();
+    Economy::AreaSeams::Reset();
+    UI::ScreenSeams::Reset();
+    UI::InfoPanel::ResetClassState();
+    UI::ProgressBar::ResetClassState();
+    Game::Scripts::Helpers::InputController::ResetClassState();
+    CameraController::ResetClassState();
+    CrossfadeBehaviour::ResetInstance();
+    GameController::InsufficientFundOccured.Clear();
+    GameController::Initialized.Clear();
+    InGameController::GameStarted.Clear();
+    InGameController::GameEnded.Clear();
+    LevelBehaviour::Started.Clear();
+    LevelBehaviour::Completed.Clear();
+    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset();
+    TavloFacebook::TavFacebookController::Reset();
+    TavloNavigation::Nav::Reset();
+    TavloCoroutine::CoroutineController::Reset();
+    TavloGM::TavGmIDFAController::Reset();
+    TavloGM::TavGmControllerBase::Reset();
+    TavloGM::TavGm::Reset();
+    TavloAnalytics::TavAnalyticsController::Reset();
+    TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
+    Game::Options::SROptions::Reset();
+}
+
+}  // namespace nomfare

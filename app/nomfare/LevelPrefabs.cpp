@@ -1,0 +1,228 @@
+#include "app/nomfare/LevelPrefabs.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "engine/content/Prefab.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "game/character/CharacterPrefabs.h"
+#include "game/character/EdibleBaseBehaviour.h"
+#include "game/character/EdibleBehaviour.h"
+#include "game/character/EdibleStackBehaviour.h"
+#include "game/character/EdibleType.h"
+#include "game/character/EdibleValueBehaviour.h"
+#include "game/economy/AreaPrefabs.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/NomfareLevelBehaviour.h"
+
+namespace nomfare {
+namespace {
+
+using Game::Scripts::Character::CharacterPrefabs;
+using Game::Scripts::Character::EdibleBehaviour;
+using Game::Scripts::Character::EdibleStackBehaviour;
+using Game::Scripts::Character::EdibleType;
+
+std::optional<EdibleType> EdibleFromName(const std::string& name) {
+    for (int i = 0; i < Game::Scripts::Character::EdibleTypeCount; ++i) {
+        const auto type = static_cast<EdibleType>(i);
+        if (Game::Scripts::Character::EdibleTypeName(type) == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
+// Puts the level's sky up when the level wakes: the sky belongs to the level, the settings to the
+// world.
+class LevelSkyBehaviour : public engine::Component {
+public:
+    explicit LevelSkyBehaviour(engine::LevelSky sky) : _sky(sky) {}
+    void Awake() override {
+        engine::RenderSettings::Of(GetWorld())
+            .SetSkybox(engine::Material::CreateSky(_sky.top, _sky.horizon, _sky.bottom, 0.6f));
+    }
+
+private:
+    engine::LevelSky _sky;
+};
+
+engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm::vec3 position,
+                         glm::vec3 size, float rotationY, const std::shared_ptr<engine::Material>& material,
+                         int layer) {
+    engine::GameObject* go = engine::GameObject::Create(name, parent);
+    go->GetTransform()->SetLocalPosition(position);
+    go->GetTransform()->SetLocalEulerAngles({0, rotationY, 0});
+    go->AddComponent<engine::BoxCollider>()->SetSize(size);
+    if (material)
+        go->AddComponent<engine::MeshRenderer>(engine::Primitives::RoundedBox(size, 0.12f), material);
+    if (layer >= 0)
+        go->SetLayer(layer);
+    return go;
+}
+
+void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
+    engine::Transform* parent = root.GetTransform();
+    root.AddComponent<LevelSkyBehaviour>(level.sky);
+    root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>();
+
+    const int wallLayer = engine::LayerMask::NameToLayer("Wall");
+    // The floor: a slab whose top is at the floor's height.
+    auto floorMaterial = engine::Material::Create(level.floor.color);
+    Slab("Floor", parent, level.floor.position + glm::vec3(0, -0.5f, 0),
+         {level.floor.size.x, 1.0f, level.floor.size.y}, 0, floorMaterial, -1);
+    for (const engine::LevelWall& wall : level.walls)
+        Slab(wall.name.empty() ? "Wall" : wall.name, parent, wall.position, wall.size, wall.rotationY,
+             engine::Material::Create(wall.color), wallLayer);
+    // The invisible bounds around the play field.
+    const engine::LevelBounds& b = level.bounds;
+    const glm::vec2 centre = (b.min + b.max) * 0.5f;
+    const glm::vec2 extent = b.max - b.min;
+    const float y = b.height * 0.5f;
+    const float t = b.thickness;
+    Slab("BoundNorth", parent, {centre.x, y, b.max.y + t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
+         wallLayer);
+    Slab("BoundSouth", parent, {centre.x, y, b.min.y - t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
+         wallLayer);
+    Slab("BoundEast", parent, {b.max.x + t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
+         wallLayer);
+    Slab("BoundWest", parent, {b.min.x - t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
+         wallLayer);
+
+    // The three areas, paying for food by the kinds' coin ranges.
+    Game::Scripts::Economy::EdibleValueTable values;
+    for (const auto& [type, range] : Game::Scripts::Character::EdibleValueBehaviour().EdibleValueDictionary)
+        values[static_cast<int>(type)] = range;
+    Game::Scripts::Economy::PlaceLevelAreas(level.areas, parent, values);
+
+    // The piles, each a parent of its items, all under the level's food root that counts them.
+    engine::GameObject* food = engine::GameObject::Create("Edibles", parent);
+    for (const engine::LevelPile& pile : level.piles) {
+        const auto type = EdibleFromName(pile.edible);
+        if (!type)
+            continue;  // refused when the level was read
+        const engine::Prefab* edible = engine::Resources::Load(CharacterPrefabs::EdiblePath(*type));
+        if (!edible)
+            continue;
+        engine::GameObject* pileObject =
+            engine::GameObject::Create(pile.name.empty() ? "Pile" : pile.name, food->GetTransform());
+        pileObject->GetTransform()->SetLocalPosition(pile.position);
+        for (const glm::vec3& item : pile.items)
+            edible->Instantiate(pile.position + item, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
+        pileObject->AddComponent<EdibleStackBehaviour>();
+    }
+    food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>();
+
+    // The player at the start.
+    if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
+        player->Instantiate(level.characterStart.position, level.characterStart.Rotation(), parent);
+}
+
+// A plain grid for piles without a layout and without listed items.
+std::vector<glm::vec3> Grid(int count, float spacing) {
+    std::vector<glm::vec3> items;
+    const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)))));
+    for (int i = 0; i < count; ++i)
+        items.push_back({(static_cast<float>(i % side) - (side - 1) * 0.5f) * spacing, 0.3f,
+                         (static_cast<float>(i / side) - (side - 1) * 0.5f) * spacing});
+    return items;
+}
+
+}  // namespace
+
+void LayOutPiles(engine::LevelData& level) {
+    for (engine::LevelPile& pile : level.piles) {
+        if (!pile.items.empty() || pile.count <= 0)
+            continue;
+        const auto type = EdibleFromName(pile.edible);
+        const engine::Prefab* edible =
+            type ? engine::Resources::Load(CharacterPrefabs::EdiblePath(*type)) : nullptr;
+        if (!edible) {
+            engine::Log::Errorf("level {}: pile {} has an unknown food \"{}\"", level.name, pile.name,
+                                pile.edible);
+            continue;
+        }
+        const float spacing = CharacterPrefabs::RecipeOf(*type).radius * 2.4f;
+        using Kind = engine::LevelPileLayout::Kind;
+        const engine::LevelPileLayout& layout = pile.layout;
+        if (layout.kind == Kind::None) {
+            pile.items = Grid(pile.count, spacing);
+            continue;
+        }
+        // The organiser works at the origin on real items, far below the play field's objects' reach.
+        engine::GameObject* root = engine::GameObject::Create("PileLayout");
+        for (int i = 0; i < pile.count; ++i)
+            edible->Instantiate({static_cast<float>(i) * spacing, 0, 0}, glm::quat(1, 0, 0, 0),
+                                root->GetTransform());
+        auto* stack = root->AddComponent<EdibleStackBehaviour>();
+        stack->CollectEdibles();
+        bool ok = false;
+        switch (layout.kind) {
+            case Kind::Vertical:
+                ok = stack->OrganizeStackVertically();
+                break;
+            case Kind::Horizontal:
+                ok = stack->OrganizeStackHorizontally(layout.rowCount, layout.xOffset, layout.zOffset);
+                break;
+            case Kind::Circular:
+                ok = stack->OrganizeStackCircular(layout.circularRowCount, layout.radiusMultiplier,
+                                                  layout.distanceToCenter, layout.radiusOffset);
+                break;
+            case Kind::Triangular:
+                ok = stack->OrganizeStackTriangular(layout.triangularCount, layout.radiusMultiplier,
+                                                    layout.distanceToCenter, layout.radiusOffset);
+                break;
+            case Kind::None:
+                break;
+        }
+        stack->CollectEdibles();
+        for (EdibleBehaviour* item : stack->Edibles())
+            if (item && item->GetGameObject()->ActiveSelf())
+                pile.items.push_back(item->GetTransform()->Position());
+        if (!ok || pile.items.empty()) {
+            engine::Log::Warningf("level {}: pile {} laid out in a grid", level.name, pile.name);
+            pile.items = Grid(pile.count, spacing);
+        }
+        engine::GameObject::DestroyImmediate(root);
+    }
+}
+
+void RegisterLevelPrefab(const engine::LevelData& level) {
+    auto data = std::make_shared<engine::LevelData>(level);
+    engine::Resources::Register(
+        std::string(Game::Scripts::Controllers::InGameController::LevelPathPrefix) + level.name,
+        [data](engine::GameObject& root) { BuildLevel(root, *data); });
+}
+
+std::vector<std::string> RegisterLevels(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const std::filesystem::path& path : engine::LevelFile::List(folder)) {
+        auto result = engine::LevelFile::Load(path);
+        if (!result)
+            continue;
+        LayOutPiles(*result.level);
+        RegisterLevelPrefab(*result.level);
+        names.push_back(result.level->name);
+    }
+    // Level_1 .. Level_n in number order when the names are numbers.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const bool na = !a.empty() && std::all_of(a.begin(), a.end(), ::isdigit);
+        const bool nb = !b.empty() && std::all_of(b.begin(), b.end(), ::isdigit);
+        if (na && nb)
+            return std::stoll(a) < std::stoll(b);
+        return a < b;
+    });
+    return names;
+}
+
+}  // namespace nomfare

@@ -209,23 +209,27 @@ void AutoplayBot::PlayLevel() {
     if (glm::length(to) < 0.05f)
         return;
     to = glm::normalize(to);
-    // Stuck against something: side-step for a moment, and give up on that food for a while.
-    const float moved = glm::distance(Flat(position), Flat(_lastPosition));
-    _lastPosition = position;
-    if (player->CanMove() && moved < 0.002f)
-        _stuckFor += engine::Time::DeltaTime();
-    else
+    // Stuck against something (little progress over a second): side-step for a moment, to the
+    // other side each time, and give up on that food for a while.
+    _stuckFor += engine::Time::DeltaTime();
+    if (!player->CanMove()) {
         _stuckFor = 0;
-    if (_stuckFor > 1.5f) {
+        _lastPosition = position;
+    } else if (_stuckFor >= 1.0f) {
+        const bool stuck = glm::distance(Flat(position), Flat(_lastPosition)) < 0.3f;
         _stuckFor = 0;
-        _detourFor = 1.0f;
-        if (EdibleBehaviour* food = _food.Get())
-            _skipped[food] = static_cast<float>(now) + 10.0f;
-        _food.Reset();
+        _lastPosition = position;
+        if (stuck && _detourFor <= 0) {
+            _detourFor = 1.2f;
+            _detourSide = -_detourSide;
+            if (EdibleBehaviour* food = _food.Get())
+                _skipped[food] = static_cast<float>(now) + 10.0f;
+            _food.Reset();
+        }
     }
     if (_detourFor > 0) {
         _detourFor -= engine::Time::DeltaTime();
-        to = glm::vec2(-to.y, to.x);
+        to = glm::vec2(-to.y, to.x) * _detourSide;
     }
     _direction = to;
     if (_sincePress > 1.0f)

@@ -37,6 +37,7 @@ private:
     float _stuckFor = 0;
     float _detourFor = 0;
     float _upgradeWait = 0;
+    float _detourSide = 1;
     glm::vec3 _lastPosition{0};
     int _coinsWhenLeftUpgrades = -1;
     bool _inUpgrades = false;

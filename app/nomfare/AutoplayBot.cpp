@@ -23,6 +23,7 @@
 #include "game/economy/UpgradeButton.h"
 #include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
+#include "game/input/TutorialController.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/NomfareLevelBehaviour.h"
@@ -100,6 +101,15 @@ void AutoplayBot::PlayLevel() {
         _inUpgrades = false;
         _food.Reset();
         _skipped.clear();
+    }
+    // A hint on screen: the bot "does the gesture" after a moment, as a player would.
+    if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance();
+        tutorials && tutorials->ActiveTutorial()) {
+        _hintShownFor += engine::Time::DeltaTime();
+        if (_hintShownFor > 1.5f) {
+            tutorials->StopActiveTutorial();
+            _hintShownFor = 0;
+        }
     }
     const glm::vec3 position = head->GetTransform()->Position();
     const double now = engine::Time::TimeSinceStart();

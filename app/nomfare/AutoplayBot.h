@@ -38,6 +38,7 @@ private:
     float _detourFor = 0;
     float _upgradeWait = 0;
     float _detourSide = 1;
+    float _hintShownFor = 0;
     glm::vec3 _lastPosition{0};
     int _coinsWhenLeftUpgrades = -1;
     bool _inUpgrades = false;

@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 #include "game/character/CharacterPrefabs.h"
 #include "game/character/CharacterSeams.h"
@@ -38,6 +39,7 @@
 #include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
 #include "game/input/CameraController.h"
+#include "game/input/HandHints.h"
 #include "game/input/InputController.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
@@ -270,6 +272,62 @@ void InstallSeams(Economy::UpgradeController* upgrades) {
     Character::CharacterWiring::Install();
 }
 
+// A hidden hand hint with its caption, as the tutorials play it.
+template <typename Hint>
+Hint* MakeHint(const char* name, engine::GameObject* canvas) {
+    using engine::ui::Rt;
+    engine::GameObject* go = engine::ui::CreateUiObject(name, canvas);
+    Rt(go)->Stretch();
+    Hint* hint = go->AddComponent<Hint>();
+    engine::GameObject* hand = engine::ui::CreateUiObject("Hand", go);
+    Rt(hand)->SetAnchors({0.5f, 0.3f}, {0.5f, 0.3f});
+    Rt(hand)->SetSizeDelta({130, 130});
+    auto* handImage = hand->AddComponent<engine::ui::Image>();
+    handImage->SetShape(engine::ui::ImageShape::Circle);
+    handImage->SetColor(engine::Color(1, 1, 1, 0.85f));
+    handImage->SetRaycastTarget(false);
+    hint->HandImage = Rt(hand);
+    engine::GameObject* caption = engine::ui::CreateUiObject("Caption", go);
+    Rt(caption)->SetAnchors({0.5f, 0.45f}, {0.5f, 0.45f});
+    Rt(caption)->SetSizeDelta({900, 120});
+    auto* text = caption->AddComponent<engine::ui::Text>();
+    text->SetFontSize(64);
+    text->SetColor(engine::Color::FromBytes(52, 58, 92));  // dark on the light floor
+    text->SetAlignment(engine::ui::TextAlignment::Center);
+    text->SetVerticalAlignment(engine::ui::TextVerticalAlignment::Middle);
+    text->SetRaycastTarget(false);
+    hint->Text = text;
+    go->SetActive(false);
+    return hint;
+}
+
+// The tap, drag and hold hints, over the level but under the screens.
+void BuildTutorials(engine::World& world, engine::GameObject* canvas) {
+    namespace Tutorials = Game::Scripts::Utility::Tutorials;
+    using Game::Scripts::Models::TutorialType;
+    auto* tap = MakeHint<Tutorials::TapTutorial>("TapHint", canvas);
+    auto* drag = MakeHint<Tutorials::DragTutorial>("DragHint", canvas);
+    auto* hold = MakeHint<Tutorials::HoldTutorial>("HoldHint", canvas);
+    engine::GameObject* marker = engine::ui::CreateUiObject("HoldPoint", hold->GetGameObject());
+    engine::ui::Rt(marker)->SetAnchors({0.5f, 0.3f}, {0.5f, 0.3f});
+    hold->holdPoint = marker->GetTransform();
+    // The drag hint's hand runs a loop over the joystick's part of the screen.
+    std::vector<engine::Transform*> path;
+    for (glm::vec2 anchor : {glm::vec2(0.3f, 0.25f), glm::vec2(0.7f, 0.25f), glm::vec2(0.5f, 0.35f)}) {
+        engine::GameObject* point = engine::ui::CreateUiObject("PathPoint", drag->GetGameObject());
+        engine::ui::Rt(point)->SetAnchors(anchor, anchor);
+        path.push_back(point->GetTransform());
+    }
+    drag->SetPathTransforms(path);
+    engine::GameObject* go = world.CreateGameObject("Tutorials");
+    go->SetActive(false);
+    auto* tutorials = go->AddComponent<Tutorials::TutorialController>();
+    tutorials->Tutorials().Set(TutorialType::Tap, tap);
+    tutorials->Tutorials().Set(TutorialType::Drag, drag);
+    tutorials->Tutorials().Set(TutorialType::Hold, hold);
+    go->SetActive(true);
+}
+
 // A screen canvas laid out for the 1080 x 1920 portrait design and scaled to the real screen.
 engine::GameObject* ScreenCanvas(const char* name, int order) {
     engine::GameObject* canvas = engine::ui::CreateCanvas(name, order);
@@ -323,8 +381,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     coverImage->SetRaycastTarget(false);
     cover->AddComponent<CrossfadeBehaviour>();
 
-    world.CreateGameObject("Tutorials")
-        ->AddComponent<Game::Scripts::Utility::Tutorials::TutorialController>();
+    BuildTutorials(world, ScreenCanvas("Hints", 5));
     world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
     Game::Scripts::Audio::GameSoundsController::InitializeAudio();
     world.CreateGameObject("Sounds")->AddComponent<Game::Scripts::Audio::GameSoundsController>();

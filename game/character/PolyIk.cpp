@@ -1,6 +1,7 @@
 #include "game/character/PolyIk.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/tween/Tweens.h"
 

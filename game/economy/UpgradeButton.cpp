@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/EconomyController.h"
 #include "game/flow/PlayerData.h"

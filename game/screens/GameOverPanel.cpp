@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tweens.h"
 #include "game/flow/PlayerData.h"

@@ -1,15 +1,10 @@
 #include "gm/ImpressionData.h"
 
+#include <utility>
+
+#include "gm/SessionJson.h"
+
 namespace TavloGM::Models::UpdateSession {
-namespace {
-
-std::string StringMember(const engine::Json& json, const char* name) {
-    const engine::Json* member = engine::JsonFind(json, name);
-    return member && member->is_string() ? member->get<std::string>() : std::string();
-}
-
-}  // namespace
-
 void to_json(engine::Json& json, const ImpressionData& data) {
     json = engine::Json::object();
     json["g"] = data.g;
@@ -37,20 +32,11 @@ std::string ImpressionDataContainer::ToJsonText() const {
 }
 
 std::optional<ImpressionDataContainer> ImpressionDataContainer::FromJsonText(std::string_view text) {
-    const std::optional<engine::Json> json = engine::ParseJson(text);
-    if (!json || !json->is_object())
+    auto items = ReadItemList<ImpressionData>(text, "impressionDataList");
+    if (!items)
         return std::nullopt;
     ImpressionDataContainer container;
-    const engine::Json* list = engine::JsonFind(*json, "impressionDataList");
-    if (list == nullptr)
-        return container;
-    if (!list->is_array())
-        return std::nullopt;
-    for (const engine::Json& item : *list) {
-        if (!item.is_object())
-            return std::nullopt;
-        container.impressionDataList.push_back(item.get<ImpressionData>());
-    }
+    container.impressionDataList = std::move(*items);
     return container;
 }
 

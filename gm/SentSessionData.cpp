@@ -1,15 +1,10 @@
 #include "gm/SentSessionData.h"
 
+#include <utility>
+
+#include "gm/SessionJson.h"
+
 namespace TavloGM::Models::UpdateSession {
-namespace {
-
-std::string StringMember(const engine::Json& json, const char* name) {
-    const engine::Json* member = engine::JsonFind(json, name);
-    return member && member->is_string() ? member->get<std::string>() : std::string();
-}
-
-}  // namespace
-
 void to_json(engine::Json& json, const SentSessionData& data) {
     json = engine::Json::object();
     json["k"] = data.k;
@@ -33,20 +28,11 @@ std::string SentSessionDataContainer::ToJsonText() const {
 }
 
 std::optional<SentSessionDataContainer> SentSessionDataContainer::FromJsonText(std::string_view text) {
-    const std::optional<engine::Json> json = engine::ParseJson(text);
-    if (!json || !json->is_object())
+    auto items = ReadItemList<SentSessionData>(text, "impressionDataList");
+    if (!items)
         return std::nullopt;
     SentSessionDataContainer container;
-    const engine::Json* list = engine::JsonFind(*json, "impressionDataList");
-    if (list == nullptr)
-        return container;
-    if (!list->is_array())
-        return std::nullopt;
-    for (const engine::Json& item : *list) {
-        if (!item.is_object())
-            return std::nullopt;
-        container.impressionDataList.push_back(item.get<SentSessionData>());
-    }
+    container.impressionDataList = std::move(*items);
     return container;
 }
 

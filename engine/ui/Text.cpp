@@ -287,6 +287,16 @@ std::optional<std::string> Text::LinkAt(glm::vec2 screenPoint) {
     return Parsed().links[static_cast<std::size_t>(index)];
 }
 
+void Text::SetOutline(const engine::Color& color, float width) {
+    _outlineColor = color;
+    _outlineWidth = width > 0 ? width : 0;
+}
+
+void Text::SetShadow(const engine::Color& color, glm::vec2 offset) {
+    _shadowColor = color;
+    _shadowOffset = offset;
+}
+
 void Text::Populate(UiMeshBuilder& builder) {
     if (_text.empty() || _fontSize <= 0)
         return;
@@ -298,6 +308,24 @@ void Text::Populate(UiMeshBuilder& builder) {
         return;
     auto regularAtlas = FaceFor(false).Atlas();
     auto boldAtlas = FaceFor(true).Atlas();
+    // Copies of the glyphs under the text: first the shadow, then the outline's eight directions.
+    auto copies = [&](glm::vec2 offset, const engine::Color& tone) {
+        const engine::Color color = tone.WithAlpha(tone.a * base.a);
+        for (const auto& g : _glyphs) {
+            if (!g.visible)
+                continue;
+            builder.SetTexture(g.bold ? boldAtlas : regularAtlas);
+            builder.AddQuad(g.min + offset, g.max + offset, g.uvTopLeft, g.uvBottomRight, color);
+        }
+    };
+    if (_shadowColor.a > 0 && (_shadowOffset.x != 0 || _shadowOffset.y != 0))
+        copies(_shadowOffset, _shadowColor);
+    if (_outlineColor.a > 0 && _outlineWidth > 0) {
+        const float w = _outlineWidth, d = _outlineWidth * 0.7071f;
+        const glm::vec2 directions[] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        for (glm::vec2 offset : directions)
+            copies(offset, _outlineColor);
+    }
     for (const auto& g : _glyphs) {
         if (!g.visible)
             continue;

@@ -38,6 +38,17 @@ public:
     float LineSpacing() const { return _lineSpacing; }
     void SetLineSpacing(float spacing);
 
+    // An outline of `width` canvas units drawn around every glyph, under it (0 for none); it keeps
+    // light text readable over a busy or light background.
+    float OutlineWidth() const { return _outlineWidth; }
+    const engine::Color& OutlineColor() const { return _outlineColor; }
+    void SetOutline(const engine::Color& color, float width);
+    // A copy of the glyphs drawn `offset` canvas units away (y up) in `color`, under the text and
+    // its outline; a zero offset draws none.
+    glm::vec2 ShadowOffset() const { return _shadowOffset; }
+    const engine::Color& ShadowColor() const { return _shadowColor; }
+    void SetShadow(const engine::Color& color, glm::vec2 offset);
+
     // Faces for regular and bold runs; the default UI faces when unset.
     void SetFonts(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
 
@@ -88,6 +99,10 @@ private:
     bool _wrap = true;
     bool _richText = true;
     float _lineSpacing = 1.0f;
+    engine::Color _outlineColor = engine::Color::Clear();
+    float _outlineWidth = 0;
+    engine::Color _shadowColor = engine::Color::Clear();
+    glm::vec2 _shadowOffset{0};
     std::shared_ptr<Font> _regular, _boldFace;
 
     mutable ParsedRichText _parsed;

@@ -147,6 +147,42 @@ TEST_F(UiDraw, TextDrawsGlyphsFromTheFontAtlas) {
     EXPECT_GT(covered, 20);
 }
 
+TEST_F(UiDraw, TextShadowAndOutlineAreGlyphCopiesUnderTheText) {
+    GameObject* label = CreateUiObject("Label", canvas);
+    Rt(label)->SetSizeDelta({400, 100});
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Hi");
+    text->SetColor({1, 1, 1, 0.5f});
+    Ui().BuildDrawList(list);
+    ASSERT_EQ(list.indices.size(), 2u * 6u);
+    const glm::vec2 plain = list.vertices[list.indices[0]].position;
+
+    text->SetShadow({0, 0, 0, 0.4f}, {0, -3});
+    text->SetOutline({0.2f, 0.1f, 0, 1}, 2);
+    list.Clear();
+    Ui().BuildDrawList(list);
+    // Shadow (two quads), the outline's eight directions (sixteen), then the text on top.
+    ASSERT_EQ(list.indices.size(), (1u + 8u + 1u) * 2u * 6u);
+    auto quadColor = [&](int quad) { return list.vertices[list.indices[quad * 6]].color; };
+    auto quadCorner = [&](int quad) { return list.vertices[list.indices[quad * 6]].position; };
+    EXPECT_EQ(quadColor(0), engine::Color(0, 0, 0, 0.4f * 0.5f));
+    EXPECT_EQ(quadColor(2), engine::Color(0.2f, 0.1f, 0, 0.5f));
+    EXPECT_EQ(quadColor(18), engine::Color(1, 1, 1, 0.5f));
+    EXPECT_EQ(quadCorner(18), plain);
+    // The shadow sits below the text (pixels grow downwards); the first outline copy to the right.
+    EXPECT_GT(quadCorner(0).y, plain.y);
+    EXPECT_FLOAT_EQ(quadCorner(0).x, plain.x);
+    EXPECT_GT(quadCorner(2).x, plain.x);
+    EXPECT_FLOAT_EQ(quadCorner(2).y, plain.y);
+
+    // Turned off again, only the text is drawn.
+    text->SetOutline(engine::Color::Clear(), 0);
+    text->SetShadow(engine::Color::Clear(), {0, 0});
+    list.Clear();
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(list.indices.size(), 2u * 6u);
+}
+
 TEST_F(UiDraw, NestedCanvasWithOverrideSortingDrawsInItsOwnOrder) {
     GameObject* popupLayer = CreateCanvas("Popups", 5);
     Box("Popup", popupLayer, {500, 1000}, {100, 100})->GetComponent<Image>()->SetColor({0, 1, 0, 1});

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
 namespace Protokit::TavloFakeLeaderboard::UI {
@@ -28,6 +29,15 @@ void LeaderboardCompetitorElement::SetData(const std::string& name, int position
 void LeaderboardCompetitorElement::WritePositionText(int position) {
     if (_playerPositionText)
         _playerPositionText->SetText("#" + std::to_string(position));
+    auto* group = GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
+    if (!group && position < 1)
+        group = GetGameObject()->AddComponent<engine::ui::CanvasGroup>();
+    if (group)
+        group->SetAlpha(position < 1 ? 0.0f : 1.0f);
+}
+
+void LeaderboardCompetitorElement::ShowRank(int rank) {
+    WritePositionText(rank);
 }
 
 void LeaderboardCompetitorElement::SetIsPlayer(bool isPlayer) {

@@ -46,6 +46,9 @@ public:
     // Open: drawn outside the window's mask (the player's row while it is raised).
     void SetElementMask(bool isOpen);
     void SetOuterFrame(bool isFirstPosition);
+    // Writes `rank` as the row's shown rank without touching `Position` (the reel relabels the
+    // rows by their order on screen). A rank below 1 hides the row: nobody ranks above first.
+    void ShowRank(int rank);
     // Counts the shown rank to `newPosition` over `duration` seconds.
     void UpdatePosition(int newPosition, float duration);
     // Moves the row down by `moveAmount` over `duration`, wrapping from the lower to the upper bound.

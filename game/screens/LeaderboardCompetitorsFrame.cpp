@@ -19,6 +19,30 @@ void LeaderboardCompetitorsFrame::Start() {
     Subscribe();
 }
 
+void LeaderboardCompetitorsFrame::LateUpdate() {
+    // After the rows' motion and the player's count of this frame.
+    if (_reelRunning)
+        RelabelByScreenOrder();
+}
+
+void LeaderboardCompetitorsFrame::RelabelByScreenOrder() {
+    LeaderboardCompetitorElement* player = _playerElement.Get();
+    if (!player || !player->_selfRectTransform)
+        return;
+    // Rows from the top of the window down; the player's row keeps its own count.
+    std::vector<LeaderboardCompetitorElement*> rows;
+    for (auto& row : _competitorElements)
+        if (row && row->_selfRectTransform)
+            rows.push_back(row.Get());
+    std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) {
+        return a->_selfRectTransform->AnchoredPosition().y > b->_selfRectTransform->AnchoredPosition().y;
+    });
+    const auto playerAt = std::find(rows.begin(), rows.end(), player) - rows.begin();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] != player)
+            rows[i]->ShowRank(player->Position() + static_cast<int>(i) - static_cast<int>(playerAt));
+}
+
 void LeaderboardCompetitorsFrame::Subscribe() {
     if (_subscribed)
         return;
@@ -109,6 +133,7 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors(std::function<void()> onSeq
         LeaderboardCompetitorElement* playerRow = playerRef.Get();
         if (!frame || !playerRow)
             return;
+        frame->_reelRunning = true;
         playerRow->UpdatePosition(frame->_playerNewPosition, frame->_reorderingTime);
         for (int r = 0; r < frame->RowCount(); ++r) {
             LeaderboardCompetitorElement* row = frame->_competitorElements[r].Get();
@@ -127,8 +152,11 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors(std::function<void()> onSeq
         if (*orderingReported)
             return;
         *orderingReported = true;
-        if (LeaderboardCompetitorsFrame* frame = self.Get())
+        if (LeaderboardCompetitorsFrame* frame = self.Get()) {
+            frame->RelabelByScreenOrder();
+            frame->_reelRunning = false;
             frame->OrderingCompleted.Raise();
+        }
         if (LeaderboardCompetitorElement* playerRow = playerRef.Get())
             playerRow->SetElementMask(false);
     });
@@ -139,6 +167,7 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors(std::function<void()> onSeq
 }
 
 void LeaderboardCompetitorsFrame::Reset() {
+    _reelRunning = false;
     for (auto& row : _competitorElements)
         if (row)
             row->Reset();

@@ -41,12 +41,17 @@ public:
     float ReorderingTime() const { return _reorderingTime; }
 
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     void SetCompetitors(int playerCurrentPosition, int progressAmount);
     void UpdateProgress(int playerCurrentPosition, float movementTime, int progressAmount);
     void ReorderCompetitors(std::function<void()> onSequenceCompleted);
     void Reset();
+    // Rewrites every row's shown rank from the rows' order on screen, counted from the player's
+    // shown rank: the reel then never shows one rank twice, whatever the rows' speeds.
+    void RelabelByScreenOrder();
+    bool IsReelRunning() const { return _reelRunning; }
     // 1 when the row sits within the places gained above the player (cyclically), else 0.
     int GetCompetitorCycleMarginToPlayer(int rowIndex) const;
 
@@ -61,6 +66,7 @@ private:
     int _playerNewPosition = 0;
     int _playerArrayPosition = 0;
     bool _subscribed = false;
+    bool _reelRunning = false;
     std::vector<engine::EventToken> _tokens;
     engine::Sequence _sequence;
 };

@@ -74,6 +74,84 @@ Sprite FrameSprite(int width, int height, int thickness, const engine::Color& co
 
 namespace {
 
+// Signed distance inward from the edge of a rounded rectangle of the bitmap's size.
+float InsideRoundedRect(float px, float py, int width, int height, float radius) {
+    const float qx = std::max(radius - px, px - (width - radius));
+    const float qy = std::max(radius - py, py - (height - radius));
+    if (qx > 0 && qy > 0)
+        return radius - std::hypot(qx, qy);
+    return std::min({px, py, width - px, height - py});
+}
+
+}  // namespace
+
+Sprite FilledFrameSprite(int width, int height, int radius, int thickness, const engine::Color& fill,
+                         const engine::Color& border) {
+    auto bitmap = NewBitmap(width, height);
+    const float r = std::min(static_cast<float>(radius), std::min(width, height) * 0.5f);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float inside = InsideRoundedRect(x + 0.5f, y + 0.5f, width, height, r);
+            if (inside < 0)
+                continue;
+            const float edge = std::clamp(inside + 0.5f, 0.0f, 1.0f);
+            // Border and fill meet over one pixel so the seam is smooth.
+            const float toFill = std::clamp(inside - thickness + 0.5f, 0.0f, 1.0f);
+            const engine::Color tone = engine::Color::Lerp(border, fill, toFill);
+            Plot(*bitmap, x, y, tone.WithAlpha(tone.a * edge));
+        }
+    }
+    return bitmap;
+}
+
+Sprite VerticalGradientSprite(const engine::Color& top, const engine::Color& bottom) {
+    constexpr int height = 256;
+    auto bitmap = NewBitmap(2, height);
+    for (int y = 0; y < height; ++y) {
+        const engine::Color tone = engine::Color::Lerp(top, bottom, y / static_cast<float>(height - 1));
+        FillRect(*bitmap, 0, y, 2, y + 1, tone);
+    }
+    return bitmap;
+}
+
+Sprite LogoFaceSprite() {
+    static const Sprite sprite = [] {
+        constexpr int size = 256;
+        auto bitmap = NewBitmap(size, size);
+        const engine::Color ink{0.17f, 0.18f, 0.26f, 1};
+        const engine::Color skin{1.0f, 0.80f, 0.66f, 1};
+        const engine::Color cheek{1.0f, 0.58f, 0.52f, 0.55f};
+        FillCircle(*bitmap, 128, 134, 118, engine::Color{0, 0, 0, 0.18f});
+        FillCircle(*bitmap, 128, 126, 116, ink);
+        FillCircle(*bitmap, 128, 126, 108, skin);
+        FillCircle(*bitmap, 100, 96, 50, engine::Color{1, 1, 1, 0.25f});
+        // Eyes looking up at the food.
+        for (float ex : {84.0f, 172.0f}) {
+            FillCircle(*bitmap, ex, 92, 26, ink);
+            FillCircle(*bitmap, ex, 92, 22, engine::Color::White());
+            FillCircle(*bitmap, ex + 4, 84, 11, ink);
+            FillCircle(*bitmap, ex + 8, 80, 4, engine::Color::White());
+        }
+        FillCircle(*bitmap, 62, 146, 16, cheek);
+        FillCircle(*bitmap, 194, 146, 16, cheek);
+        // The wide open mouth with its tongue.
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float dx = (x + 0.5f - 128) / 58.0f, dy = (y + 0.5f - 168) / 40.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d <= 1.08f && y + 0.5f >= 150)
+                    Plot(*bitmap, x, y, ink);
+                if (d <= 0.94f && y + 0.5f >= 154)
+                    Plot(*bitmap, x, y, engine::Color{0.55f, 0.1f, 0.16f, 1});
+            }
+        FillCircle(*bitmap, 128, 196, 24, engine::Color{1.0f, 0.45f, 0.5f, 1});
+        return Sprite(bitmap);
+    }();
+    return sprite;
+}
+
+namespace {
+
 Sprite Face(bool happy) {
     constexpr int size = 128;
     auto bitmap = NewBitmap(size, size);

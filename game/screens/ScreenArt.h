@@ -22,6 +22,14 @@ void FillCircle(engine::ui::UiBitmap& bitmap, float cx, float cy, float radius, 
 // A transparent picture with a rounded border of `thickness` pixels, meant to be shown at its
 // own size (a row's outline).
 Sprite FrameSprite(int width, int height, int thickness, const engine::Color& color);
+// A rounded panel filled with `fill` and bordered by `thickness` pixels of `border`, meant to be
+// shown at its own size (the player's highlighted row).
+Sprite FilledFrameSprite(int width, int height, int radius, int thickness, const engine::Color& fill,
+                         const engine::Color& border);
+// A vertical blend from `top` to `bottom`, to be stretched over a backdrop.
+Sprite VerticalGradientSprite(const engine::Color& top, const engine::Color& bottom);
+// The game's mark on the loading screen: the hungry round head with its mouth open.
+Sprite LogoFaceSprite();
 // The round emoji faces: a smile for a won level, a frown for a lost one.
 Sprite VictoryEmojiSprite();
 Sprite DefeatEmojiSprite();

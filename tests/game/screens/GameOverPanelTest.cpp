@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/ScreenPrefabs.h"
+#include "game/screens/SuccessWordsElement.h"
 #include "tests/game/screens/ScreenFixture.h"
 
 namespace {
@@ -82,6 +83,26 @@ TEST_F(GameOverPanelTest, LostLevelShowsTryAgainWithoutRaysAndStillPays) {
     panel->ClaimButton()->Press();
     ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 200));
     EXPECT_EQ(PlayerData::CurrencyAmount(), 120);
+}
+
+TEST_F(GameOverPanelTest, TakingTheRewardOfAWonLevelPopsAPraiseWord) {
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "won" : "lost");
+        GameOverPanel* panel = MakePanel(false, true);
+        auto* words = panel->GetGameObject()->GetComponentInChildren<SuccessWordsElement>(true);
+        ASSERT_NE(words, nullptr);
+        engine::GameObject* word = words->_successWord->GetGameObject();
+        Open(panel, success, 140);
+        WaitForButtons(panel);
+        EXPECT_FALSE(word->ActiveSelf());
+        panel->ClaimButton()->Press();
+        EXPECT_EQ(word->ActiveSelf(), success);
+        ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 400));
+        EXPECT_FALSE(word->ActiveSelf());  // gone again before the next level
+        completed = 0;
+        engine::GameObject::Destroy(panel->GetGameObject());
+        world.Step();
+    }
 }
 
 TEST_F(GameOverPanelTest, WithoutCoinSpritesTheRewardIsStillPaidAndTheLevelEnds) {

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Canvas.h"
 #include "game/screens/CountryFlagsContainer.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/LeaderboardTableElement.h"
@@ -129,6 +133,51 @@ TEST_F(LeaderboardTest, RankTwoClimbsToFirstWithTheFirstPlaceFrame) {
     table->PlayUpdateAnimation([&] { ++done; });
     ASSERT_TRUE(world.StepUntil([&] { return done == 1; }, 200));
     EXPECT_EQ(PlayerData::LeaderboardPosition(), 1);
+}
+
+// Throughout the reel, the rows shown read from the top down as consecutive ranks around the
+// player's count: no rank twice, none out of order, none above first place.
+TEST_F(LeaderboardTest, ReelNeverShowsOneRankTwice) {
+    struct Case {
+        int start, gain;
+    };
+    for (const Case c : {Case{2, 1}, Case{50, 3}, Case{100, 7}, Case{140, 20}, Case{6, 4}}) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " gain " << c.gain);
+        auto* table = MakeTable();
+        table->Initialize();
+        PlayerData::SetLeaderboardPosition(c.start);
+        FixedGain(table, c.gain);
+        table->UpdateLeaderboard();
+        auto* frame = Frame(table);
+        int done = 0;
+        table->PlayUpdateAnimation([&] { ++done; });
+        world.SetFrameSeconds(1.0 / 60.0);
+        int frames = 0, rowsSeen = 0;
+        while (done == 0 && frames++ < 400) {
+            world.Step();
+            std::vector<std::pair<float, std::string>> shown;
+            for (auto& row : frame->_competitorElements) {
+                auto* group = row->GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
+                if (group && group->Alpha() <= 0)
+                    continue;
+                shown.emplace_back(row->_selfRectTransform->AnchoredPosition().y,
+                                   row->_playerPositionText->GetText());
+            }
+            std::sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a.first > b.first; });
+            const int top = std::stoi(shown.front().second.substr(1));
+            ASSERT_GE(top, 1) << "frame " << frames;
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                ASSERT_EQ(shown[i].second, "#" + std::to_string(top + static_cast<int>(i)))
+                    << "frame " << frames;
+            rowsSeen += static_cast<int>(shown.size());
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_GT(rowsSeen, 4 * frames);
+        EXPECT_EQ(frame->PlayerElement()->_playerPositionText->GetText(),
+                  "#" + std::to_string(c.start - std::min(c.gain, c.start - 1)));
+        engine::GameObject::Destroy(table->GetGameObject()->GetTransform()->Parent()->GetGameObject());
+        world.Step();
+    }
 }
 
 TEST_F(LeaderboardTest, RankOneMovesToTheNextLeagueAndTheLastLeagueCompletes) {

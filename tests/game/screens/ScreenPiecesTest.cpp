@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Prefab.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
+#include "game/screens/LoadingIndicator.h"
 #include "game/screens/LoadingPanel.h"
 #include "game/screens/ScreenPrefabs.h"
 #include "game/screens/SuccessWordsElement.h"
@@ -19,6 +21,39 @@ namespace {
 using namespace Game::Scripts::UI;
 
 class ScreenPiecesTest : public screens_testing::ScreenFixture {};
+
+TEST_F(ScreenPiecesTest, LoadingDotsSwellInTurnOnRealTime) {
+    // Dot i peaks a quarter period after its start, i / (count + 1) of a period after the one before.
+    const float period = LoadingIndicator::WavePeriod;
+    for (int i = 0; i < 3; ++i) {
+        const float peak = period * (0.25f + i / 4.0f);
+        EXPECT_NEAR(LoadingIndicator::DotScale(i, 3, peak), 1.0f, 1e-4f) << i;
+        for (int other = 0; other < 3; ++other) {
+            if (other != i) {
+                EXPECT_LT(LoadingIndicator::DotScale(other, 3, peak), 0.95f) << i << " " << other;
+            }
+        }
+    }
+    for (float t = 0; t < 3 * period; t += 0.05f)
+        for (int i = 0; i < 3; ++i) {
+            const float scale = LoadingIndicator::DotScale(i, 3, t);
+            EXPECT_GE(scale, LoadingIndicator::RestScale - 1e-5f);
+            EXPECT_LE(scale, 1.0f + 1e-5f);
+        }
+
+    // The loading screen's dots move while the game clock stands still.
+    engine::GameObject* root =
+        Build("LoadingPanel", [](engine::GameObject& r) { ScreenPrefabs::BuildLoadingPanel(r); });
+    auto* indicator = root->GetComponentInChildren<LoadingIndicator>();
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_EQ(indicator->_dots.size(), 3u);
+    engine::Time::SetTimeScale(0);
+    world.Step(1, period * 0.25);
+    const float first = indicator->_dots[0]->LocalScale().x;
+    world.Step(1, period * 0.25);
+    engine::Time::SetTimeScale(1);
+    EXPECT_NE(indicator->_dots[0]->LocalScale().x, first);
+}
 
 TEST_F(ScreenPiecesTest, PraiseWordPopsStaysAndShrinksAway) {
     engine::GameObject* holder = engine::ui::CreateUiObject("Praise", canvas);

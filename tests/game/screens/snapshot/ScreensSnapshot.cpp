@@ -15,6 +15,8 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiObjects.h"
+#include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeButtonsView.h"
 #include "game/flow/PlayerData.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
@@ -101,6 +103,21 @@ int main(int argc, char** argv) {
     UiNotification::Show("I'm Full", false);
     run(0.6);
     shot("hud.png");
+    // The upgrade row as the upgrade area shows it: one affordable, one too dear, one at the top.
+    Game::Scripts::Economy::UpgradeButtonsView::Build(hud);
+    int card = 0;
+    for (auto* button : hud->GetComponentsInChildren<Game::Scripts::Economy::UpgradeButton>(true)) {
+        button->GetGameObject()->SetActive(true);
+        button->SetUpgradeLevelText(card == 2 ? 20 : 3 + card);
+        button->SetUpgradePriceText(card == 0 ? "35" : card == 1 ? "12.3K" : "MAX");
+        button->ToggleButtonInteractable(card == 0);
+        ++card;
+    }
+    run(2.5);
+    InfoPanel::SetInfoPanel(InfoType::NextLevelUnlocked);
+    UiNotification::Show("It's so big!!", true);
+    run(0.6);
+    shot("hud_upgrades.png");
     engine::GameObject::Destroy(hud);
 
     for (int layout = 0; layout < 2; ++layout) {
@@ -113,7 +130,9 @@ int main(int argc, char** argv) {
         TavloNavigation::Models::PanelParamsPtr params =
             std::make_shared<GameOverPanelParams>(true, 150, nullptr);
         end->GetComponent<GameOverPanel>()->Open(params);
-        run(ads ? 1.0 : 1.3);
+        run(0.2);
+        shot(ads ? "level_end_advert_drop.png" : "level_end_drop.png");
+        run(ads ? 0.8 : 1.1);
         shot(ads ? "level_end_advert.png" : "level_end_climb.png");
         run(ads ? 2.5 : 2.0);
         shot(ads ? "level_end_advert_later.png" : "level_end_leaderboard.png");
@@ -126,6 +145,18 @@ int main(int argc, char** argv) {
         engine::GameObject::Destroy(end);
         world.Step(1.0 / 30.0);
     }
+    // A lost level with the emoji.
+    engine::GameObject* lost = build(
+        "GameOverPanel", [](engine::GameObject& r) { ScreenPrefabs::BuildGameOverPanel(r, false, false); });
+    run(0.1);
+    lost->SetActive(false);
+    TavloNavigation::Models::PanelParamsPtr lostParams =
+        std::make_shared<GameOverPanelParams>(false, 120, nullptr);
+    lost->GetComponent<GameOverPanel>()->Open(lostParams);
+    run(1.5);
+    shot("level_end_lost.png");
+    engine::GameObject::Destroy(lost);
+    world.Step(1.0 / 30.0);
     Plugins::OrvStats::PlayerStats::Reset();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/nomfare/AutoplayBot.h"
 
+#include <algorithm>
+
 #include <limits>
 
 // First: the leaderboard headers name "Game::" from inside another namespace.
@@ -55,6 +57,16 @@ void AutoplayBot::Start() {
 
 void AutoplayBot::OnDestroy() {
     CharacterSeams::JoystickDirection = nullptr;
+}
+
+std::vector<EdibleBehaviour*> AutoplayBot::PiledFood(engine::Component& level) {
+    std::vector<EdibleBehaviour*> piled;
+    for (EdibleBehaviour* edible : level.GetGameObject()->GetComponentsInChildren<EdibleBehaviour>()) {
+        engine::Transform* parent = edible->GetTransform()->Parent();
+        if (parent && parent->GetGameObject()->GetComponent<EdibleStackBehaviour>())
+            piled.push_back(edible);  // still lying in its pile, not eaten or being eaten
+    }
+    return piled;
 }
 
 void AutoplayBot::Press() {
@@ -113,12 +125,32 @@ void AutoplayBot::PlayLevel() {
     }
     const glm::vec3 position = head->GetTransform()->Position();
     const double now = engine::Time::TimeSinceStart();
+    const auto& stat = player->Stat;
+    const std::vector<EdibleBehaviour*> piled = PiledFood(*level);
+    // Food still lying there that the mouth cannot take: a bigger mouth comes before anything else.
+    const bool mouthFirst = std::any_of(piled.begin(), piled.end(), [&](EdibleBehaviour* edible) {
+        return edible->Size() > stat.MouthSize();
+    });
 
-    // In the upgrade area: buy the cheapest upgrade it can afford, then walk on.
+    // In the upgrade area: buy the upgrade it wants and can afford, then walk on.
     Game::Scripts::Economy::UpgradeController* upgrades =
         Game::Scripts::Economy::AreaSeams::FindUpgradeController
             ? Game::Scripts::Economy::AreaSeams::FindUpgradeController()
             : nullptr;
+    // The mouth while food is too big for it, else the cheapest upgrade not at its last level.
+    auto wanted = [&]() -> Game::Scripts::Economy::UpgradeButton* {
+        if (!upgrades)
+            return nullptr;
+        auto* mouth = upgrades->MouthButton();
+        if (mouthFirst && mouth && !mouth->IsMaxLevel())
+            return mouth;
+        Game::Scripts::Economy::UpgradeButton* cheapest = nullptr;
+        for (auto* button : {upgrades->MouthButton(), upgrades->CapacityButton(), upgrades->SpeedButton()})
+            if (button && !button->IsMaxLevel() &&
+                (!cheapest || button->NextUpgradePrice() < cheapest->NextUpgradePrice()))
+                cheapest = button;
+        return cheapest;
+    };
     const bool buttonsShown =
         upgrades && upgrades->MouthButton() && upgrades->MouthButton()->GetGameObject()->ActiveInHierarchy();
     if (buttonsShown && !player->CanMove()) {
@@ -126,13 +158,8 @@ void AutoplayBot::PlayLevel() {
         if (_sinceBuy < 0.4f)
             return;
         _sinceBuy = 0;
-        Game::Scripts::Economy::UpgradeButton* cheapest = nullptr;
-        for (auto* button : {upgrades->MouthButton(), upgrades->CapacityButton(), upgrades->SpeedButton()})
-            if (button && !button->IsMaxLevel() && button->CanBeUpgraded() &&
-                (!cheapest || button->NextUpgradePrice() < cheapest->NextUpgradePrice()))
-                cheapest = button;
-        if (cheapest && cheapest->GetButton()) {
-            cheapest->GetButton()->Press();
+        if (auto* button = wanted(); button && button->CanBeUpgraded() && button->GetButton()) {
+            button->GetButton()->Press();
             return;
         }
         _coinsWhenLeftUpgrades = PlayerData::CurrencyAmount();
@@ -152,7 +179,6 @@ void AutoplayBot::PlayLevel() {
         _upgradeWait = 0;
 
     // Where to go.
-    const auto& stat = player->Stat;
     glm::vec3 target = position;
     bool haveTarget = false;
     auto areaPoint = [](Game::Scripts::Economy::BaseAreaBehaviour* area) {
@@ -160,8 +186,8 @@ void AutoplayBot::PlayLevel() {
         return point ? point->Position() : (area ? area->GetTransform()->Position() : glm::vec3(0));
     };
     const int coins = PlayerData::CurrencyAmount();
-    const bool canBuy = upgrades && !upgrades->IsAllMaxLevel() &&
-                        coins >= upgrades->GetLowestUpgradePrice() && coins != _coinsWhenLeftUpgrades;
+    const auto* next = wanted();
+    const bool canBuy = next && next->CanBeUpgraded() && coins != _coinsWhenLeftUpgrades;
     const char* goal = "food";
     if (player->NextLevelUnlocked() && level->NextLevelArea()) {
         target = areaPoint(level->NextLevelArea());
@@ -180,11 +206,7 @@ void AutoplayBot::PlayLevel() {
         if (!food || !food->GetGameObject()->ActiveInHierarchy() || _skipped.count(food)) {
             food = nullptr;
             float best = std::numeric_limits<float>::max();
-            for (EdibleBehaviour* edible :
-                 level->GetGameObject()->GetComponentsInChildren<EdibleBehaviour>()) {
-                engine::Transform* parent = edible->GetTransform()->Parent();
-                if (!parent || !parent->GetGameObject()->GetComponent<EdibleStackBehaviour>())
-                    continue;  // not lying in a pile any more
+            for (EdibleBehaviour* edible : piled) {
                 if (edible->Size() > stat.MouthSize() || stat.Calorie() + edible->Calorie() > stat.Capacity())
                     continue;
                 if (auto skip = _skipped.find(edible); skip != _skipped.end() && skip->second > now)

@@ -1,10 +1,11 @@
 #pragma once
 // A simple player for runs without a person: it steers the character through the joystick seam
 // towards food that fits, to the exchange when the belly is full, to the upgrade area when it can
-// buy something (and buys the cheapest upgrade there), to the next-level area once it is unlocked,
-// and claims the level-end reward.
+// buy something (a bigger mouth while food is too big for it, else the cheapest upgrade), to the
+// next-level area once it is unlocked, and claims the level-end reward.
 
 #include <map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -29,6 +30,7 @@ public:
 private:
     void PlayLevel();
     void Press();
+    static std::vector<Game::Scripts::Character::EdibleBehaviour*> PiledFood(engine::Component& level);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;

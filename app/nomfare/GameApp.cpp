@@ -1,7 +1,11 @@
 #include "app/nomfare/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -24,9 +28,12 @@
 #include "engine/ui/UiSystem.h"
 #include "game/character/CharacterPrefabs.h"
 #include "game/flow/PlayerData.h"
+#include "game/flow/StatKeys.h"
+#include "game/input/SystemCursor.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/screens/InfoPanel.h"
+#include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
 #include "gm/service/LocalService.h"
 
@@ -62,6 +69,41 @@ private:
     long long _last;
 };
 
+// The main thread's CPU time of every frame, from one frame's start to the next (sleeps while
+// pacing the frame rate are not CPU time).
+class FrameTimer : public engine::LoopSystem {
+public:
+    explicit FrameTimer(std::vector<double>& out) : _out(out) {}
+    int Order() const override { return std::numeric_limits<int>::min(); }
+    void OnFrameStart(engine::World&) override {
+        const double now = ThreadCpuSeconds();
+        if (_last >= 0)
+            _out.push_back(now - _last);
+        _last = now;
+    }
+
+private:
+    static double ThreadCpuSeconds() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    }
+    std::vector<double>& _out;
+    double _last = -1;
+};
+
+// Hands every finished frame to the run's observer.
+class FrameObserver : public engine::LoopSystem {
+public:
+    explicit FrameObserver(const std::function<void(engine::World&, long long)>& observe)
+        : _observe(observe) {}
+    int Order() const override { return std::numeric_limits<int>::max(); }
+    void OnFrameEnd(engine::World& world) override { _observe(world, world.GetClock().frameCount); }
+
+private:
+    const std::function<void(engine::World&, long long)>& _observe;
+};
+
 // A fresh secret for the service started in-process: it lives only in this process's memory.
 std::string RandomSecret() {
     std::random_device device;
@@ -86,7 +128,13 @@ struct RunWatch {
     int completed = 0;
     int bound = 0;
     double levelStart = 0;
+    std::vector<double> levelSeconds;
+    long long earned = 0;
+    long long spent = 0;
     std::vector<engine::EventToken> tokens;
+    std::shared_ptr<Orvane::Plugins::OrvStats::Models::BaseStat> currency;
+    engine::EventToken currencyToken;
+    int lastBalance = 0;
 
     void Install(engine::World& world) {
         tokens.push_back(InGameController::GameStarted.Add([this] {
@@ -97,8 +145,9 @@ struct RunWatch {
         tokens.push_back(InGameController::GameEnded.Add([this, &world](bool success) {
             if (success)
                 ++completed;
+            levelSeconds.push_back(engine::Time::TimeSinceStart() - levelStart);
             engine::Log::Infof("nomfare: level {} {} after {:.1f} s, {} coins", PlayerData::PlayerLevel(),
-                               success ? "completed" : "failed", engine::Time::TimeSinceStart() - levelStart,
+                               success ? "completed" : "failed", levelSeconds.back(),
                                PlayerData::CurrencyAmount());
             (void)world;
         }));
@@ -108,10 +157,28 @@ struct RunWatch {
                                   : "nomfare: next level unlocked");
         }));
     }
+    // Follows the coin balance once the stat store holds it: rises are coins earned, falls spent.
+    void WatchCurrency() {
+        currency = PlayerData::Stats().Find(Game::Scripts::Models::StatKeys::CurrencyAmount);
+        if (!currency)
+            return;
+        lastBalance = PlayerData::CurrencyAmount();
+        currencyToken = currency->Changed.Add([this] {
+            const int balance = PlayerData::CurrencyAmount();
+            if (balance > lastBalance)
+                earned += balance - lastBalance;
+            else
+                spent += lastBalance - balance;
+            lastBalance = balance;
+        });
+    }
     void Uninstall() {
         InGameController::GameStarted.Remove(tokens[0]);
         InGameController::GameEnded.Remove(tokens[1]);
         Game::Scripts::UI::InfoPanel::InfoPanelSet.Remove(tokens[2]);
+        if (currency)
+            currency->Changed.Remove(currencyToken);
+        currency.reset();
     }
     // The bound is reached once the last completed level's successor has loaded.
     bool Done() const { return bound > 0 && completed >= bound && started > completed; }
@@ -130,7 +197,28 @@ private:
     const RunWatch& _watch;
 };
 
+// Lines such as "1: 90.4 s, 2: 75.0 s" for the summary.
+std::string LevelTimes(const std::vector<double>& seconds) {
+    std::string text;
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        text += fmt::format("{}{}: {:.1f} s", i ? ", " : "", i + 1, seconds[i]);
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
+
+FrameTimeStats SummarizeFrameTimes(std::vector<double> seconds) {
+    FrameTimeStats stats;
+    if (seconds.empty())
+        return stats;
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    stats.median = n % 2 ? seconds[n / 2] : 0.5 * (seconds[n / 2 - 1] + seconds[n / 2]);
+    // Nearest rank: the smallest value with at least 99% of the frames at or below it.
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
+    stats.p99 = seconds[std::max<std::size_t>(rank, 1) - 1];
+    return stats;
+}
 
 int RunGame(const GameOptions& options, GameSummary* summary) {
     if (!options.dataDir.empty())
@@ -224,12 +312,21 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         Game::Scripts::Character::CharacterPrefabs::Register();
         scene.levels = RegisterLevels(LevelFolder(options));
         scene.rendered = window != nullptr;
+        scene.fakeCursor = options.fakeCursor;
+        if (window) {
+            engine::Window* shown = window.get();
+            Game::Scripts::Helpers::SystemCursor::SetHandler(
+                [shown](bool visible) { shown->SetCursorVisible(visible); });
+        }
         if (scene.levels.empty()) {
             engine::Log::Errorf("nomfare: no level files in {}", LevelFolder(options).string());
             status = 1;
         } else {
             watch.Install(world);
             BuildGameScene(world, scene);
+            if (options.startLevel > 0)
+                PlayerData::SetPlayerLevel(options.startLevel);
+            watch.WatchCurrency();
             if (options.autoplay)
                 world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();
             world.CreateGameObject("RunBound")->AddComponent<QuitWhenDone>(watch);
@@ -241,8 +338,18 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
                 (!window || window->Offscreen() || !options.screenshotDir.empty()))
                 run.fixedFrameSeconds = 1.0 / 60.0;
             run.pace = window && !window->Offscreen();
+            FrameTimer timer(result.frameCpuSeconds);
+            if (options.recordFrameTimes)
+                world.AddSystem(&timer);
+            FrameObserver observer(options.onFrame);
+            if (options.onFrame)
+                world.AddSystem(&observer);
             const auto began = std::chrono::steady_clock::now();
             result.frames = engine::RunPlayerLoop(world, run);
+            if (options.recordFrameTimes)
+                world.RemoveSystem(&timer);
+            if (options.onFrame)
+                world.RemoveSystem(&observer);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             watch.Uninstall();
@@ -250,12 +357,24 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
             result.levelsStarted = watch.started;
             result.playerLevel = PlayerData::PlayerLevel();
             result.coins = PlayerData::CurrencyAmount();
+            result.coinsEarned = watch.earned;
+            result.coinsSpent = watch.spent;
+            result.mouthLevel = PlayerData::MouthUpgradeLevel();
+            result.speedLevel = PlayerData::SpeedUpgradeLevel();
+            result.capacityLevel = PlayerData::CapacityUpgradeLevel();
+            result.levelSeconds = watch.levelSeconds;
+            engine::Log::Infof("nomfare: {} frames in {:.1f} s; {} level(s) completed, player level {}",
+                               result.frames, seconds, result.levelsCompleted, result.playerLevel);
             engine::Log::Infof(
-                "nomfare: {} frames in {:.1f} s; {} level(s) completed, player level {}, {} coins, upgrades "
-                "mouth {} speed {} capacity {}",
-                result.frames, seconds, result.levelsCompleted, result.playerLevel, result.coins,
-                PlayerData::MouthUpgradeLevel(), PlayerData::SpeedUpgradeLevel(),
-                PlayerData::CapacityUpgradeLevel());
+                "nomfare: coins {} (earned {}, spent {}); upgrades mouth {} speed {} capacity {}",
+                result.coins, result.coinsEarned, result.coinsSpent, result.mouthLevel, result.speedLevel,
+                result.capacityLevel);
+            engine::Log::Infof("nomfare: time per level {}", LevelTimes(result.levelSeconds));
+            if (options.recordFrameTimes) {
+                const FrameTimeStats stats = SummarizeFrameTimes(result.frameCpuSeconds);
+                engine::Log::Infof("nomfare: frame CPU time median {:.3f} ms, 99th percentile {:.3f} ms",
+                                   stats.median * 1e3, stats.p99 * 1e3);
+            }
             if (options.levels > 0 && result.levelsCompleted < options.levels) {
                 engine::Log::Errorf("nomfare: stopped after {} of {} level(s)", result.levelsCompleted,
                                     options.levels);

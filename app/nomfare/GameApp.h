@@ -3,7 +3,13 @@
 // one is named, builds the level templates and the persistent scene, and runs the player loop in a
 // window (offscreen without a display) or headless, until the window closes or a bound is reached.
 
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
 
 namespace nomfare {
 
@@ -23,6 +29,11 @@ struct GameOptions {
     int height = 960;
     // Seconds per frame; 0 = real time in a window, 1/60 headless, offscreen or recorded.
     double frameSeconds = 0;
+    int startLevel = 0;             // play from this player level (0 = the stored one)
+    bool fakeCursor = false;        // the recording cursor instead of the system one (window only)
+    bool recordFrameTimes = false;  // keep the CPU time of every frame in the summary
+    // Called at the end of every frame with the world and the frame's number (tests, tools).
+    std::function<void(engine::World&, long long frame)> onFrame;
 };
 
 struct GameSummary {
@@ -31,7 +42,21 @@ struct GameSummary {
     int levelsStarted = 0;
     int playerLevel = 0;
     long long coins = 0;
+    long long coinsEarned = 0;  // every rise of the balance during the run
+    long long coinsSpent = 0;   // every fall of the balance during the run
+    int mouthLevel = 0;
+    int speedLevel = 0;
+    int capacityLevel = 0;
+    std::vector<double> levelSeconds;     // game time of each level that ended, in order
+    std::vector<double> frameCpuSeconds;  // the main thread's CPU time per frame, when recorded
 };
+
+// The median and the 99th percentile (nearest rank) of a list of durations; zero when empty.
+struct FrameTimeStats {
+    double median = 0;
+    double p99 = 0;
+};
+FrameTimeStats SummarizeFrameTimes(std::vector<double> seconds);
 
 // Runs the game; returns the process exit code. `summary`, when given, receives what happened.
 int RunGame(const GameOptions& options, GameSummary* summary = nullptr);

@@ -39,8 +39,10 @@
 #include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
 #include "game/input/CameraController.h"
+#include "game/input/FakeCursor.h"
 #include "game/input/HandHints.h"
 #include "game/input/InputController.h"
+#include "game/input/SystemCursor.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -61,6 +63,8 @@
 #include "gm/TavGm.h"
 #include "gm/TavGmControllerBase.h"
 #include "gm/TavGmIDFAController.h"
+#include "gm/TavGmPlayerProgress.h"
+#include "navigation/BlackenManager.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"
 #include "navigation/PanelManager.h"
@@ -255,6 +259,16 @@ void InstallSeams(Economy::UpgradeController* upgrades) {
         UI::InfoPanel::SetInfoPanel(static_cast<UI::InfoType>(static_cast<int>(type)));
     };
     CharacterSeams::SetProgress = [](float value) { UI::ProgressBar::SetProgress(value); };
+    // The character reports a progress step per belly: it ends when the belly fills and a new one
+    // starts once it has been emptied.
+    CharacterSeams::StartProgress = [] {
+        if (auto* progress = TavloGM::TavGm::PlayerProgress())
+            progress->StartProgress();
+    };
+    CharacterSeams::StopProgress = [](int status) {
+        if (auto* progress = TavloGM::TavGm::PlayerProgress())
+            progress->StopProgress(status);
+    };
     CharacterSeams::PlayTutorial = [](Character::TutorialType type, std::function<void()> onComplete,
                                       const std::string& text, float speed) {
         if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance())
@@ -338,6 +352,64 @@ engine::GameObject* ScreenCanvas(const char* name, int order) {
     return canvas;
 }
 
+// The shared popups and overlays, each in its own layer (overlays above popups), with the one
+// dimming backdrop the backdrop manager moves beneath whichever of them is active.
+void BuildCommonLayers(engine::GameObject* navigation, TavloNavigation::PopupManager* popups,
+                       TavloNavigation::OverlayManager* overlays) {
+    using Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens;
+    engine::GameObject* common = ScreenCanvas("CommonUI", 10);
+    engine::GameObject* popupLayer = engine::ui::CreateUiObject("Popups", common);
+    engine::ui::Rt(popupLayer)->Stretch();
+    engine::GameObject* overlayLayer = engine::ui::CreateUiObject("Overlays", common);
+    engine::ui::Rt(overlayLayer)->Stretch();
+    engine::GameObject* backdrop = engine::ui::CreateUiObject("Backdrop", popupLayer);
+    engine::ui::Rt(backdrop)->Stretch();
+    auto* backdropImage = backdrop->AddComponent<engine::ui::Image>();
+    backdropImage->SetColor(CommonScreens::BackdropColor());
+    backdrop->SetActive(false);
+    CommonScreens::InstallCommonScreens(popupLayer, overlayLayer, popups, overlays, true);
+    auto* blacken = navigation->AddComponent<TavloNavigation::BlackenManager>();
+    blacken->_popupRoot = popupLayer->GetTransform();
+    blacken->_overlayRoot = overlayLayer->GetTransform();
+    blacken->_backgroundObject = backdrop->GetTransform();
+    blacken->_backgroundObjectImage = backdropImage;
+}
+
+// The desktop cursor for screen recordings: a fingertip, a ring and an arrow, above everything.
+// It is built switched off unless asked for; Space swaps it with the system cursor, K and L pick.
+void BuildFakeCursor(bool enabled) {
+    engine::GameObject* canvas = engine::ui::CreateCanvas("Cursor", 40);
+    engine::GameObject* go = engine::ui::CreateUiObject("FakeCursor", canvas);
+    engine::ui::Rt(go)->SetAnchors({0, 0}, {0, 0});
+    std::vector<engine::GameObject*> cursors;
+    auto add = [&](const char* name, glm::vec2 size, auto style) {
+        engine::GameObject* cursor = engine::ui::CreateUiObject(name, go);
+        engine::ui::Rt(cursor)->SetSizeDelta(size);
+        auto* image = cursor->AddComponent<engine::ui::Image>();
+        image->SetRaycastTarget(false);
+        style(*image);
+        cursor->SetActive(false);
+        cursors.push_back(cursor);
+    };
+    add("Fingertip", {44, 44}, [](engine::ui::Image& image) {
+        image.SetShape(engine::ui::ImageShape::Circle);
+        image.SetColor(engine::Color(1, 1, 1, 0.8f));
+    });
+    add("Ring", {56, 56}, [](engine::ui::Image& image) {
+        image.SetShape(engine::ui::ImageShape::Circle);
+        image.SetColor(engine::Color::FromBytes(255, 140, 66, 200));
+    });
+    add("Arrow", {40, 40}, [](engine::ui::Image& image) {
+        image.SetIcon(engine::ui::IconKind::ArrowUp);
+        image.SetColor(engine::Color(1, 1, 1, 1));
+    });
+    go->SetActive(false);
+    auto* cursor = go->AddComponent<Game::Scripts::Helpers::FakeCursor>();
+    cursor->SetCursors(cursors);
+    cursor->SetEnabled(enabled);
+    go->SetActive(true);
+}
+
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
@@ -368,9 +440,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
                                 GameContentTypes::GameOverPanel);
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
     hud->_upgradeController = upgrades;
-    engine::GameObject* common = ScreenCanvas("CommonUI", 10);
-    Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens::InstallCommonScreens(common, popups,
-                                                                                          overlays);
+    BuildCommonLayers(navigation, popups, overlays);
 
     // The cover that hides level swaps, over everything else.
     engine::GameObject* coverCanvas = ScreenCanvas("Cover", 20);
@@ -381,6 +451,8 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     coverImage->SetRaycastTarget(false);
     cover->AddComponent<CrossfadeBehaviour>();
 
+    if (options.rendered)
+        BuildFakeCursor(options.fakeCursor);
     BuildTutorials(world, ScreenCanvas("Hints", 5));
     world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
     Game::Scripts::Audio::GameSoundsController::InitializeAudio();
@@ -415,6 +487,7 @@ void ResetGameClassState() {
     UI::InfoPanel::ResetClassState();
     UI::ProgressBar::ResetClassState();
     Game::Scripts::Helpers::InputController::ResetClassState();
+    Game::Scripts::Helpers::SystemCursor::ResetClassState();
     CameraController::ResetClassState();
     CrossfadeBehaviour::ResetInstance();
     GameController::InsufficientFundOccured.Clear();

@@ -19,7 +19,8 @@ namespace nomfare {
 struct SceneOptions {
     std::vector<std::string> levels;  // level names in play order
     TavloGM::TavGmDeploymentSettings deployment;
-    bool rendered = true;  // a renderer draws the world (the debug panel and UI bridge are added)
+    bool rendered = true;     // a renderer draws the world (the debug panel and UI bridge are added)
+    bool fakeCursor = false;  // the recording cursor replaces the system one from the start
 };
 
 void BuildGameScene(engine::World& world, const SceneOptions& options);

@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
     app.add_option("--content", options.contentDir, "Folder with the game's content (levels/)");
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(16, 8192));
+    app.add_option("--level", options.startLevel, "Play from this player level (default: the stored one)")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--fake-cursor", options.fakeCursor,
+                 "Show the recording cursor instead of the system one (Space swaps, K and L pick)");
+    app.add_flag("--frame-times", options.recordFrameTimes,
+                 "Report the median and 99th percentile of the CPU time per frame");
     CLI11_PARSE(app, argc, argv);
     return nomfare::RunGame(options);
 }

@@ -276,14 +276,30 @@ void CommonScreens::RegisterPrefabs() {
     }
 }
 
+engine::Color CommonScreens::BackdropColor() {
+    return Backdrop;
+}
+
 void CommonScreens::InstallCommonScreens(engine::GameObject* parent, TavloNavigation::PopupManager* popups,
                                          TavloNavigation::OverlayManager* overlays) {
+    InstallCommonScreens(parent, parent, popups, overlays, false);
+}
+
+void CommonScreens::InstallCommonScreens(engine::GameObject* popupLayer, engine::GameObject* overlayLayer,
+                                         TavloNavigation::PopupManager* popups,
+                                         TavloNavigation::OverlayManager* overlays, bool sharedBackdrop) {
     RegisterPrefabs();
     for (const ScreenPrefab& screen : Screens()) {
         const engine::Prefab* prefab = engine::Resources::Load(PathOf(screen.contentType));
         if (!prefab)
             continue;
+        GameObject* parent = screen.isPopup ? popupLayer : overlayLayer;
         GameObject* object = engine::Instantiate(*prefab, parent ? parent->GetTransform() : nullptr);
+        if (sharedBackdrop) {
+            if (engine::Transform* backdrop = object->GetTransform()->Find("Backdrop"))
+                if (auto* image = backdrop->GetGameObject()->GetComponent<Image>())
+                    image->SetColor(engine::Color(Backdrop.r, Backdrop.g, Backdrop.b, 0));
+        }
         auto* view = object->GetComponent<TavloNavigation::ContentBase>();
         TavloNavigation::ContentManagerBase* manager =
             screen.isPopup ? static_cast<TavloNavigation::ContentManagerBase*>(popups) : overlays;

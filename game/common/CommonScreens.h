@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/render/Color.h"
+
 namespace engine {
 class GameObject;
 }
@@ -26,6 +28,14 @@ struct CommonScreens {
     // One hidden instance of every shared screen under `parent`, added to the two managers.
     static void InstallCommonScreens(engine::GameObject* parent, TavloNavigation::PopupManager* popups,
                                      TavloNavigation::OverlayManager* overlays);
+    // The same with the popups and overlays in their own layers, where a backdrop manager moves one
+    // shared dimming backdrop beneath the active view: the screens' own backdrops then only block
+    // touches and draw nothing, so the dimming is not doubled.
+    static void InstallCommonScreens(engine::GameObject* popupLayer, engine::GameObject* overlayLayer,
+                                     TavloNavigation::PopupManager* popups,
+                                     TavloNavigation::OverlayManager* overlays, bool sharedBackdrop);
+    // The dimming colour of the screens' backdrops (alpha is the strength).
+    static engine::Color BackdropColor();
     static std::string PathOf(const std::string& contentType) { return PathPrefix + contentType; }
 };
 

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "app/nomfare/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/ui/Image.h"
+#include "game/common/CommonScreens.h"
 #include "game/flow/PlayerData.h"
 #include "game/stats/PlayerStats.h"
+#include "navigation/Nav.h"
+#include "navigation/PopupManager.h"
+#include "navigation/PopupView.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -28,15 +36,24 @@ protected:
         return options;
     }
     // The stored player data as the next start reads it.
-    int StoredPlayerLevel() {
+    struct Stored {
+        int level = 0;
+        int coins = 0;
+        int mouth = 0;
+        int speed = 0;
+        int capacity = 0;
+    };
+    Stored StoredPlayer() {
         engine::testing::TestWorld world{0.1};
         engine::DataFolder::Set(folder.Path());
         engine::DeviceSettings::Reset();
         PlayerData::ResetStats();
         Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
-        const int level = PlayerData::PlayerLevel();
+        const Stored stored{PlayerData::PlayerLevel(), PlayerData::CurrencyAmount(),
+                            PlayerData::MouthUpgradeLevel(), PlayerData::SpeedUpgradeLevel(),
+                            PlayerData::CapacityUpgradeLevel()};
         Plugins::OrvStats::PlayerStats::Reset();
-        return level;
+        return stored;
     }
 
     engine::testing::TempFolder folder;
@@ -54,19 +71,104 @@ TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
 }
 
-TEST_F(GameBootTest, TheBotCompletesLevelOneAndLevelTwoLoadsAndIsStored) {
+TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
     nomfare::GameOptions options = Options();
     options.autoplay = true;
-    options.levels = 1;
-    options.frames = 20000;  // about 5.5 minutes of play at most
+    options.levels = 2;
+    options.frames = 40000;  // about 11 minutes of play at most
     nomfare::GameSummary summary;
     ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
     EXPECT_LT(summary.frames, options.frames) << "stopped by the level bound, not the frame bound";
-    EXPECT_EQ(summary.levelsCompleted, 1);
-    EXPECT_EQ(summary.levelsStarted, 2) << "level 2 was loaded after level 1";
-    EXPECT_EQ(summary.playerLevel, 2);
-    EXPECT_GT(summary.coins, 0) << "the level-end reward was claimed";
-    EXPECT_EQ(StoredPlayerLevel(), 2) << "the new level survives a restart";
+    EXPECT_EQ(summary.levelsCompleted, 2);
+    EXPECT_EQ(summary.levelsStarted, 3) << "level 3 was loaded after level 2";
+    EXPECT_EQ(summary.playerLevel, 3);
+    ASSERT_EQ(summary.levelSeconds.size(), 2u);
+    EXPECT_GT(summary.coinsSpent, 0) << "upgrades were bought";
+    EXPECT_GT(summary.mouthLevel, 1) << "a bigger mouth was needed for the second level's food";
+    EXPECT_EQ(summary.coinsEarned - summary.coinsSpent, summary.coins)
+        << "a fresh player starts with no coins";
+
+    const Stored stored = StoredPlayer();
+    EXPECT_EQ(stored.level, 3);
+    EXPECT_EQ(stored.coins, summary.coins);
+    EXPECT_EQ(stored.mouth, summary.mouthLevel);
+    EXPECT_EQ(stored.speed, summary.speedLevel);
+    EXPECT_EQ(stored.capacity, summary.capacityLevel);
+
+    // The next start carries on from there.
+    nomfare::GameOptions again = Options();
+    again.frames = 400;
+    nomfare::GameSummary restarted;
+    ASSERT_EQ(nomfare::RunGame(again, &restarted), 0);
+    EXPECT_EQ(restarted.levelsStarted, 1);
+    EXPECT_EQ(restarted.playerLevel, 3);
+    EXPECT_EQ(restarted.coins, summary.coins);
+    EXPECT_EQ(restarted.mouthLevel, summary.mouthLevel);
+    EXPECT_EQ(restarted.speedLevel, summary.speedLevel);
+    EXPECT_EQ(restarted.capacityLevel, summary.capacityLevel);
+    EXPECT_EQ(restarted.coinsEarned + restarted.coinsSpent, 0);
+}
+
+// A popup opened during play sits over the one shared backdrop, which the backdrop manager puts
+// first in the popup layer and hides again when the popup has closed; the popup's own backdrop
+// draws nothing, so the screen is dimmed once.
+TEST_F(GameBootTest, PopupsShareOneBackdropThatFollowsThem) {
+    using Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens;
+    nomfare::GameOptions options = Options();
+    options.frames = 700;
+    bool shownUnderPopup = false;
+    bool hiddenAfterClose = false;
+    float popupOwnAlpha = -1;
+    options.onFrame = [&](engine::World& world, long long frame) {
+        engine::GameObject* layer = world.Find("Popups");
+        ASSERT_NE(layer, nullptr);
+        engine::Transform* backdrop =
+            layer->GetTransform()->ChildCount() > 0 ? layer->GetTransform()->GetChild(0) : nullptr;
+        if (frame == 400) {
+            ASSERT_NE(TavloNavigation::Nav::Popup(), nullptr);
+            ASSERT_NE(TavloNavigation::Nav::Popup()->Open(CommonScreens::SettingsPopupType), nullptr);
+        } else if (frame == 460) {
+            shownUnderPopup = backdrop && backdrop->GetGameObject()->Name() == "Backdrop" &&
+                              backdrop->GetGameObject()->ActiveInHierarchy();
+            for (auto* view : world.FindObjectsOfType<TavloNavigation::PopupView>())
+                if (view->ContentType == CommonScreens::SettingsPopupType)
+                    if (engine::Transform* own = view->GetTransform()->Find("Backdrop"))
+                        popupOwnAlpha = own->GetGameObject()->GetComponent<engine::ui::Image>()->GetColor().a;
+            TavloNavigation::Nav::Popup()->Close();
+        } else if (frame == 640) {
+            engine::GameObject* shared = nullptr;
+            for (std::size_t i = 0; i < layer->GetTransform()->ChildCount(); ++i)
+                if (layer->GetTransform()->GetChild(i)->GetGameObject()->Name() == "Backdrop")
+                    shared = layer->GetTransform()->GetChild(i)->GetGameObject();
+            hiddenAfterClose = shared && !shared->ActiveSelf();
+        }
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_TRUE(shownUnderPopup);
+    EXPECT_EQ(popupOwnAlpha, 0.0f);
+    EXPECT_TRUE(hiddenAfterClose);
+}
+
+TEST(FrameTimeStatsTest, MedianAndNearestRankPercentile) {
+    std::vector<double> hundred;
+    for (int i = 1; i <= 100; ++i)
+        hundred.push_back(i);
+    std::vector<double> twoHundred;
+    for (int i = 200; i >= 1; --i)
+        twoHundred.push_back(i);
+    struct Case {
+        std::vector<double> values;
+        double median;
+        double p99;
+    };
+    const Case cases[] = {
+        {{}, 0, 0}, {{3}, 3, 3}, {{4, 1, 3, 2}, 2.5, 4}, {hundred, 50.5, 99}, {twoHundred, 100.5, 198},
+    };
+    for (const Case& c : cases) {
+        const nomfare::FrameTimeStats stats = nomfare::SummarizeFrameTimes(c.values);
+        EXPECT_DOUBLE_EQ(stats.median, c.median) << c.values.size() << " values";
+        EXPECT_DOUBLE_EQ(stats.p99, c.p99) << c.values.size() << " values";
+    }
 }
 
 }  // namespace

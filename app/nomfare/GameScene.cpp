@@ -455,7 +455,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
         BuildFakeCursor(options.fakeCursor);
     BuildTutorials(world, ScreenCanvas("Hints", 5));
     world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
-    Game::Scripts::Audio::GameSoundsController::InitializeAudio();
+    Game::Scripts::Audio::GameSoundsController::InitializeAudio(options.rendered);
     world.CreateGameObject("Sounds")->AddComponent<Game::Scripts::Audio::GameSoundsController>();
     InstallSeams(upgrades);
 

@@ -17,8 +17,9 @@ using engine::audio::SoundEffect;
 using Protokit::Game::Scripts::Controllers::CharacterController;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-void GameSoundsController::InitializeAudio() {
-    engine::audio::Audio::Initialize();
+void GameSoundsController::InitializeAudio(bool openDevice) {
+    if (openDevice)
+        engine::audio::Audio::Initialize();
     TavloTemplates::UI::Common::Scripts::Views::SettingsPopup::ApplyStoredVolume();
 }
 

@@ -22,9 +22,10 @@ public:
     using EffectPlayer = std::function<void(engine::audio::SoundEffect)>;
     static inline EffectPlayer Player;
 
-    // Opens the audio device and applies the stored sound setting; call once the stat store has
-    // loaded. Without an audio device the game simply stays silent.
-    static void InitializeAudio();
+    // Opens the audio device (unless `openDevice` is false, as in runs without a window) and
+    // applies the stored sound setting; call once the stat store has loaded. Without an audio
+    // device the game simply stays silent.
+    static void InitializeAudio(bool openDevice = true);
 
     void OnEnable() override;
     void OnDisable() override;

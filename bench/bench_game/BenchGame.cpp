@@ -1,0 +1,89 @@
+// CPU time of one frame of the game (fixed physics steps, routines, tweens, UI and the
+// game-management client included), headless, with the autoplay bot playing the level with the
+// most food. The player first plays the levels before it, so it arrives with the upgrades a
+// player would have; then every frame of the largest level is timed on the main thread and the
+// median and the 99th percentile are reported as counters (milliseconds).
+//
+// Run pinned to one core for the one-core figure: taskset -c 3 bench_game
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "app/nomfare/GameApp.h"
+#include "engine/content/LevelFile.h"
+#include "engine/log/Log.h"
+
+namespace {
+
+// The level with the most items, as a player level (1 = the first file in play order).
+int LargestLevel(const std::filesystem::path& folder, int* items) {
+    int best = 0;
+    int index = 0;
+    *items = 0;
+    for (const auto& path : engine::LevelFile::List(folder)) {
+        ++index;
+        const auto file = engine::LevelFile::Load(path);
+        if (file && file.level->TotalItemCount() > *items) {
+            *items = file.level->TotalItemCount();
+            best = index;
+        }
+    }
+    return best;
+}
+
+void BM_GameFrameOnLargestLevel(benchmark::State& state) {
+    const std::filesystem::path content = NOMFARE_CONTENT_DIR;
+    int items = 0;
+    const int level = LargestLevel(content / "levels", &items);
+    if (level == 0) {
+        state.SkipWithError("no level files");
+        return;
+    }
+    engine::Log::SetTerminalEnabled(false);
+    nomfare::FrameTimeStats stats;
+    long long frames = 0;
+    int completed = 0;
+    for (auto _ : state) {
+        const auto data =
+            std::filesystem::temp_directory_path() / ("nomfare-bench-game-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        nomfare::GameOptions options;
+        options.headless = true;
+        options.autoplay = true;
+        options.dataDir = data.string();
+        options.contentDir = content.string();
+        if (level > 1) {
+            options.levels = level - 1;  // arrive as a player who played the levels before
+            options.frames = 60000;
+            nomfare::RunGame(options);
+        }
+        options.levels = 1;
+        options.frames = 30000;
+        options.recordFrameTimes = true;
+        nomfare::GameSummary summary;
+        nomfare::RunGame(options, &summary);
+        stats = nomfare::SummarizeFrameTimes(summary.frameCpuSeconds);
+        frames = static_cast<long long>(summary.frameCpuSeconds.size());
+        completed = summary.levelsCompleted;
+        std::filesystem::remove_all(data, ec);
+    }
+    engine::Log::SetTerminalEnabled(true);
+    state.counters["level"] = level;
+    state.counters["items"] = items;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["completed"] = completed;
+    state.counters["median_ms"] = stats.median * 1e3;
+    state.counters["p99_ms"] = stats.p99 * 1e3;
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameFrameOnLargestLevel)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();

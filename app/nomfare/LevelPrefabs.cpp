@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/level/PileLayout.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -30,18 +31,7 @@ namespace nomfare {
 namespace {
 
 using Game::Scripts::Character::CharacterPrefabs;
-using Game::Scripts::Character::EdibleBehaviour;
 using Game::Scripts::Character::EdibleStackBehaviour;
-using Game::Scripts::Character::EdibleType;
-
-std::optional<EdibleType> EdibleFromName(const std::string& name) {
-    for (int i = 0; i < Game::Scripts::Character::EdibleTypeCount; ++i) {
-        const auto type = static_cast<EdibleType>(i);
-        if (Game::Scripts::Character::EdibleTypeName(type) == name)
-            return type;
-    }
-    return std::nullopt;
-}
 
 // Puts the level's sky up when the level wakes: the sky belongs to the level, the settings to the
 // world.
@@ -145,55 +135,24 @@ void LayOutPiles(engine::LevelData& level) {
         if (!pile.items.empty() || pile.count <= 0)
             continue;
         const auto type = EdibleFromName(pile.edible);
-        const engine::Prefab* edible =
-            type ? engine::Resources::Load(CharacterPrefabs::EdiblePath(*type)) : nullptr;
-        if (!edible) {
+        if (!type) {
             engine::Log::Errorf("level {}: pile {} has an unknown food \"{}\"", level.name, pile.name,
                                 pile.edible);
             continue;
         }
         const float spacing = CharacterPrefabs::RecipeOf(*type).radius * 2.4f;
-        using Kind = engine::LevelPileLayout::Kind;
-        const engine::LevelPileLayout& layout = pile.layout;
-        if (layout.kind == Kind::None) {
+        if (pile.layout.kind == engine::LevelPileLayout::Kind::None) {
             pile.items = Grid(pile.count, spacing);
             continue;
         }
-        // The organiser works at the origin on real items, far below the play field's objects' reach.
-        engine::GameObject* root = engine::GameObject::Create("PileLayout");
-        for (int i = 0; i < pile.count; ++i)
-            edible->Instantiate({static_cast<float>(i) * spacing, 0, 0}, glm::quat(1, 0, 0, 0),
-                                root->GetTransform());
-        auto* stack = root->AddComponent<EdibleStackBehaviour>();
-        stack->CollectEdibles();
-        bool ok = false;
-        switch (layout.kind) {
-            case Kind::Vertical:
-                ok = stack->OrganizeStackVertically();
-                break;
-            case Kind::Horizontal:
-                ok = stack->OrganizeStackHorizontally(layout.rowCount, layout.xOffset, layout.zOffset);
-                break;
-            case Kind::Circular:
-                ok = stack->OrganizeStackCircular(layout.circularRowCount, layout.radiusMultiplier,
-                                                  layout.distanceToCenter, layout.radiusOffset);
-                break;
-            case Kind::Triangular:
-                ok = stack->OrganizeStackTriangular(layout.triangularCount, layout.radiusMultiplier,
-                                                    layout.distanceToCenter, layout.radiusOffset);
-                break;
-            case Kind::None:
-                break;
-        }
-        stack->CollectEdibles();
-        for (EdibleBehaviour* item : stack->Edibles())
-            if (item && item->GetGameObject()->ActiveSelf())
-                pile.items.push_back(item->GetTransform()->Position());
-        if (!ok || pile.items.empty()) {
-            engine::Log::Warningf("level {}: pile {} laid out in a grid", level.name, pile.name);
+        PileLayoutResult laid = RunPileLayout(pile, pile.layout);
+        if (laid) {
+            pile.items = std::move(laid.positions);
+        } else {
+            engine::Log::Warningf("level {}: {}; pile laid out in a grid", level.name, laid.error);
             pile.items = Grid(pile.count, spacing);
         }
-        engine::GameObject::DestroyImmediate(root);
+        pile.count = static_cast<int>(pile.items.size());
     }
 }
 

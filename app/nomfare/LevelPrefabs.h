@@ -11,9 +11,9 @@
 
 namespace nomfare {
 
-// Lays out every pile whose items are not listed yet with its organiser layout, writing the item
-// positions (relative to the pile) back into `level`. Runs in the live world: the organiser works
-// on real items, which are destroyed again at once.
+// Gives every pile whose item positions are not stored in its file (the level tool stores them)
+// its positions now: its organiser layout run in the live world on real items, destroyed again at
+// once, or a plain grid. The positions (relative to the pile) and the count go into `level`.
 void LayOutPiles(engine::LevelData& level);
 
 // Registers the prefab of `level` under "Levels/Level_" + its name.

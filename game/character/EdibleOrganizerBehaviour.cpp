@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/content/LevelFile.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -83,6 +84,10 @@ bool EdibleOrganizerBehaviour::OrganizeStackHorizontally(const std::vector<Edibl
         engine::Log::Error(fmt::format("Horizontal layout needs at least one row, got {}", rowCount));
         return false;
     }
+    // Each row takes at least one item; with fewer items than rows the rest would continue a row
+    // from before the first item.
+    if (edibles.size() < static_cast<std::size_t>(rowCount))
+        return TooShort("Horizontal", static_cast<std::size_t>(rowCount), edibles.size());
     ResetStackPositions(edibles);
     const engine::Bounds bounds = FirstBounds(edibles);
     const float xStep = 2.0f * bounds.Max().y + 0.2f + xOffset;
@@ -122,6 +127,13 @@ bool EdibleOrganizerBehaviour::OrganizeStackCircular(std::vector<EdibleBehaviour
     std::size_t n = 0;
     for (int ring = 0; ring < circularRowCount; ++ring) {
         const float places = ringStep != 0.0f ? r * TwoPi * radiusMultiplier / ringStep : 0.0f;
+        // A ring may not ask for more items than a level's pile can hold (nor overflow the count).
+        if (std::isfinite(places) &&
+            static_cast<double>(n) + places > static_cast<double>(engine::LevelFile::MaxItemsPerPile)) {
+            engine::Log::Error(fmt::format("Circular layout would place more than {} edibles",
+                                           engine::LevelFile::MaxItemsPerPile));
+            return false;
+        }
         const int k = std::isfinite(places) ? static_cast<int>(places) : 0;
         if (k >= 1 && edibles.size() - n <= static_cast<std::size_t>(k)) {
             const engine::Prefab* prefab = engine::Resources::Load(first->PrefabPath);

@@ -192,6 +192,15 @@ void BuildPlayer(GameObject& root) {
                                  {-0.38f, -0.12f, 0.38f});
     GameObject* rightCheek = Part("RightCheek", face, engine::Primitives::Sphere(0.16f), Rgb(255, 150, 150),
                                   {0.38f, -0.12f, 0.38f});
+    // Hair over the crown and the back, a tuft on top and ears, so the head reads as a head from
+    // the follow camera behind it, too.
+    const Color hair = Rgb(92, 56, 38);
+    Part("Hair", face, engine::Primitives::Sphere(HeadRadius), hair, {0, 0.15f, -0.2f},
+         {1.04f, 0.86f, 0.92f});
+    Part("Tuft", face, engine::Primitives::Sphere(0.14f), hair, {0.05f, 0.66f, -0.05f}, {0.8f, 1.3f, 0.8f},
+         {0, 0, -20});
+    Part("LeftEar", face, engine::Primitives::Sphere(0.13f), skin, {-0.6f, 0.0f, 0.02f}, {0.6f, 1, 0.8f});
+    Part("RightEar", face, engine::Primitives::Sphere(0.13f), skin, {0.6f, 0.0f, 0.02f}, {0.6f, 1, 0.8f});
     GameObject* upperLip = Empty("UpperMouthPoint", face, {0, -0.05f, 0.56f});
     GameObject* lowerLip = Empty("LowerMouthPoint", face, {0, -0.35f, 0.5f});
     auto* blendShapes = headMesh->AddComponent<FaceBlendShapes>();

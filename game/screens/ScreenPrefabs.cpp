@@ -317,7 +317,7 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
 
 void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool leaderboardActive) {
     root.AddComponent<RectTransform>()->Stretch();
-    Image* backdrop = Paint(&root, Color{1, 1, 1, 0.95f}, ImageShape::Rect);
+    Image* backdrop = Paint(&root, Color{1, 1, 1, 0.97f}, ImageShape::Rect);
     backdrop->SetSprite(VerticalGradientSprite(Color::FromHex("3B3F8C"), Color::FromHex("1B1E3C")));
     auto* panel = root.AddComponent<GameOverPanel>();
     panel->_adsAvailable = adsAvailable;

@@ -17,7 +17,7 @@ constexpr glm::vec2 CardSize{210.0f, 250.0f};
 constexpr float CardGap = 24.0f;
 constexpr engine::Color CardColor = engine::Color::FromBytes(255, 255, 255, 235);
 constexpr engine::Color TitleColor = engine::Color::FromBytes(60, 64, 90);
-constexpr engine::Color PriceBadge = engine::Color::FromBytes(70, 170, 90);
+constexpr engine::Color PriceBadge = engine::Color::FromBytes(88, 196, 108);
 constexpr engine::Color CoinColor = engine::Color::FromBytes(255, 200, 40);
 
 engine::ui::Text* Label(engine::GameObject* parent, std::string name, const std::string& text,
@@ -46,6 +46,11 @@ T* Card(engine::GameObject* row, const std::string& name, const std::string& tit
     background->SetColor(CardColor);
     auto* button = card->AddComponent<engine::ui::Button>();
     button->SetTargetGraphic(background);
+    // A card that cannot be bought stays nearly opaque, so its title and price stay readable
+    // over the level; the greyed price badge says it is out of reach.
+    engine::ui::Selectable::ColorBlock colors = button->Colors();
+    colors.disabled = engine::Color(0.86f, 0.86f, 0.86f, 0.92f);
+    button->SetColors(colors);
 
     Label(card, "Title", title, {0.0f, 80.0f}, {190.0f, 50.0f}, 30.0f, TitleColor);
     engine::ui::Text* level =
@@ -69,7 +74,8 @@ T* Card(engine::GameObject* row, const std::string& name, const std::string& tit
     iconImage->SetTint(CoinColor);
 
     engine::ui::Text* price =
-        Label(badge, "Price", "", {20.0f, 0.0f}, {110.0f, 56.0f}, 32.0f, engine::Color::White());
+        Label(badge, "Price", "", {24.0f, 0.0f}, {104.0f, 56.0f}, 28.0f, engine::Color::White());
+    price->SetOutline(engine::Color(0.08f, 0.12f, 0.1f, 0.85f), 2.5f);
 
     auto* upgrade = card->AddComponent<T>();
     upgrade->SetParts(button, price, level, icon, badgeImage, iconImage);

@@ -11,6 +11,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
 #include "game/character/CharacterSeams.h"
 #include "game/character/EdibleBehaviour.h"
@@ -69,6 +72,44 @@ std::vector<EdibleBehaviour*> AutoplayBot::PiledFood(engine::Component& level) {
     return piled;
 }
 
+glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::vec3& target) {
+    // Walls stand on the floor; a ray at their middle height finds the one in the way.
+    constexpr float RayHeight = 0.5f;
+    constexpr float Margin = 1.3f;  // the head's radius and some room
+    const engine::LayerMask walls{engine::LayerMask::GetMask({"Wall"})};
+    const glm::vec3 origin(position.x, RayHeight, position.z);
+    const glm::vec3 goal(target.x, RayHeight, target.z);
+    const float length = glm::distance(origin, goal);
+    if (length < 0.1f)
+        return target;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(origin, (goal - origin) / length, hit, length, walls) || !hit.collider)
+        return target;
+    // Head for the corner of the wall (widened by the margin) that makes the shortest way round
+    // and can be reached in a straight line.
+    const engine::Collider* wall = hit.collider;
+    const engine::Bounds bounds = wall->GetBounds();
+    const glm::vec3 lo = bounds.Min() - glm::vec3(Margin), hi = bounds.Max() + glm::vec3(Margin);
+    glm::vec3 best = target;
+    float bestLength = std::numeric_limits<float>::max();
+    for (const glm::vec3 corner : {glm::vec3(lo.x, RayHeight, lo.z), glm::vec3(lo.x, RayHeight, hi.z),
+                                   glm::vec3(hi.x, RayHeight, lo.z), glm::vec3(hi.x, RayHeight, hi.z)}) {
+        const float toCorner = glm::distance(origin, corner);
+        if (toCorner < 0.3f)
+            continue;  // already there: the next corner or the target itself is the way on
+        engine::RaycastHit blocked;
+        if (engine::Physics::Raycast(origin, (corner - origin) / toCorner, blocked, toCorner, walls) &&
+            blocked.collider == wall)
+            continue;
+        const float way = toCorner + glm::distance(corner, goal);
+        if (way < bestLength) {
+            bestLength = way;
+            best = glm::vec3(corner.x, target.y, corner.z);
+        }
+    }
+    return best;
+}
+
 void AutoplayBot::Press() {
     CharacterSeams::PointerUp.Raise();
     CharacterSeams::PointerDown.Raise(glm::vec2(0));
@@ -85,14 +126,20 @@ void AutoplayBot::Update() {
     if (!panels)
         return;
     if (panels->CompareActiveContentType(GameContentTypes::GameOverPanel)) {
-        // Claim the reward once the screen offers it.
-        if (_sinceClaim < 0.5f)
-            return;
-        _sinceClaim = 0;
-        for (auto* panel : GetWorld().FindObjectsOfType<Game::Scripts::UI::GameOverPanel>())
-            if (engine::ui::Button* claim = panel->ClaimButton();
-                claim && claim->GetGameObject()->ActiveInHierarchy())
+        // Claim the reward once the screen has offered it for a moment, as a player reading it would.
+        bool offered = false;
+        for (auto* panel : GetWorld().FindObjectsOfType<Game::Scripts::UI::GameOverPanel>()) {
+            engine::ui::Button* claim = panel->ClaimButton();
+            if (!claim || !claim->GetGameObject()->ActiveInHierarchy())
+                continue;
+            offered = true;
+            if (_sinceClaim >= 1.5f) {
+                _sinceClaim = 0;
                 claim->Press();
+            }
+        }
+        if (!offered)
+            _sinceClaim = 0;
         return;
     }
     if (panels->CompareActiveContentType(GameContentTypes::InGamePanel))
@@ -154,6 +201,8 @@ void AutoplayBot::PlayLevel() {
     const bool buttonsShown =
         upgrades && upgrades->MouthButton() && upgrades->MouthButton()->GetGameObject()->ActiveInHierarchy();
     if (buttonsShown && !player->CanMove()) {
+        if (!_inUpgrades)
+            _sinceBuy = -0.6f;  // look at the prices for a moment first
         _inUpgrades = true;
         if (_sinceBuy < 0.4f)
             return;
@@ -232,12 +281,19 @@ void AutoplayBot::PlayLevel() {
     }
     if (goal != _goal) {
         _goal = goal;
+        _goalSince = now;
         engine::Log::Infof("autoplay: heading for {}", goal);
+    } else if (now - _goalSince > 30.0) {
+        // A long time on one goal is worth a line: where the bot is and what it aims at.
+        _goalSince = now;
+        engine::Log::Infof(
+            "autoplay: still heading for {} from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}), can move {}", goal,
+            position.x, position.z, target.x, target.z, player->CanMove());
     }
     if (!haveTarget)
         return;
 
-    glm::vec2 to = Flat(target) - Flat(position);
+    glm::vec2 to = Flat(RouteAroundWalls(position, target)) - Flat(position);
     if (glm::length(to) < 0.05f)
         return;
     to = glm::normalize(to);

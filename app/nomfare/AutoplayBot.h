@@ -31,6 +31,8 @@ private:
     void PlayLevel();
     void Press();
     static std::vector<Game::Scripts::Character::EdibleBehaviour*> PiledFood(engine::Component& level);
+    // Where to steer for `target`: the target itself, or the near corner of a wall in the way.
+    static glm::vec3 RouteAroundWalls(const glm::vec3& position, const glm::vec3& target);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;
@@ -46,6 +48,7 @@ private:
     bool _inUpgrades = false;
     const void* _level = nullptr;
     const char* _goal = "";
+    double _goalSince = 0;
     engine::Ref<Game::Scripts::Character::EdibleBehaviour> _food;
     std::map<const void*, float> _skipped;  // food given up on, until this time
 };

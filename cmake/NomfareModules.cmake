@@ -1,3 +1,54 @@
+# Precompiled headers. Most of the compile time of a translation unit goes into the same
+# third-party and standard headers (GoogleTest, nlohmann/json, fmt, glm, the containers), so they
+# are parsed once per build into a shared header that every module and test reuses: one for
+# libraries and programs, one with GoogleTest added for tests. A header set only serves code built
+# with the same flags, which holds here because the compile options are set once for the whole
+# tree; a mismatch shows up as an "invalid-pch" warning (an error in CI). The headers are forced in
+# ahead of each file's own includes, so keep files including what they use: a build with
+# -DNOMFARE_PCH=OFF checks that.
+option(NOMFARE_PCH "Share precompiled third-party and standard headers between targets" ON)
+
+set(NOMFARE_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdlib> <cstring>
+  <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <unordered_map> <unordered_set> <utility> <variant> <vector>
+  <fmt/format.h> <nlohmann/json.hpp> <glm/vec2.hpp> <glm/vec3.hpp> <glm/vec4.hpp> <glm/mat4x4.hpp>
+  <glm/geometric.hpp> <glm/gtc/quaternion.hpp>)
+set(NOMFARE_PCH_TEST_HEADERS ${NOMFARE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+
+# The two holder targets; called once from the top-level folder so they get its compile options.
+function(nomfare_define_pch)
+  if(NOT NOMFARE_PCH)
+    return()
+  endif()
+  set(stub ${PROJECT_BINARY_DIR}/nomfare_pch_stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// Holds the shared precompiled headers.\n")
+  add_library(nomfare_pch OBJECT ${stub})
+  target_link_libraries(nomfare_pch PRIVATE fmt::fmt nlohmann_json::nlohmann_json glm::glm)
+  target_precompile_headers(nomfare_pch PRIVATE ${NOMFARE_PCH_HEADERS})
+  if(NOMFARE_BUILD_TESTS)
+    add_library(nomfare_pch_test OBJECT ${stub})
+    target_link_libraries(nomfare_pch_test PRIVATE fmt::fmt nlohmann_json::nlohmann_json glm::glm GTest::gmock)
+    target_precompile_headers(nomfare_pch_test PRIVATE ${NOMFARE_PCH_TEST_HEADERS})
+  endif()
+endfunction()
+
+# nomfare_use_pch(<target> [TEST]): compile <target> against the shared precompiled headers.
+# The target also gets the definitions those headers were built with (fmt's shared-library
+# switch), whether or not it links fmt itself, so the shared header stays valid for it.
+function(nomfare_use_pch name)
+  if(NOT NOMFARE_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(P "TEST" "" "" ${ARGN})
+  if(P_TEST)
+    target_precompile_headers(${name} REUSE_FROM nomfare_pch_test)
+  else()
+    target_precompile_headers(${name} REUSE_FROM nomfare_pch)
+  endif()
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
+endfunction()
+
 # nomfare_module(<target> DIR <folder> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
 # as "<layer>/<folder>/<File>.h" from the repository root.
@@ -8,12 +59,22 @@ function(nomfare_module name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    nomfare_use_pch(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
 endfunction()
+
+# Test programs are unity builds: their files are compiled together in batches of eight, so
+# GoogleTest, the JSON library and the templates the tests share are instantiated once per batch
+# instead of once per file (about half of the tests' compile time). Files of one test folder can
+# then clash: two helpers of the same name in anonymous namespaces, or a fixture holding a type
+# from an anonymous namespace (-Wsubobject-linkage, as for a header). Give such helpers distinct
+# names, or turn the unity build off for that one program in its CMakeLists.txt:
+#   set_target_properties(test_<layer>_<sub> PROPERTIES UNITY_BUILD OFF)
+option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
 # nomfare_test(<target> DIR <folder> [DEPS <targets...>])
 # One GoogleTest executable per test folder, each test registered with CTest.
@@ -26,6 +87,10 @@ function(nomfare_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  nomfare_use_pch(${name} TEST)
+  if(NOMFARE_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
@@ -39,4 +104,38 @@ function(nomfare_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# Gives the shared precompiled headers to every other C++ target of the tree (the programs, the
+# benchmarks, libraries declared by hand), so a new one gets them without asking. Called once at
+# the end of the top-level CMakeLists.txt.
+function(nomfare_use_pch_everywhere)
+  if(NOT NOMFARE_PCH)
+    return()
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
+         OR target MATCHES "^nomfare_pch")
+        continue()
+      endif()
+      get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      if(reuse OR own)
+        continue()
+      endif()
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      if(libs MATCHES "GTest::" AND NOMFARE_BUILD_TESTS)
+        nomfare_use_pch(${target} TEST)
+      else()
+        nomfare_use_pch(${target})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

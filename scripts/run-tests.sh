@@ -8,4 +8,6 @@ scripts/setup.sh
 # shellcheck disable=SC2086
 cmake --preset "$preset" ${NOMFARE_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" -j"$(nproc)"
+# Many tests spend their time waiting on loopback peers and real timeouts rather than on the CPU,
+# so twice as many run at once as there are cores.
+ctest --preset "$preset" -j"$(( $(nproc) * 2 ))"

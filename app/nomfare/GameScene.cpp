@@ -1,5 +1,6 @@
 #include "app/nomfare/GameScene.h"
 
+#include <algorithm>
 #include <memory>
 
 // First: the leaderboard headers name "Game::" from inside another namespace.
@@ -286,6 +287,48 @@ void InstallSeams(Economy::UpgradeController* upgrades) {
     Character::CharacterWiring::Install();
 }
 
+// A pointing hand drawn from rounded shapes, its fingertip at the centre of `hand` (where the
+// hints place it), with a soft shadow so it stands out on a light floor.
+void BuildHandShape(engine::GameObject* hand) {
+    using engine::ui::Rt;
+    struct Piece {
+        const char* name;
+        glm::vec2 position;
+        glm::vec2 size;
+        float angle;
+    };
+    const Piece pieces[] = {
+        {"Finger", {0, -38}, {44, 104}, 0},
+        {"Palm", {18, -118}, {112, 100}, 0},
+        {"Thumb", {-44, -104}, {40, 76}, 35},
+        {"Knuckles", {44, -78}, {64, 46}, 0},
+    };
+    auto add = [&](const Piece& piece, glm::vec2 offset, engine::Color color, const std::string& suffix) {
+        engine::GameObject* part = engine::ui::CreateUiObject(piece.name + suffix, hand);
+        Rt(part)->SetAnchoredPosition(piece.position + offset);
+        Rt(part)->SetSizeDelta(piece.size);
+        part->GetTransform()->SetLocalEulerAngles({0, 0, piece.angle});
+        auto* image = part->AddComponent<engine::ui::Image>();
+        image->SetShape(engine::ui::ImageShape::RoundedRect);
+        image->SetCornerRadius(std::min(piece.size.x, piece.size.y) * 0.5f);
+        image->SetColor(color);
+        image->SetRaycastTarget(false);
+    };
+    for (const Piece& piece : pieces)
+        add(piece, {7, -7}, engine::Color(0.1f, 0.12f, 0.2f, 0.28f), "Shadow");
+    for (const Piece& piece : pieces)
+        add(piece, {0, 0}, engine::Color(1, 1, 1, 0.96f), "");
+    // The touch ring under the fingertip.
+    engine::GameObject* ring = engine::ui::CreateUiObject("TouchRing", hand);
+    Rt(ring)->SetAnchoredPosition({0, 20});
+    Rt(ring)->SetSizeDelta({70, 70});
+    auto* ringImage = ring->AddComponent<engine::ui::Image>();
+    ringImage->SetShape(engine::ui::ImageShape::Circle);
+    ringImage->SetColor(engine::Color::FromBytes(255, 140, 66, 150));
+    ringImage->SetRaycastTarget(false);
+    ring->GetTransform()->SetAsFirstSibling();
+}
+
 // A hidden hand hint with its caption, as the tutorials play it.
 template <typename Hint>
 Hint* MakeHint(const char* name, engine::GameObject* canvas) {
@@ -296,17 +339,16 @@ Hint* MakeHint(const char* name, engine::GameObject* canvas) {
     engine::GameObject* hand = engine::ui::CreateUiObject("Hand", go);
     Rt(hand)->SetAnchors({0.5f, 0.3f}, {0.5f, 0.3f});
     Rt(hand)->SetSizeDelta({130, 130});
-    auto* handImage = hand->AddComponent<engine::ui::Image>();
-    handImage->SetShape(engine::ui::ImageShape::Circle);
-    handImage->SetColor(engine::Color(1, 1, 1, 0.85f));
-    handImage->SetRaycastTarget(false);
+    BuildHandShape(hand);
     hint->HandImage = Rt(hand);
     engine::GameObject* caption = engine::ui::CreateUiObject("Caption", go);
-    Rt(caption)->SetAnchors({0.5f, 0.45f}, {0.5f, 0.45f});
+    Rt(caption)->SetAnchors({0.5f, 0.7f}, {0.5f, 0.7f});
     Rt(caption)->SetSizeDelta({900, 120});
     auto* text = caption->AddComponent<engine::ui::Text>();
     text->SetFontSize(64);
     text->SetColor(engine::Color::FromBytes(52, 58, 92));  // dark on the light floor
+    text->SetOutline(engine::Color(1, 1, 1, 0.9f), 3.0f);
+    text->SetBold(true);
     text->SetAlignment(engine::ui::TextAlignment::Center);
     text->SetVerticalAlignment(engine::ui::TextVerticalAlignment::Middle);
     text->SetRaycastTarget(false);

@@ -645,6 +645,7 @@ void Renderer::Impl::DrawTrails(World& world, Camera& camera) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         Count(static_cast<GLsizei>(indices.size()), 1);
     }
+    glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }
@@ -680,7 +681,10 @@ std::u32string DecodeUtf8(const std::string& text) {
 
 void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
     constexpr int kPixelSize = 48;  // glyphs are rasterised at this size and scaled into the world
-    std::map<const ui::UiBitmap*, std::pair<std::vector<ColoredVertex>, std::vector<std::uint32_t>>> groups;
+    // Grouped by atlas and by whether the group is drawn over the scene (on-top labels go last).
+    std::map<std::pair<bool, const ui::UiBitmap*>,
+             std::pair<std::vector<ColoredVertex>, std::vector<std::uint32_t>>>
+        groups;
     std::vector<std::shared_ptr<const ui::UiBitmap>> atlases;
     const Transform* cameraTransform = camera.GetTransform();
     for (TextLabel* label : RenderScene::Of(world).Labels()) {
@@ -729,29 +733,48 @@ void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
         }
         const std::shared_ptr<const ui::UiBitmap> atlas = font->Atlas();
         atlases.push_back(atlas);
-        auto& [vertices, indices] = groups[atlas.get()];
+        auto& [vertices, indices] = groups[{label->onTop, atlas.get()}];
         const float lineHeight = font->LineHeight(static_cast<float>(kPixelSize));
         const float ascent = font->Ascent(static_cast<float>(kPixelSize));
         const float blockHeight = lineHeight * static_cast<float>(lineWidths.size());
-        const glm::vec4 color = Rgba(label->color);
         const glm::vec3 origin = t->Position();
-        for (const Quad& q : quads) {
-            const float width = lineWidths[static_cast<std::size_t>(q.line)];
-            const float shiftX = label->alignment == TextLabelAlignment::Left    ? 0.0f
-                                 : label->alignment == TextLabelAlignment::Right ? -width
-                                                                                 : -width * 0.5f;
-            // Baseline of the line, with the whole block centred vertically on the object.
-            const float baseline = blockHeight * 0.5f - ascent - lineHeight * static_cast<float>(q.line);
-            auto corner = [&](float x, float y) {
-                return origin + (right * (x + shiftX) + up * (y + baseline)) * scale;
-            };
-            const auto base = static_cast<std::uint32_t>(vertices.size());
-            vertices.push_back({corner(q.min.x, q.max.y), color, {q.uvMin.x, q.uvMin.y}});
-            vertices.push_back({corner(q.max.x, q.max.y), color, {q.uvMax.x, q.uvMin.y}});
-            vertices.push_back({corner(q.max.x, q.min.y), color, {q.uvMax.x, q.uvMax.y}});
-            vertices.push_back({corner(q.min.x, q.min.y), color, {q.uvMin.x, q.uvMax.y}});
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        // The outline is the text drawn in the rim colour at eight offsets around each glyph,
+        // before the text itself so the fill lies over it.
+        struct Pass {
+            glm::vec2 offset;
+            glm::vec4 color;
+        };
+        std::vector<Pass> passes;
+        if (label->outlineWidth > 0) {
+            const float rim = label->outlineWidth / scale;
+            const glm::vec4 rimColor = Rgba(label->outlineColor);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx != 0 || dy != 0)
+                        passes.push_back({glm::normalize(glm::vec2(dx, dy)) * rim, rimColor});
         }
+        passes.push_back({glm::vec2(0.0f), Rgba(label->color)});
+        for (const Pass& pass : passes)
+            for (const Quad& q : quads) {
+                const glm::vec4 color = pass.color;
+                const float width = lineWidths[static_cast<std::size_t>(q.line)];
+                const float shiftX = label->alignment == TextLabelAlignment::Left    ? 0.0f
+                                     : label->alignment == TextLabelAlignment::Right ? -width
+                                                                                     : -width * 0.5f;
+                // Baseline of the line, with the whole block centred vertically on the object.
+                const float baseline = blockHeight * 0.5f - ascent - lineHeight * static_cast<float>(q.line);
+                auto corner = [&](float x, float y) {
+                    return origin +
+                           (right * (x + shiftX + pass.offset.x) + up * (y + baseline + pass.offset.y)) *
+                               scale;
+                };
+                const auto base = static_cast<std::uint32_t>(vertices.size());
+                vertices.push_back({corner(q.min.x, q.max.y), color, {q.uvMin.x, q.uvMin.y}});
+                vertices.push_back({corner(q.max.x, q.max.y), color, {q.uvMax.x, q.uvMin.y}});
+                vertices.push_back({corner(q.max.x, q.min.y), color, {q.uvMax.x, q.uvMax.y}});
+                vertices.push_back({corner(q.min.x, q.min.y), color, {q.uvMin.x, q.uvMax.y}});
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            }
     }
     if (groups.empty())
         return;
@@ -759,10 +782,13 @@ void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(coloredVao);
-    for (auto& [atlas, geometry] : groups) {
+    for (auto& [key, geometry] : groups) {
+        const auto& [onTop, atlas] = key;
         auto& [vertices, indices] = geometry;
         if (indices.empty())
             continue;
+        if (onTop)
+            glDisable(GL_DEPTH_TEST);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, UiTexture(*atlas));
         glBindBuffer(GL_ARRAY_BUFFER, coloredVbo);
@@ -773,6 +799,7 @@ void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         Count(static_cast<GLsizei>(indices.size()), 1);
     }
+    glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }

@@ -26,6 +26,12 @@ public:
     // Faces the camera; otherwise it lies in the object's XY plane, read from its -Z side.
     bool billboard = true;
     bool bold = false;
+    // A rim of `outlineColor` this wide (world units) around each glyph; 0 draws none.
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color::Black();
+    // Drawn over the scene rather than hidden behind what stands in front of it (floating
+    // rewards and prices that must stay readable).
+    bool onTop = false;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -116,6 +116,11 @@ void BuildExchangeArea(engine::GameObject& root) {
     text->size = 0.8f;
     text->bold = true;
     text->color = ExchangeAreaBehaviour::PointColor;
+    // The payout floats through the coins leaving the belt: a dark rim and drawing over them keep
+    // it readable.
+    text->outlineWidth = 0.05f;
+    text->outlineColor = engine::Color(0.05f, 0.25f, 0.08f, 1.0f);
+    text->onTop = true;
     label->SetActive(false);
 
     auto* area = root.AddComponent<ExchangeAreaBehaviour>();

@@ -1,7 +1,7 @@
 #include "app/nomfare/AutoplayBot.h"
 
 #include <algorithm>
-
+#include <array>
 #include <limits>
 
 // First: the leaderboard headers name "Game::" from inside another namespace.
@@ -85,26 +85,42 @@ glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::ve
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, (goal - origin) / length, hit, length, walls) || !hit.collider)
         return target;
-    // Head for the corner of the wall (widened by the margin) that makes the shortest way round
-    // and can be reached in a straight line.
+    // Head for the corner of the wall (widened by the margin) that starts the shortest way round:
+    // from a corner the goal is either in sight or in sight of a neighbouring corner.
     const engine::Collider* wall = hit.collider;
     const engine::Bounds bounds = wall->GetBounds();
     const glm::vec3 lo = bounds.Min() - glm::vec3(Margin), hi = bounds.Max() + glm::vec3(Margin);
+    const std::array<glm::vec3, 4> corners = {
+        glm::vec3(lo.x, RayHeight, lo.z), glm::vec3(lo.x, RayHeight, hi.z), glm::vec3(hi.x, RayHeight, hi.z),
+        glm::vec3(hi.x, RayHeight, lo.z)};
+    auto blockedByWall = [&](const glm::vec3& from, const glm::vec3& to) {
+        const float distance = glm::distance(from, to);
+        engine::RaycastHit blocked;
+        return distance > 0.01f &&
+               engine::Physics::Raycast(from, (to - from) / distance, blocked, distance, walls) &&
+               blocked.collider == wall;
+    };
+    auto onwardFrom = [&](std::size_t i) {
+        const glm::vec3& corner = corners[i];
+        if (!blockedByWall(corner, goal))
+            return glm::distance(corner, goal);
+        float shortest = std::numeric_limits<float>::max();
+        for (const std::size_t next : {(i + 1) % 4, (i + 3) % 4})
+            if (!blockedByWall(corners[next], goal))
+                shortest = std::min(
+                    shortest, glm::distance(corner, corners[next]) + glm::distance(corners[next], goal));
+        return shortest;
+    };
     glm::vec3 best = target;
     float bestLength = std::numeric_limits<float>::max();
-    for (const glm::vec3 corner : {glm::vec3(lo.x, RayHeight, lo.z), glm::vec3(lo.x, RayHeight, hi.z),
-                                   glm::vec3(hi.x, RayHeight, lo.z), glm::vec3(hi.x, RayHeight, hi.z)}) {
-        const float toCorner = glm::distance(origin, corner);
-        if (toCorner < 0.3f)
-            continue;  // already there: the next corner or the target itself is the way on
-        engine::RaycastHit blocked;
-        if (engine::Physics::Raycast(origin, (corner - origin) / toCorner, blocked, toCorner, walls) &&
-            blocked.collider == wall)
-            continue;
-        const float way = toCorner + glm::distance(corner, goal);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const float toCorner = glm::distance(origin, corners[i]);
+        if (toCorner < 0.3f || blockedByWall(origin, corners[i]))
+            continue;  // already there (the way on starts from here) or out of sight
+        const float way = toCorner + onwardFrom(i);
         if (way < bestLength) {
             bestLength = way;
-            best = glm::vec3(corner.x, target.y, corner.z);
+            best = glm::vec3(corners[i].x, target.y, corners[i].z);
         }
     }
     return best;

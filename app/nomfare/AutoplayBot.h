@@ -27,12 +27,14 @@ public:
     // The direction the bot steers in (x right, y forward), read by the character each step.
     glm::vec2 Direction() const { return _direction; }
 
+    // Where to steer for `target`: the target itself, or the corner of a wall in the way (on the
+    // "Wall" layer, widened by the head's room) that starts the shortest way round it.
+    static glm::vec3 RouteAroundWalls(const glm::vec3& position, const glm::vec3& target);
+
 private:
     void PlayLevel();
     void Press();
     static std::vector<Game::Scripts::Character::EdibleBehaviour*> PiledFood(engine::Component& level);
-    // Where to steer for `target`: the target itself, or the near corner of a wall in the way.
-    static glm::vec3 RouteAroundWalls(const glm::vec3& position, const glm::vec3& target);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;

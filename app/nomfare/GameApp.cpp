@@ -27,6 +27,7 @@
 #include "engine/storage/DeviceSettings.h"
 #include "engine/ui/UiSystem.h"
 #include "game/character/CharacterPrefabs.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/PlayerData.h"
 #include "game/flow/StatKeys.h"
 #include "game/input/SystemCursor.h"
@@ -205,6 +206,21 @@ std::string LevelTimes(const std::vector<double>& seconds) {
     return text.empty() ? "none" : text;
 }
 
+// Starts play at `playerLevel`. A profile that jumps ahead of where it has played gets at least the
+// mouth a player arriving there has, so the jump does not strand it with nothing to eat.
+void JumpToLevel(int playerLevel, const std::vector<RegisteredLevel>& levels) {
+    PlayerData::SetPlayerLevel(playerLevel);
+    if (levels.empty())
+        return;
+    const RegisteredLevel& level = levels[static_cast<std::size_t>(playerLevel - 1) % levels.size()];
+    const int needed =
+        std::min(ArrivalMouthLevel(level), Game::Scripts::Models::GameConfig::MaxMouthUpgradeLevel);
+    if (PlayerData::MouthUpgradeLevel() < needed) {
+        PlayerData::SetMouthUpgradeLevel(needed);
+        engine::Log::Infof("nomfare: mouth raised to level {} for level {}", needed, playerLevel);
+    }
+}
+
 }  // namespace
 
 FrameTimeStats SummarizeFrameTimes(std::vector<double> seconds) {
@@ -310,7 +326,9 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         world.Service<engine::Screen>().SetTargetFrameRate(60);
 
         Game::Scripts::Character::CharacterPrefabs::Register();
-        scene.levels = RegisterLevels(LevelFolder(options));
+        const std::vector<RegisteredLevel> levels = RegisterLevels(LevelFolder(options));
+        for (const RegisteredLevel& level : levels)
+            scene.levels.push_back(level.name);
         scene.rendered = window != nullptr;
         scene.fakeCursor = options.fakeCursor;
         if (window) {
@@ -325,7 +343,7 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
             watch.Install(world);
             BuildGameScene(world, scene);
             if (options.startLevel > 0)
-                PlayerData::SetPlayerLevel(options.startLevel);
+                JumpToLevel(options.startLevel, levels);
             watch.WatchCurrency();
             if (options.autoplay)
                 world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();

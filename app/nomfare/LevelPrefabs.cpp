@@ -1,6 +1,7 @@
 #include "app/nomfare/LevelPrefabs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -163,25 +164,42 @@ void RegisterLevelPrefab(const engine::LevelData& level) {
         [data](engine::GameObject& root) { BuildLevel(root, *data); });
 }
 
-std::vector<std::string> RegisterLevels(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
+std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder) {
+    std::vector<RegisteredLevel> levels;
     for (const std::filesystem::path& path : engine::LevelFile::List(folder)) {
         auto result = engine::LevelFile::Load(path);
         if (!result)
             continue;
         LayOutPiles(*result.level);
         RegisterLevelPrefab(*result.level);
-        names.push_back(result.level->name);
+        RegisteredLevel entry{result.level->name, {}};
+        for (const engine::LevelPile& pile : result.level->piles)
+            if (const auto type = EdibleFromName(pile.edible); type && !pile.items.empty())
+                entry.foodSizes.push_back(CharacterPrefabs::RecipeOf(*type).size);
+        std::sort(entry.foodSizes.begin(), entry.foodSizes.end());
+        entry.foodSizes.erase(std::unique(entry.foodSizes.begin(), entry.foodSizes.end()),
+                              entry.foodSizes.end());
+        levels.push_back(std::move(entry));
     }
     // Level_1 .. Level_n in number order when the names are numbers.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const bool na = !a.empty() && std::all_of(a.begin(), a.end(), ::isdigit);
-        const bool nb = !b.empty() && std::all_of(b.begin(), b.end(), ::isdigit);
-        if (na && nb)
-            return std::stoll(a) < std::stoll(b);
-        return a < b;
+    auto numeric = [](const std::string& name) {
+        return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
+    };
+    std::stable_sort(levels.begin(), levels.end(), [&](const RegisteredLevel& a, const RegisteredLevel& b) {
+        if (numeric(a.name) && numeric(b.name))
+            return std::stoll(a.name) < std::stoll(b.name);
+        return a.name < b.name;
     });
-    return names;
+    return levels;
+}
+
+int ArrivalMouthLevel(const RegisteredLevel& level) {
+    if (level.foodSizes.empty())
+        return 1;
+    const std::size_t kinds = level.foodSizes.size();
+    const float size = level.foodSizes[kinds >= 2 ? kinds - 2 : 0];
+    // The character's mouth is five size units per mouth upgrade level.
+    return std::max(1, static_cast<int>(std::ceil(size / 5.0f)));
 }
 
 }  // namespace nomfare

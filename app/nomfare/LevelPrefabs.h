@@ -19,8 +19,17 @@ void LayOutPiles(engine::LevelData& level);
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
 
-// Reads, lays out and registers every level file of `folder`; returns the level names in play
-// order (sorted by file name). Files that cannot be read are logged and left out.
-std::vector<std::string> RegisterLevels(const std::filesystem::path& folder);
+struct RegisteredLevel {
+    std::string name;
+    std::vector<float> foodSizes;  // the sizes of the kinds of food it offers, smallest first, once each
+};
+
+// Reads, lays out and registers every level file of `folder`; returns the levels in play order
+// (sorted by file name). Files that cannot be read are logged and left out.
+std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder);
+
+// The mouth upgrade level a player arriving at `level` in ordinary play has at least: every kind of
+// its food but the biggest fits (the biggest is what the level's coins are for).
+int ArrivalMouthLevel(const RegisteredLevel& level);
 
 }  // namespace nomfare

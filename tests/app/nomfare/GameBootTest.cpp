@@ -109,6 +109,27 @@ TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
     EXPECT_EQ(restarted.coinsEarned + restarted.coinsSpent, 0);
 }
 
+// Jumping to a level gives the mouth a player arriving there has (every kind of its food but the
+// biggest fits), so the jump leaves something to eat; a bigger stored mouth is kept.
+TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
+    struct Case {
+        int level;
+        int mouth;
+    };
+    // Run one after another on one profile: 4 is level 1 again, the last jump back keeps the mouth.
+    const Case cases[] = {{4, 1}, {2, 2}, {3, 4}, {2, 4}};
+    for (const Case& c : cases) {
+        nomfare::GameOptions options = Options();
+        options.startLevel = c.level;
+        options.frames = 60;
+        nomfare::GameSummary summary;
+        ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
+        EXPECT_EQ(summary.playerLevel, c.level);
+        EXPECT_EQ(summary.mouthLevel, c.mouth) << "jump to level " << c.level;
+        EXPECT_EQ(StoredPlayer().mouth, c.mouth) << "jump to level " << c.level;
+    }
+}
+
 // A popup opened during play sits over the one shared backdrop, which the backdrop manager puts
 // first in the popup layer and hides again when the popup has closed; the popup's own backdrop
 // draws nothing, so the screen is dimmed once.

@@ -30,6 +30,7 @@
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenshotTaker.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UiBridge.h"
@@ -424,27 +425,6 @@ void BuildFigureDemo(engine::World& world, bool autoPlay) {
         ->SetRaycastTarget(false);
 }
 
-// Writes a screenshot every few frames and of the last one.
-class ScreenshotTaker : public engine::LoopSystem {
-public:
-    ScreenshotTaker(engine::Renderer& renderer, std::string dir, int every, int lastFrame)
-        : _renderer(renderer), _dir(std::move(dir)), _every(every), _last(lastFrame) {}
-    // Just before the renderer draws, so the request is served in the same frame.
-    int Order() const override { return engine::Renderer::kLoopOrder - 1; }
-    void OnRender(engine::World& world) override {
-        const long long frame = world.GetClock().frameCount;
-        if ((_every > 0 && frame % _every == 0) || frame == _last)
-            _renderer.RequestScreenshot(
-                (std::filesystem::path(_dir) / fmt::format("frame_{:05d}.png", frame)).string());
-    }
-
-private:
-    engine::Renderer& _renderer;
-    std::string _dir;
-    int _every;
-    long long _last;
-};
-
 }  // namespace
 
 int RunRenderedDemo(const RenderedDemoOptions& options) {
@@ -486,10 +466,10 @@ int RunRenderedDemo(const RenderedDemoOptions& options) {
         engine::World world;
         engine::Platform platform(world, window);
         engine::Renderer renderer(world, *window);
-        std::unique_ptr<ScreenshotTaker> shots;
+        std::unique_ptr<engine::ScreenshotTaker> shots;
         if (!options.screenshotDir.empty()) {
-            shots = std::make_unique<ScreenshotTaker>(renderer, options.screenshotDir,
-                                                      options.screenshotEvery, frames);
+            shots = std::make_unique<engine::ScreenshotTaker>(renderer, options.screenshotDir,
+                                                              options.screenshotEvery, frames);
             world.AddSystem(shots.get());
         }
         if (options.scene == "figure") {

@@ -23,6 +23,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenshotTaker.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/ui/UiSystem.h"
@@ -48,27 +49,6 @@ namespace {
 using Game::Scripts::Behaviours::LevelBehaviour;
 using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Models::PlayerData;
-
-// Writes a screenshot every few frames and of the last one.
-class ScreenshotTaker : public engine::LoopSystem {
-public:
-    ScreenshotTaker(engine::Renderer& renderer, std::string dir, int every, long long lastFrame)
-        : _renderer(renderer), _dir(std::move(dir)), _every(every), _last(lastFrame) {}
-    // Just before the renderer draws, so the request is served in the same frame.
-    int Order() const override { return engine::Renderer::kLoopOrder - 1; }
-    void OnRender(engine::World& world) override {
-        const long long frame = world.GetClock().frameCount;
-        if ((_every > 0 && frame % _every == 0) || frame == _last)
-            _renderer.RequestScreenshot(
-                (std::filesystem::path(_dir) / fmt::format("frame_{:05d}.png", frame)).string());
-    }
-
-private:
-    engine::Renderer& _renderer;
-    std::string _dir;
-    int _every;
-    long long _last;
-};
 
 // The main thread's CPU time of every frame, from one frame's start to the next (sleeps while
 // pacing the frame rate are not CPU time).
@@ -311,12 +291,12 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         engine::World world;
         engine::Platform platform(world, window.get());
         std::unique_ptr<engine::Renderer> renderer;
-        std::unique_ptr<ScreenshotTaker> shots;
+        std::unique_ptr<engine::ScreenshotTaker> shots;
         if (window) {
             renderer = std::make_unique<engine::Renderer>(world, *window);
             if (!options.screenshotDir.empty()) {
-                shots = std::make_unique<ScreenshotTaker>(*renderer, options.screenshotDir,
-                                                          options.screenshotEvery, frames);
+                shots = std::make_unique<engine::ScreenshotTaker>(*renderer, options.screenshotDir,
+                                                                  options.screenshotEvery, frames);
                 world.AddSystem(shots.get());
             }
         } else {

@@ -12,7 +12,8 @@ void TutorialController::Play(Models::TutorialType type, Callback onComplete, st
     }
     engine::Ref<TutorialBase> found;
     if (!_tutorialDictionary.TryGetValue(type, found) || !found) {
-        engine::Log::Error("There is not a tutorial with type: " + Models::ToString(type));
+        // Fixed text, kept word for word: it does not name the type.
+        engine::Log::Error("There is not a tutorial with type: type");
         return;
     }
     _activeTutorial = found;

@@ -119,7 +119,7 @@ TEST_F(TutorialTest, PlayIsRefusedWhileAHintRunsOrForAKindWithoutHint) {
     EXPECT_EQ(second, 0);
 
     tutorials->Play(TutorialType::Swipe, [&] { ++second; });
-    EXPECT_TRUE(world.Logs().Contains(engine::LogType::Error, "There is not a tutorial with type: Swipe"));
+    EXPECT_TRUE(world.Logs().Contains(engine::LogType::Error, "There is not a tutorial with type: type"));
     EXPECT_EQ(tutorials->ActiveTutorial(), nullptr);
     world.Step(5);
     EXPECT_EQ(second, 0);

@@ -27,12 +27,23 @@ using Orvane::Plugins::OrvStats::Models::LongStat;
 using Orvane::Plugins::OrvStats::Models::StatTypeName;
 using Orvane::Plugins::OrvStats::Models::StringStat;
 
+// Fills "{0}" and "{1}" in one pass over the pattern, so braces inside a stored value (free text,
+// JSON) are copied as they are and never taken for a placeholder.
 std::string Format(std::string_view pattern, std::string_view first, std::string_view second) {
-    std::string text(pattern);
-    if (auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, first);
-    if (auto at = text.find("{1}"); at != std::string::npos)
-        text.replace(at, 3, second);
+    std::string text;
+    text.reserve(pattern.size() + first.size() + second.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::string_view rest = pattern.substr(i);
+        if (rest.starts_with("{0}")) {
+            text += first;
+            i += 2;
+        } else if (rest.starts_with("{1}")) {
+            text += second;
+            i += 2;
+        } else {
+            text += pattern[i];
+        }
+    }
     return text;
 }
 

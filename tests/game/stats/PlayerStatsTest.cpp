@@ -180,6 +180,19 @@ TEST_F(PlayerStatsTest, UnreadableStoredEntriesAreLoggedAndReplacedByTheDefault)
     EXPECT_EQ(DeviceSettings::GetString("Levels"), "[]");
 }
 
+TEST_F(PlayerStatsTest, LogLinesFillEachPlaceholderOnceWhateverTheValueHolds) {
+    const auto threshold = PlayerStats::Log.DebugLevel;
+    PlayerStats::Log.DebugLevel = TavloLog::DebugLevels::Debug;
+    DeviceSettings::SetString("Name", "{1} and {0}");
+    StatDictionary stats = MakeStats();
+    PlayerStats::Initialize(stats);
+    PlayerStats::Set<std::string>("Name", "chef {1}");
+    PlayerStats::SaveDirtyStats();
+    PlayerStats::Log.DebugLevel = threshold;
+    EXPECT_TRUE(world.Logs().Contains("Value {1} and {0} with Key Name Loaded"));
+    EXPECT_TRUE(world.Logs().Contains("Value chef {1} with Key Name Saved"));
+}
+
 TEST_F(PlayerStatsTest, DateStoredInBinaryFormIsDecoded) {
     const std::int64_t ticks = DateStat::ToTicks(TavloUtils::UnixEpoch + std::chrono::hours(5));
     const auto binary = static_cast<std::int64_t>(static_cast<std::uint64_t>(ticks) | (1ull << 62));

@@ -33,8 +33,11 @@ void CollectableCoinBehaviour::MoveInitial() {
     OnMoneyEarned.Raise();
 
     engine::Transform* transform = GetTransform();
-    const glm::vec3 start = transform->Position() + glm::vec3(engine::Random::Range(-0.15f, 0.15f), 1.0f,
-                                                              engine::Random::Range(-0.3f, 0.3f));
+    // Drawn one by one: the order of a call's arguments is up to the compiler, and the same seed must
+    // give the same flight everywhere.
+    const float sideways = engine::Random::Range(-0.15f, 0.15f);
+    const float depth = engine::Random::Range(-0.3f, 0.3f);
+    const glm::vec3 start = transform->Position() + glm::vec3(sideways, 1.0f, depth);
     transform->SetPosition(start);
     const float duration = engine::Random::Range(MinFlightDuration, MaxFlightDuration);
     _flight.Kill();

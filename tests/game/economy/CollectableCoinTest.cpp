@@ -102,6 +102,29 @@ TEST_F(CollectableCoinTest, IssuedCoinCreditsAtOnceThenFliesUpAndReportsItsArriv
     EXPECT_EQ(collected, 1);
 }
 
+TEST_F(CollectableCoinTest, TheSidewaysSpreadThenTheDepthSpreadThenTheFlightTimeAreDrawnInThatOrder) {
+    // The same seed must give the same flight on every compiler: the draws follow the axes' order.
+    engine::Random::InitState(1234);
+    const float x = engine::Random::Range(-0.15f, 0.15f);
+    const float z = engine::Random::Range(-0.3f, 0.3f);
+    const float duration = engine::Random::Range(0.8f, 1.2f);
+    engine::Random::InitState(1234);
+    world.SetFrameSeconds(0.01);
+
+    const glm::vec3 slot{2.0f, 0.5f, -1.0f};
+    CollectableCoinBehaviour* coin = MakeCoin(slot, 1);
+    int collected = 0;
+    coin->OnCollected.Add([&] { ++collected; });
+    coin->InitCoin();
+    const double issued = engine::Time::TimeSinceStart();
+    coin->MoveInitial();
+    const glm::vec3 start = coin->GetTransform()->Position();
+    EXPECT_EQ(start.x, slot.x + x);
+    EXPECT_EQ(start.z, slot.z + z);
+    ASSERT_TRUE(world.StepUntil([&] { return collected > 0; }, 200));
+    EXPECT_NEAR(engine::Time::TimeSinceStart() - issued, duration, world.FrameSeconds() + 1e-6);
+}
+
 TEST_F(CollectableCoinTest, EveryCoinRaisesTheClassEventOnceAndTheBalanceNeverOverflows) {
     PlayerData::SetCurrencyAmount(INT_MAX - 3);
     int earned = 0;

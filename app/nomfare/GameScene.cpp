@@ -36,6 +36,7 @@
 #include "game/economy/AreaPrefabs.h"
 #include "game/economy/AreaSeams.h"
 #include "game/economy/EconomyController.h"
+#include "game/economy/UpgradeButton.h"
 #include "game/economy/UpgradeButtonsView.h"
 #include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
@@ -55,6 +56,7 @@
 #include "game/options/SROptions.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
+#include "game/screens/KiloFormatter.h"
 #include "game/screens/LoadingPanel.h"
 #include "game/screens/ProgressBar.h"
 #include "game/screens/ScreenPrefabs.h"
@@ -480,6 +482,10 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
                                           GameContentTypes::InGamePanel);
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
+    // Prices read like every other coin amount on screen.
+    Economy::UpgradeButton::FormatPrice = [](std::int64_t price) {
+        return UI::KiloFormatter::KiloFormat(price);
+    };
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
     hud->_upgradeController = upgrades;
     BuildCommonLayers(navigation, popups, overlays);

@@ -9,6 +9,7 @@
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Image.h"
 #include "game/common/CommonScreens.h"
+#include "game/economy/UpgradeButton.h"
 #include "game/flow/PlayerData.h"
 #include "game/stats/PlayerStats.h"
 #include "navigation/Nav.h"
@@ -69,6 +70,9 @@ TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     EXPECT_EQ(summary.levelsCompleted, 0);
     EXPECT_EQ(summary.playerLevel, 1);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
+    ASSERT_TRUE(Game::Scripts::Economy::UpgradeButton::FormatPrice)
+        << "upgrade prices use the coin formatter";
+    EXPECT_EQ(Game::Scripts::Economy::UpgradeButton::FormatPrice(12345), "12.3K");
 }
 
 TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {

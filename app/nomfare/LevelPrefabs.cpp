@@ -17,7 +17,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/RenderSettings.h"
 #include "game/character/CharacterPrefabs.h"
 #include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleBehaviour.h"
@@ -33,20 +32,6 @@ namespace {
 
 using Game::Scripts::Character::CharacterPrefabs;
 using Game::Scripts::Character::EdibleStackBehaviour;
-
-// Puts the level's sky up when the level wakes: the sky belongs to the level, the settings to the
-// world.
-class LevelSkyBehaviour : public engine::Component {
-public:
-    explicit LevelSkyBehaviour(engine::LevelSky sky) : _sky(sky) {}
-    void Awake() override {
-        engine::RenderSettings::Of(GetWorld())
-            .SetSkybox(engine::Material::CreateSky(_sky.top, _sky.horizon, _sky.bottom, 0.6f));
-    }
-
-private:
-    engine::LevelSky _sky;
-};
 
 engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm::vec3 position,
                          glm::vec3 size, float rotationY, const std::shared_ptr<engine::Material>& material,
@@ -64,8 +49,9 @@ engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm
 
 void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
     engine::Transform* parent = root.GetTransform();
-    root.AddComponent<LevelSkyBehaviour>(level.sky);
-    root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>();
+    // The level puts its own sky up when it starts.
+    root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>()->_skybox =
+        engine::Material::CreateSky(level.sky.top, level.sky.horizon, level.sky.bottom, 0.6f);
 
     const int wallLayer = engine::LayerMask::NameToLayer("Wall");
     // The floor: a slab whose top is at the floor's height.

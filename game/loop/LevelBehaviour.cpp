@@ -11,8 +11,7 @@ void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
     if (Started.HasSubscribers())
         Started.Raise();
     // A template without a sky keeps the one already shown rather than drawing none.
-    if (_skybox)
-        engine::RenderSettings::Of(GetWorld()).SetSkybox(_skybox);
+    engine::RenderSettings::Of(GetWorld()).SetSkybox(_skybox);
     if (onInitialized)
         onInitialized();
 }

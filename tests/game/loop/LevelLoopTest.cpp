@@ -7,6 +7,8 @@
 #include "analytics/TavAnalyticsController.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Image.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -46,8 +48,12 @@ protected:
         PlayerData::ResetStats();
         for (const char* name : {"A", "B", "C"}) {
             engine::Resources::Register(
-                std::string(InGameController::LevelPathPrefix) + name,
-                [name](engine::GameObject& root) { root.AddComponent<NamedLevel>()->name = name; });
+                std::string(InGameController::LevelPathPrefix) + name, [name](engine::GameObject& root) {
+                    auto* level = root.AddComponent<NamedLevel>();
+                    level->name = name;
+                    level->_skybox = engine::Material::CreateSky(
+                        engine::Color::White(), engine::Color::Gray(), engine::Color::Black(), 0.5f);
+                });
         }
         TavloAnalytics::TavAnalyticsController::ReportSent.Add(
             [this](const std::string& event, std::optional<float>, const auto&) {
@@ -85,6 +91,12 @@ protected:
         auto* game = world.Create("Game")->AddComponent<GameController>();
         world.Step();
         return game;
+    }
+    // Whether the world's sky is the one of the level in play.
+    bool ShowsPlayingLevelsSky() {
+        const LevelBehaviour* level = levels->CurrentLevel.Get();
+        return level && level->_skybox &&
+               engine::RenderSettings::Of(world.GetWorld()).Skybox() == level->_skybox;
     }
     std::string PlayingName() {
         auto* level = dynamic_cast<NamedLevel*>(levels->CurrentLevel.Get());
@@ -146,6 +158,7 @@ TEST_F(LevelLoopTest, LevelsCycleByPlayerLevelAndAFailedLevelIsPlayedAgain) {
     Boot();
     world.AdvanceRealtime(0.5);
     ASSERT_EQ(PlayingName(), "A");
+    EXPECT_TRUE(ShowsPlayingLevelsSky());
     const int coins = FinishLevel(false);
     EXPECT_GE(coins, 100);
     EXPECT_LE(coins, 199);
@@ -157,6 +170,7 @@ TEST_F(LevelLoopTest, LevelsCycleByPlayerLevelAndAFailedLevelIsPlayedAgain) {
     FinishLevel(true);
     EXPECT_EQ(PlayerData::PlayerLevel(), 2);
     EXPECT_EQ(PlayingName(), "B");
+    EXPECT_TRUE(ShowsPlayingLevelsSky()) << "each level puts its own sky up";
     EXPECT_EQ(reports.size(), 1u) << "only once";
     EXPECT_TRUE(PlayerData::FirstLevelCompleted());
 }

@@ -260,9 +260,14 @@ bool CharacterController::Eat(EdibleBehaviour* edible, std::function<void()> onE
 void CharacterController::PlayEatParticle(const EdibleBehaviour& edible) {
     if (!_eatParticle)
         return;
-    engine::GameObject* burst = OrvObjectPoolManager::Spawn(_eatParticle, GetTransform());
+    // Handed out at the scene's root it carries its template's scale; under the character it keeps
+    // that scale locally, so a scaled character does not shrink or grow the burst.
+    engine::GameObject* burst = OrvObjectPoolManager::Spawn(_eatParticle);
     if (!burst)
         return;
+    const glm::vec3 templateScale = burst->GetTransform()->LocalScale();
+    burst->GetTransform()->SetParent(GetTransform(), true);
+    burst->GetTransform()->SetLocalScale(templateScale);
     engine::ParticleSystem* particle = burst->GetComponent<engine::ParticleSystem>();
     if (particle)
         particle->Main().startColor = engine::MinMaxColor(edible.FragmentColor());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "engine/core/GameObject.h"
@@ -103,7 +104,7 @@ void HeadBehaviour::OpenMouth(float openSize) {
     const float distance = RetrieveMaxMouthDistance();
     // Without lips the mouth has no size to open to; stay shut rather than divide by zero.
     const float target = distance > 0.0f ? openSize / distance * 100.0f : 0.0f;
-    engine::Log::Info("OpenSize" + std::to_string(target));
+    engine::Log::Info("OpenSize" + fmt::format("{}", target));
     _mouthTweener.Kill();
     engine::Ref<HeadBehaviour> self(this);
     _mouthTweener = engine::Tweens::Float(0.0f, target, 0.2f,

@@ -212,6 +212,20 @@ TEST_F(EdibleTest, EatBurstComesFromThePoolInTheFoodsColour) {
     EXPECT_FALSE(burst->GetGameObject()->ActiveInHierarchy());
 }
 
+TEST_F(EdibleTest, EatBurstKeepsItsTemplateScaleUnderAScaledCharacter) {
+    PlayerController* player = Player();
+    player->GetTransform()->SetLocalScale(glm::vec3(2));
+    ASSERT_TRUE(player->Eat(Food(1, 1), [] {}));
+    world.Step(16);
+    auto* burst = player->GetComponentInChildren<engine::ParticleSystem>();
+    ASSERT_NE(burst, nullptr);
+    const glm::vec3 scale = burst->GetTransform()->LocalScale();
+    EXPECT_NEAR(glm::distance(scale, glm::vec3(1)), 0.0f, 1e-4f)
+        << scale.x << ", " << scale.y << ", " << scale.z;
+    EXPECT_NEAR(glm::distance(burst->GetTransform()->Position(), player->Head()->MouthPoint()->Position()),
+                0.0f, 1e-3f);
+}
+
 TEST_F(EdibleTest, ValueTableGivesEachKindItsCoinRange) {
     EdibleValueBehaviour values;
     ASSERT_EQ(values.EdibleValueDictionary.size(), 10u);

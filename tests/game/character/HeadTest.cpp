@@ -1,5 +1,7 @@
 #include "game/character/HeadBehaviour.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "CharacterFixture.h"
@@ -47,6 +49,21 @@ TEST_F(HeadTest, OpeningWeightIsHalfHeightOverLipDistanceUnclamped) {
     // The eyes rise with the opening: at 200 they are twice as far along as at full opening.
     const glm::vec3 eyes = head->EyesParent()->LocalPosition();
     EXPECT_NEAR(eyes.y, 0.2f + 2.0f * 0.12f, 1e-4f);
+}
+
+TEST_F(HeadTest, OpeningLogsItsTargetWeightAsThePlainNumber) {
+    const float lips = head->RetrieveMaxMouthDistance();
+    struct Case {
+        float halfHeight;
+        const char* line;
+    };
+    for (const Case c :
+         {Case{lips * 0.5f, "OpenSize50"}, Case{lips, "OpenSize100"}, Case{lips * 2.0f, "OpenSize200"}}) {
+        head->OpenMouth(c.halfHeight);
+        const std::vector<engine::LogEntry> entries = world.Logs().Entries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back().message, c.line);
+    }
 }
 
 TEST_F(HeadTest, EachOpeningStartsFromShutAndCloseStartsFromTheWeightReached) {

@@ -286,6 +286,8 @@ void InstallSeams(Economy::UpgradeController* upgrades) {
         return controller.Get();
     };
     GameController::InsufficientFundOccured.Add([] { UI::ScreenSeams::InsufficientFunds(); });
+    // The level's end reaches the character too: it stops and takes no more input.
+    LevelBehaviour::Completed.Add([](bool success) { CharacterSeams::LevelCompleted.Raise(success); });
     Character::CharacterWiring::Install();
 }
 

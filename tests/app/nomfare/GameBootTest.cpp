@@ -8,9 +8,12 @@
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Image.h"
+#include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
 #include "game/economy/UpgradeButton.h"
 #include "game/flow/PlayerData.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
 #include "navigation/Nav.h"
 #include "navigation/PopupManager.h"
@@ -132,6 +135,31 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
         EXPECT_EQ(summary.mouthLevel, c.mouth) << "jump to level " << c.level;
         EXPECT_EQ(StoredPlayer().mouth, c.mouth) << "jump to level " << c.level;
     }
+}
+
+// When the level ends, the character hears it too: it stops taking input behind the level-end
+// screen.
+TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {
+    using Protokit::Game::Scripts::Controllers::PlayerController;
+    nomfare::GameOptions options = Options();
+    options.frames = 420;
+    engine::Ref<PlayerController> player;
+    bool enabledWhilePlaying = false;
+    bool enabledAfterEnd = true;
+    options.onFrame = [&](engine::World& world, long long frame) {
+        if (frame == 400) {
+            auto found = world.FindObjectsOfType<PlayerController>();
+            ASSERT_EQ(found.size(), 1u);
+            player = found.front();
+            enabledWhilePlaying = player->InputEnabled();
+            Game::Scripts::Controllers::InGameController::Instance()->CurrentLevel->Complete(true, 0);
+        } else if (frame == 410 && player) {
+            enabledAfterEnd = player->InputEnabled();
+        }
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_TRUE(enabledWhilePlaying);
+    EXPECT_FALSE(enabledAfterEnd);
 }
 
 // A popup opened during play sits over the one shared backdrop, which the backdrop manager puts

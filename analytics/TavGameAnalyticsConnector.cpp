@@ -1,5 +1,7 @@
 #include "analytics/TavGameAnalyticsConnector.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "analytics/GmClient.h"
@@ -22,9 +24,10 @@ std::string ValueText(const engine::Json& value) {
 void TavGameAnalyticsConnector::InitializeConnector() {
     TavAnalyticsConnectorBase::InitializeConnector();
     Log().Debug("Waiting for Game Master to initialize.");
-    std::weak_ptr<int> alive = _alive;
-    GmClient::Current().DoAfterInitialized([alive] {
-        if (alive.expired())
+    std::weak_ptr<State> weakState = _state;
+    GmClient::Current().DoAfterInitialized([weakState] {
+        const auto state = weakState.lock();
+        if (!state)
             return;
         Log().Debug("Game Master initialized. Initializing the SDK.");
         auto& sdk = engine::sdk::GameAnalyticsSdk::Current();
@@ -32,20 +35,34 @@ void TavGameAnalyticsConnector::InitializeConnector() {
         Log().Debug("Starting  to initialize the SDK");
         Log().Debug("Initializing the GameAnalytics SDK");
         sdk.Initialize();
+        state->isSdkInitialized = true;
+        // The SDK drops events sent before it is initialised, and they would miss the user id.
+        for (const auto& eventId : std::exchange(state->waitingForSdk, {}))
+            SendDesignEvent(eventId);
     });
 }
 
 void TavGameAnalyticsConnector::Report(const std::string& eventName, std::optional<float> valueToSum,
                                        const Parameters& parameters) {
     TavAnalyticsConnectorBase::Report(eventName, valueToSum, parameters);
-    std::weak_ptr<int> alive = _alive;
-    GmClient::Current().DoAfterInitialized([alive, eventName, parameters] {
-        if (alive.expired())
+    std::weak_ptr<State> weakState = _state;
+    GmClient::Current().DoAfterInitialized([weakState, eventName, parameters] {
+        const auto state = weakState.lock();
+        if (!state)
             return;
         const std::string eventId = MapDictionaryToHierarchyString(eventName, parameters);
-        Log().Debug("Game Analytics sending New Design Event");
-        engine::sdk::GameAnalyticsSdk::Current().NewDesignEvent(eventId, std::nullopt);
+        // An event reported from another action run as the client opens can come before the SDK set-up.
+        if (!state->isSdkInitialized) {
+            state->waitingForSdk.push_back(eventId);
+            return;
+        }
+        SendDesignEvent(eventId);
     });
+}
+
+void TavGameAnalyticsConnector::SendDesignEvent(const std::string& eventId) {
+    Log().Debug("Game Analytics sending New Design Event");
+    engine::sdk::GameAnalyticsSdk::Current().NewDesignEvent(eventId, std::nullopt);
 }
 
 std::string TavGameAnalyticsConnector::MapDictionaryToHierarchyString(const std::string& eventName,

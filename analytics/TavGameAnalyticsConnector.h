@@ -5,6 +5,8 @@
 // events reported before that are held and sent in order.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analytics/TavAnalyticsConnectorBase.h"
 
@@ -24,8 +26,19 @@ public:
                                                       const Parameters& parameters);
 
 private:
-    // Lets actions held by the client find out that this connector is gone.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // What the actions held by the client share with the connector; they find it gone once the
+    // connector is destroyed.
+    struct State {
+        // The user id is set and the SDK initialised.
+        bool isSdkInitialized = false;
+        // Design events whose turn came while the client was opening but before the SDK set-up ran
+        // (its action was handed to the client after theirs), in the order reported.
+        std::vector<std::string> waitingForSdk;
+    };
+
+    static void SendDesignEvent(const std::string& eventId);
+
+    std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 }  // namespace TavloAnalytics

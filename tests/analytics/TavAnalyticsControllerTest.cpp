@@ -184,6 +184,20 @@ TEST_F(AnalyticsControllerTest, FirstOpenOnlyInTheFirstSessionAfterTheClientInit
     }
 }
 
+// Actions held by the client run in the order they were handed over, and the controller hands over
+// "FirstOpen" before the connector hands over its SDK set-up; events reported while the client
+// opens must still reach GameAnalytics after the user id is set and the SDK is initialised.
+TEST_F(AnalyticsControllerTest, EventsReportedAsTheClientOpensWaitForTheGameAnalyticsSdk) {
+    client->isFirstSession = true;
+    client->DoAfterInitialized([] { TavAnalyticsController::Report("ClientReady"); });
+    CreateController();
+    client->CompleteInitialization();
+    EXPECT_EQ(gameAnalytics->Names(),
+              (std::vector<std::string>{"SetCustomId", "Initialize", "NewDesignEvent", "NewDesignEvent"}));
+    EXPECT_EQ(gameAnalytics->DesignEvents(), (std::vector<std::string>{"ClientReady", "FirstOpen"}));
+    EXPECT_EQ(gameAnalytics->CustomId(), "4242");
+}
+
 TEST_F(AnalyticsControllerTest, HeldEventsOfADestroyedControllerAreDropped) {
     auto* controller = CreateController();
     TavAnalyticsController::Report("Held");

@@ -120,6 +120,9 @@ TEST_F(GmAnalyticsClientTest, FirstRunReportsFirstOpenAndFirstSessionUnderThePla
     ASSERT_GT(player, 0);
 
     EXPECT_EQ(gameAnalytics->CustomId(), std::to_string(player));
+    EXPECT_EQ(gameAnalytics->Names(),
+              (std::vector<std::string>{"SetCustomId", "Initialize", "NewDesignEvent"}))
+        << "the SDK is set up before the first event reaches it";
     EXPECT_EQ(gameAnalytics->DesignEvents(), (std::vector<std::string>{"FirstOpen"}));
     ASSERT_EQ(engineAnalytics->Events().size(), 1u);
     EXPECT_EQ(engineAnalytics->Events()[0].name, "FirstOpen");

@@ -96,7 +96,7 @@ void AsyncPopupView::OnOverlayClosed(std::string contentType) {
         overlays->Closed.Remove(this, &AsyncPopupView::OnOverlayClosed);
     if (!_contentInitialized)
         return;
-    PopupView::Open(Models::PopupParamsPtr(PopupParams));
+    Open(Models::PopupParamsPtr(PopupParams));  // virtual: a concrete popup prepares its view here
     SetCloseButtonVisibility(false);
     OpeningAnimation();
 }
@@ -113,14 +113,26 @@ void AsyncPopupView::CloseButtonClicked() {
 }
 
 void AsyncPopupView::ClosePopup() {
-    if (!_contentInitialized) {
-        StopTracked(_contentInitializationKey);
-        StopTracked(_waitTimerKey);
-        if (OverlayManager* overlays = Nav::Overlay())
-            overlays->Close();
-    }
+    StopLoading();
     Close();
     _contentInitialized = false;
+}
+
+void AsyncPopupView::ClosePopupNow() {
+    // Closed at once while the content still loads: the loading must end too, or the finished
+    // content would later show a popup the manager no longer tracks.
+    StopLoading();
+    PopupView::ClosePopupNow();
+    _contentInitialized = false;
+}
+
+void AsyncPopupView::StopLoading() {
+    if (_contentInitialized)
+        return;
+    StopTracked(_contentInitializationKey);
+    StopTracked(_waitTimerKey);
+    if (OverlayManager* overlays = Nav::Overlay())
+        overlays->Close();
 }
 
 void AsyncPopupView::StopTracked(const std::string& key) {

@@ -25,6 +25,7 @@ public:
     bool OpenPopup(Models::PopupParamsPtr popupParams) override;
     void OnOpened() override;
     void ClosePopup() override;
+    void ClosePopupNow() override;
     void CloseButtonClicked() override;
 
     // Whether the popup may open with these parameters (none when it was opened with plain ones).
@@ -44,6 +45,8 @@ private:
     void OnContentInitialized(bool isStopped);
     void OnOverlayClosed(std::string contentType);
     void StopTracked(const std::string& key);
+    // Before the content is ready: ends its initialisation, the time limit and the loading overlay.
+    void StopLoading();
 
     bool _contentInitialized = false;
     bool _popupOpened = false;

@@ -160,6 +160,11 @@ engine::Routine PopupManager::OpenFromQueue(bool skipAnimations) {
         PanelManager* panels = Nav::Panel();
         auto* animating = panels ? dynamic_cast<IPanelAnimationsHandler*>(panels->ActiveView.Get()) : nullptr;
         if (animating && !animating->IsAnimationsFinished()) {
+            // Openers of later registrations find the same panel still animating; one wait is enough,
+            // so the handler leaves no subscription behind when it removes itself. (An earlier panel
+            // that is no longer the active view may be gone and is not touched.)
+            if (_animatingPanel == animating)
+                animating->AllAnimationsFinished.Remove(this, &PopupManager::OnPanelAnimationsFinished);
             _animatingPanel = animating;
             animating->AllAnimationsFinished.Add(this, &PopupManager::OnPanelAnimationsFinished);
             co_return;

@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 
 #include "navigation/AsyncPopupView.h"
 #include "tests/navigation/NavigationFixture.h"
@@ -20,6 +21,12 @@ public:
         return conditionsMet;
     }
     engine::Routine InitializeContent() override { co_yield engine::WaitForSeconds{contentSeconds}; }
+    // A concrete popup prepares its view in its own Open before it becomes visible.
+    void Open(TavloNavigation::Models::PopupParamsPtr popupParams) override {
+        ++ownOpens;
+        AsyncPopupView::Open(std::move(popupParams));
+    }
+    int ownOpens = 0;
 };
 
 class AsyncPopupTest : public NavigationTest {
@@ -50,6 +57,7 @@ TEST_F(AsyncPopupTest, ContentFirstUnderTheLoadingOverlayThenTheOpening) {
     EXPECT_TRUE(Visible());
     EXPECT_TRUE(WaitUntilOpened("Async"));
     EXPECT_TRUE(popup->PopupOpened());
+    EXPECT_EQ(popup->ownOpens, 1) << "the popup's own Open shows it";
 }
 
 TEST_F(AsyncPopupTest, TheTimeLimitClosesAPopupThatWasNeverShownAndTheNextOneFollows) {
@@ -103,6 +111,26 @@ TEST_F(AsyncPopupTest, UnmetConditionsCloseThePopupAtOnce) {
     popups->Register("Next", NavigationType::Queue);
     EXPECT_TRUE(WaitUntilOpened("Next"));
     EXPECT_FALSE(LoadingShown());
+}
+
+TEST_F(AsyncPopupTest, ClosingAtOnceWhileTheContentLoadsEndsTheLoadingForGood) {
+    popup->contentSeconds = 1;
+    popups->Register(std::make_shared<AsyncPopupParams>("Async", 2));
+    world.Step(2);
+    ASSERT_TRUE(LoadingShown());
+    popups->CloseNow();
+    EXPECT_FALSE(popups->ActiveView);
+    EXPECT_FALSE(LoadingShown());
+    popups->Register("Next");
+    ASSERT_TRUE(WaitUntilOpened("Next"));
+    bool everVisible = false;
+    for (int i = 0; i < 300; ++i) {  // past both the content time and the time limit
+        world.Step(1);
+        everVisible = everVisible || Visible();
+    }
+    EXPECT_FALSE(everVisible);
+    EXPECT_TRUE(popups->CompareActiveContentType("Next")) << "the popup on show is left alone";
+    EXPECT_FALSE(world.Logs().Contains("Waiting timer has finished. Closing popup!"));
 }
 
 }  // namespace navtest

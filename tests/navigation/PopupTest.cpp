@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "navigation/IPanelAnimationsHandler.h"
 #include "tests/navigation/NavigationFixture.h"
 
 namespace navtest {
@@ -183,6 +184,46 @@ TEST_F(PopupTest, ClosingByNameOnlyClosesTheActivePopup) {
     EXPECT_FALSE(popups->ActiveView);
     popups->CloseButtonClicked();
     EXPECT_EQ(ErrorCount("ActivePopupView is NULL!"), 1);
+}
+
+// A panel that animates in until told it has finished.
+class AnimatingPanel : public TavloNavigation::PanelView, public TavloNavigation::IPanelAnimationsHandler {
+public:
+    bool IsAnimationsFinished() const override { return finished; }
+    void Finish() {
+        finished = true;
+        AllAnimationsFinished.Raise(false);
+    }
+    bool finished = false;
+};
+
+TEST_F(PopupTest, PopupsWaitForThePanelAnimationsAndTheWaitEndsWithThem) {
+    auto* intro = AddScreen<AnimatingPanel>(panels, "Intro");
+    AddPopup("A");
+    AddPopup("B");
+    Begin();
+    int allClosed = 0;
+    popups->AllPopupsClosed.Add([&] { ++allClosed; });
+    WatchOpenings();
+    panels->Open("Intro");
+    // Registered in different frames, so two openers each find the panel still animating.
+    popups->Register("A", NavigationType::Queue);
+    world.Step(3);
+    popups->Register("B", NavigationType::Queue);
+    world.Step(30);
+    EXPECT_TRUE(openings.empty()) << "held while the panel animates in";
+
+    intro->Finish();
+    EXPECT_EQ(intro->AllAnimationsFinished.SubscriberCount(), 0u) << "the wait ends with the first report";
+    DrainQueue();
+    EXPECT_EQ(openings, (std::vector<std::string>{"A", "B"}));
+    world.Step(10);
+    EXPECT_EQ(allClosed, 1);
+
+    // A later report from the same panel starts no opener.
+    intro->AllAnimationsFinished.Raise(true);
+    world.Step(10);
+    EXPECT_EQ(allClosed, 1);
 }
 
 }  // namespace navtest

@@ -155,8 +155,15 @@ ScientificFloat::operator std::uint64_t() const {
 }
 
 ScientificFloat operator+(const ScientificFloat& a, const ScientificFloat& b) {
-    if (PowerGap(a._power, b._power) > kAdditivePowerGap)
+    if (PowerGap(a._power, b._power) > kAdditivePowerGap) {
+        // Zero is written with power 0 although it lies below every other magnitude, so "the
+        // greater" would let it swallow an operand below 1e-30. Adding zero changes nothing.
+        if (a._prefix == 0.0f)
+            return b;
+        if (b._prefix == 0.0f)
+            return a;
         return ScientificFloat::Max(a, b);
+    }
     const std::int32_t m = std::min(a._power, b._power);
     const float s = Clamp(a._prefix * Pow10f(a._power - static_cast<std::int64_t>(m))) +
                     Clamp(b._prefix * Pow10f(b._power - static_cast<std::int64_t>(m)));
@@ -169,8 +176,12 @@ ScientificFloat operator+(const ScientificFloat& a, const ScientificFloat& b) {
 ScientificFloat operator-(const ScientificFloat& a, const ScientificFloat& b) {
     // Negating a zero prefix gives +0, so a zero result never reads as "-0".
     const ScientificFloat negated(ScientificFloat::Raw{}, -b._prefix + 0.0f, b._power);
-    if (PowerGap(a._power, b._power) > kAdditivePowerGap)
+    if (PowerGap(a._power, b._power) > kAdditivePowerGap) {
+        // As for addition, a zero operand must not win the far-apart comparison.
+        if (a._prefix == 0.0f || b._prefix == 0.0f)
+            return a + negated;
         return a >= b ? a : negated;
+    }
     return a + negated;
 }
 

@@ -96,6 +96,21 @@ TEST(ScientificFloatArithmetic, Subtraction) {
     EXPECT_EQ(none.ToString(), "0E+0");
 }
 
+TEST(ScientificFloatArithmetic, ZeroLeavesTheOtherOperandUnchanged) {
+    // Zero's power is 0, so values far below 1 lie more than 30 powers away from it.
+    const ScientificFloat zero = ScientificFloat::Zero();
+    for (const ScientificFloat& x : {ScientificFloat(5.0f, -40), ScientificFloat(-2.5f, -31),
+                                     ScientificFloat(5.0f, 40), ScientificFloat(-3.0f, -5)}) {
+        const std::string what = x.ToString();
+        ExpectValue(x + zero, x.Prefix(), x.Power(), what + " + 0", 0.0f);
+        ExpectValue(zero + x, x.Prefix(), x.Power(), "0 + " + what, 0.0f);
+        ExpectValue(x - zero, x.Prefix(), x.Power(), what + " - 0", 0.0f);
+        ExpectValue(zero - x, -x.Prefix(), x.Power(), "0 - " + what, 0.0f);
+    }
+    // A quotient below 1 keeps no whole part, so the remainder is the dividend itself.
+    ExpectValue(ScientificFloat(5.0f, -40) % ScientificFloat(1.0f, 0), 5.0f, -40, "tiny % 1", 0.0f);
+}
+
 TEST(ScientificFloatArithmetic, MultiplicationAndDivision) {
     ExpectValue(ScientificFloat(2.0f, 3) * ScientificFloat(5.0f, 4), 1.0f, 8, "2e3 * 5e4");
     ExpectValue(ScientificFloat(3.0f, 1) * ScientificFloat(4.0f, 1), 1.2f, 3, "30 * 40");

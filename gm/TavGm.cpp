@@ -234,8 +234,9 @@ engine::Routine TavGm::InitializeRoutine() {
         co_return;
     }
     const std::shared_ptr<TavGmConfig> config = S().config;
-    // On iOS the advertising identifier comes from a system prompt; give it a moment.
-    if (config->PlatformId() == 1 && !config->IsAdvertisingIdReceived()) {
+    // On iOS the advertising identifier comes from a system prompt; give it a moment. The real
+    // platform decides: a simulated platform number only changes what the request reports.
+    if (engine::Application::PlatformName() == "IPhonePlayer" && !config->IsAdvertisingIdReceived()) {
         // Named, not temporaries of the yield expression: g++ 12 destroys those twice.
         const TavGmConfig* waited = config.get();
         WaitUntilWithTimeout wait([waited] { return waited->IsAdvertisingIdReceived(); }, 5.0f);

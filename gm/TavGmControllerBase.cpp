@@ -193,11 +193,20 @@ void TavGmControllerBase::OnQualitySettingsApplied(int qualitySetting) {
     const float multiplier = (static_cast<float>(qualitySetting) + 8.0f) / 18.0f;
     Log.Info(fmt::format("QualitySetting: {} Multiplier: {}", qualitySetting, multiplier),
              "ApplyQualitySettings");
-    const int width = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(_initialWidth)));
-    const int height = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(_initialHeight)));
+    // The base is the resolution the tuning started from (the screen may have changed since this
+    // object was created); before any tuning has started, the one seen at creation stands in.
+    int initialWidth = _initialWidth;
+    int initialHeight = _initialHeight;
+    if (const TavGmLiveTune* liveTune = TavGm::LiveTune();
+        liveTune && liveTune->InitialWidth() > 0 && liveTune->InitialHeight() > 0) {
+        initialWidth = liveTune->InitialWidth();
+        initialHeight = liveTune->InitialHeight();
+    }
+    const int width = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(initialWidth)));
+    const int height = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(initialHeight)));
     engine::Screen::Current().SetResolution(width, height, true);
     Log.Info(fmt::format("Resolution is set. W: {}, H: {}", width, height));
-    if (width == _initialWidth && height == _initialHeight)
+    if (width == initialWidth && height == initialHeight)
         return;
     Log.Info("Resolution is changed!");
     ResolutionChanged.Raise(width, height);

@@ -50,10 +50,11 @@ public:
     // Unknown before the client is initialised; otherwise whether the service's minimum version
     // is above the application's.
     std::optional<bool> IsUpdateRequired();
-    // Scales the screen resolution by (quality + 8) / 18 of the initial one.
+    // Scales the screen resolution by (quality + 8) / 18 of the one the live tuning started from.
     virtual void OnQualitySettingsApplied(int qualitySetting);
 
-    // The resolution quality settings scale from (taken from the screen at creation).
+    // The resolution seen at creation; quality settings scale from it only while no live tuning
+    // has taken its own starting resolution.
     void SetInitialResolution(int width, int height);
     int InitialWidth() const { return _initialWidth; }
     int InitialHeight() const { return _initialHeight; }

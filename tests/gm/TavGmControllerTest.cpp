@@ -86,6 +86,21 @@ TEST_F(TavGmControllerTest, QualityScalesTheInitialResolution) {
     EXPECT_TRUE(LogHas("Resolution is changed!"));
 }
 
+TEST_F(TavGmControllerTest, QualityScalesTheResolutionTheTuningStartedFrom) {
+    DeviceSettings::SetInt("qualitySetting", 1);
+    StartService({}, gmtest::ServiceConfigText(R"({"minClientVersion": 1.0, "liveTuneEnabled": true})"));
+    std::vector<std::pair<int, int>> changes;
+    TavGmControllerBase::ResolutionChanged.Add([&](int w, int h) { changes.emplace_back(w, h); });
+    auto* controller = CreateController(Deployment());
+    ASSERT_EQ(controller->InitialWidth(), engine::Screen::kDefaultWidth);
+    // The screen changes after creation (a resized window, say), before the tuning starts.
+    engine::Screen::Current().SetResolution(720, 1280, false);
+    ASSERT_TRUE(Pump([&] { return !changes.empty(); }));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{360, 640}}));
+    EXPECT_EQ(engine::Screen::Current().Width(), 360);
+    EXPECT_EQ(engine::Screen::Current().Height(), 640);
+}
+
 TEST_F(TavGmControllerTest, OfflineStartOpensTheGateWithoutAnUpdateVerdict) {
     engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
     int updates = 0;

@@ -340,3 +340,26 @@ TEST_F(TavGmTest, WithoutServerTimeTheServiceClockIsTheDeviceClock) {
 
 }  // namespace
 }  // namespace TavloGM
+
+namespace TavloGM {
+namespace {
+
+// An advertising-id request that is never answered.
+class SilentAdvertisingId : public engine::sdk::AdvertisingIdProvider {
+public:
+    void RequestAdvertisingId(Answer) override {}
+};
+
+TEST_F(TavGmTest, ASimulatedIosPlatformNumberDoesNotWaitForTheAdvertisingId) {
+    engine::sdk::AdvertisingId::UseProvider(std::make_shared<SilentAdvertisingId>());
+    TavGm::SimulatePlatform = 1;
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([this] { return service->RequestCount("initialize") == 1; }));
+    // Only a real iOS build holds the request back, for up to five seconds.
+    EXPECT_LT(engine::Time::TimeSinceStart(), 1.0);
+    EXPECT_EQ(service->Requests()[0].Field("platform"), "1");
+    EXPECT_FALSE(TavGm::Config()->IsAdvertisingIdReceived());
+}
+
+}  // namespace
+}  // namespace TavloGM

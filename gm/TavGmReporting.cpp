@@ -105,6 +105,13 @@ void TavGmReporting::Payment(bool isSubscription, std::string receipt, bool user
         self._paymentRoutine = CoroutineController::StartCoroutine(
             self.PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback),
             kPaymentRoutineKey);
+        // One payment is sent at a time; one asked for meanwhile is refused by the scheduler and
+        // its caller hears so, rather than waiting for an answer that never comes.
+        if (!self._paymentRoutine) {
+            self.Log.Error("Payment is ALREADY in progress!");
+            if (callback)
+                callback(false, std::nullopt);
+        }
     }));
 }
 

@@ -89,6 +89,7 @@ int TavGmSessionReporting::RoundSeconds(double seconds) {
 }
 
 TavGmSessionReporting::TavGmSessionReporting() : _self(std::make_shared<TavGmSessionReporting*>(this)) {
+    RestoreImpressions();
     _nativeUiToken =
         TavGmIDFAController::IDFANativeUiAuthorizationInitiated.Add([this](bool atStart, bool, int) {
             if (atStart)
@@ -274,7 +275,6 @@ void TavGmSessionReporting::ReportSessionForNewMarketing(bool updateDuration) {
         _isSessionDataUpdateInProgress = false;
         return;
     }
-    StopPeriodicRoutine();
     SentSessionDataContainer queue = ReadQueue();
     const std::string raw = RawImpressionData();
     if (duration > 0 || raw != kEmpty) {
@@ -290,10 +290,12 @@ void TavGmSessionReporting::ReportSessionForNewMarketing(bool updateDuration) {
     std::vector<std::string> keys;
     for (const auto& slice : queue.impressionDataList)
         keys.push_back(slice.k);
+    // Nothing to send (a retry that an earlier report overtook): the periodic reports go on.
     if (keys.empty()) {
         _isSessionDataUpdateInProgress = false;
         return;
     }
+    StopPeriodicRoutine();
     const std::string text = queue.ToJsonText();
     _log.Debug(fmt::format("Sending Session Data:\n{}", text));
     // The in-progress mark is cleared by the routine on every way out.
@@ -455,7 +457,7 @@ void TavGmSessionReporting::ReportSessionLegacy() {
     ClearImpressions();
 }
 
-void TavGmSessionReporting::SaveAdWatched(const ImpressionData& impressionData) {
+void TavGmSessionReporting::AddImpression(const ImpressionData& impressionData) {
     const std::string key = impressionData.n + "_" + impressionData.f;
     if (auto found = _impressionDataCollection.find(key); found != _impressionDataCollection.end()) {
         found->second.c += impressionData.c;
@@ -464,6 +466,23 @@ void TavGmSessionReporting::SaveAdWatched(const ImpressionData& impressionData) 
         _impressionDataCollection.emplace(key, impressionData);
         _impressionOrder.push_back(key);
     }
+}
+
+// Impressions stored by an earlier run that were never queued (the client did not get to report)
+// are taken up again, so the next ad watched adds to them instead of writing over them.
+void TavGmSessionReporting::RestoreImpressions() {
+    const std::string text = RawImpressionData();
+    const auto stored = ImpressionDataContainer::FromJsonText(text);
+    if (!stored) {
+        _log.Error("Stored impressions cannot be read; they are ignored: " + text);
+        return;
+    }
+    for (const ImpressionData& impression : stored->impressionDataList)
+        AddImpression(impression);
+}
+
+void TavGmSessionReporting::SaveAdWatched(const ImpressionData& impressionData) {
+    AddImpression(impressionData);
     ImpressionDataContainer container;
     for (const std::string& name : _impressionOrder)
         container.impressionDataList.push_back(_impressionDataCollection.at(name));

@@ -96,6 +96,8 @@ private:
     engine::Routine SendSessionData(std::string text, std::vector<std::string> keys, int duration);
     engine::Routine NotifyServerRoutine(std::string keys);
     void ReportSessionLegacy();
+    void AddImpression(const ImpressionData& impressionData);
+    void RestoreImpressions();
     void ClearImpressions();
     Models::UpdateSession::SentSessionDataContainer ReadQueue() const;
     std::string NewKey();

@@ -120,6 +120,28 @@ TEST_F(ReportingTest, PaymentsSendTheirFieldsInOrderAndReportTheOutcome) {
     EXPECT_EQ(RequestsTo("payment").size(), 4u);  // payments are never retried
 }
 
+TEST_F(ReportingTest, APaymentAskedForWhileOneIsOnItsWayIsRefusedAndItsCallerHearsIt) {
+    Start();
+    gmservice::Fault slow;
+    slow.delayMs = 300;
+    slow.count = 1;
+    service->Faults().Set("payment", slow);
+    std::vector<std::pair<std::string, bool>> outcomes;
+    const auto record = [&](const std::string& receipt) {
+        return [&outcomes, receipt](bool success, const std::optional<engine::Json>&) {
+            outcomes.push_back({receipt, success});
+        };
+    };
+    Reporting().Payment(false, "receipt-1", true, std::nullopt, std::nullopt, record("receipt-1"));
+    ASSERT_TRUE(Reporting().IsPaymentInProgress());
+    Reporting().Payment(false, "receipt-2", true, std::nullopt, std::nullopt, record("receipt-2"));
+    EXPECT_TRUE(LogHas("Payment is ALREADY in progress!"));
+    Settle();
+    EXPECT_EQ(outcomes,
+              (std::vector<std::pair<std::string, bool>>{{"receipt-2", false}, {"receipt-1", true}}));
+    EXPECT_EQ(RequestsTo("payment").size(), 1u);
+}
+
 TEST_F(ReportingTest, APaymentAskedForBeforeInitialisationWaitsForIt) {
     StartService();
     CreateController(Deployment());

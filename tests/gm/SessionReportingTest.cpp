@@ -401,6 +401,43 @@ TEST_F(SessionReportingTest, TimingStopsForTheStartPromptAndATickWhileAwayCounts
     EXPECT_EQ(service->Sessions().TotalDuration(TavGm::PlayerId()), 13);
 }
 
+TEST_F(SessionReportingTest, ARetryOvertakenByASuccessfulReportLeavesThePeriodicReportsRunning) {
+    Start();
+    gmservice::Fault refused;
+    refused.kind = gmservice::FaultKind::Status;
+    refused.count = 1;
+    service->Faults().Set("updateSessionData", refused);
+    Sessions().ReportSession(3, true);
+    Settle();
+    EXPECT_FALSE(Sessions().IsPeriodicRoutineRunning());
+    Sessions().ReportSession(2, true);  // goes out with the refused slice before the retry comes
+    Settle();
+    EXPECT_EQ(StoredDurations(), (std::vector<std::int64_t>{3, 2}));
+    Run(11.0);  // the retry finds nothing to send
+    Settle();
+    EXPECT_TRUE(Sessions().IsPeriodicRoutineRunning());
+    Run(20.0);
+    Settle();
+    EXPECT_EQ(StoredDurations().size(), 3u);
+}
+
+TEST_F(SessionReportingTest, ImpressionsOfRunsThatNeverReportedAddUpAndGoOutWithTheFirstReport) {
+    for (int run = 0; run < 2; ++run) {  // two runs whose client never starts
+        CreateController(Deployment(0));
+        world->Step();
+        Sessions().SaveAdWatched(AdFormat::Banner);
+        Restart();
+    }
+    EXPECT_EQ(DeviceSettings::GetString("gmRawImpressionData"),
+              R"({"impressionDataList":[{"g":"","n":"NaN","f":"","c":2,"r":0.0}]})");
+    Start();
+    Settle();
+    const auto impressions = service->Sessions().Impressions();
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0].adNetwork, "NaN");
+    EXPECT_EQ(impressions[0].watchCount, 2);
+}
+
 TEST_F(SessionReportingTest, StoredQueueAndSecondsOfAnEarlierRunGoOutAtStart) {
     DeviceSettings::SetString("gmSentImpressionData",
                               R"({"impressionDataList":[{"k":"1_5","d":9,"i":"{}"}]})");

@@ -459,7 +459,10 @@ void BuildFakeCursor(bool enabled) {
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
-    // The stat store comes first: the sound settings and every screen read the player's data.
+    // The stat store comes first: the sound settings and every screen read the player's data. It
+    // starts from the defaults (a run before this one in the same process leaves its values) and
+    // then loads what the data folder holds.
+    Game::Scripts::Models::PlayerData::ResetStats();
     Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
     Character::CharacterPrefabs::Register();
     Economy::AreaPrefabs::Register();
@@ -514,7 +517,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     TavloFacebook::TavFacebookController::Initialize();
     engine::GameObject* gm = world.CreateGameObject("TavGm");
     gm->SetActive(false);
-    gm->AddComponent<TavloGM::TavGmControllerBase>(options.deployment);
+    gm->AddComponent<TavloGames::TavGmController>(options.deployment);
     gm->AddComponent<TavloAnalytics::TavAnalyticsController>();
     gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
     gm->SetActive(true);

@@ -137,6 +137,26 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
     }
 }
 
+// Runs in one process with different data folders share nothing: the second starts a fresh player.
+TEST_F(GameBootTest, ARunWithAnotherDataFolderStartsAFreshPlayer) {
+    nomfare::GameOptions first = Options();
+    first.startLevel = 3;
+    first.frames = 30;
+    nomfare::GameSummary played;
+    ASSERT_EQ(nomfare::RunGame(first, &played), 0);
+    ASSERT_EQ(played.mouthLevel, 4);
+
+    engine::testing::TempFolder other;
+    nomfare::GameOptions second = Options();
+    second.dataDir = other.Path().string();
+    second.frames = 30;
+    nomfare::GameSummary fresh;
+    ASSERT_EQ(nomfare::RunGame(second, &fresh), 0);
+    EXPECT_EQ(fresh.playerLevel, 1);
+    EXPECT_EQ(fresh.mouthLevel, 1);
+    EXPECT_EQ(fresh.coins, 0);
+}
+
 // When the level ends, the character hears it too: it stops taking input behind the level-end
 // screen.
 TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {

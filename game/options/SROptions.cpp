@@ -204,6 +204,12 @@ void SROptions::SendAbTest(int abTestId, int abTestGroup) {
 }
 
 void SROptions::ClearStoredSettingsAndQuit() {
+    // Quitting writes the stats changed since the last periodic save; left dirty, they would come
+    // back on the next start and the wipe would be partial.
+    for (const auto& [key, stat] : PlayerData::Stats()) {
+        if (stat)
+            stat->SetIsDirty(false);
+    }
     engine::DeviceSettings::DeleteAll();
     engine::DeviceSettings::Save();
     if (engine::World* world = engine::World::CurrentOrNull())

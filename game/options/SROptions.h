@@ -66,7 +66,8 @@ public:
 
     // "Update AbTest" / "Clear AbTest": sends the pair; on success wipes the stored settings and quits.
     static void SendAbTest(int abTestId, int abTestGroup);
-    // Deletes every stored key/value setting and asks the application to quit.
+    // Deletes every stored key/value setting (the stats in memory are not written back) and asks the
+    // application to quit.
     static void ClearStoredSettingsAndQuit();
 
 private:

@@ -270,6 +270,16 @@ TEST_F(SROptionsTest, ClearStoredSettingsDeletesEverythingAndQuits) {
     EXPECT_TRUE(world->GetWorld().QuitRequested());
 }
 
+TEST_F(SROptionsTest, ClearedSettingsStayClearedWhenQuittingSavesTheStats) {
+    // Values changed since the last periodic save would otherwise be written back on quit.
+    ASSERT_TRUE(SROptions::Current()->SetInteger(Option("Coin"), 750));
+    ASSERT_TRUE(SROptions::Current()->SetInteger(Option("Level"), 6));
+    Option("ClearStoredSettings").action();
+    Plugins::OrvStats::PlayerStats::SaveDirtyStats();  // what quitting does
+    EXPECT_FALSE(engine::DeviceSettings::HasKey(StatKeys::CurrencyAmount));
+    EXPECT_FALSE(engine::DeviceSettings::HasKey(StatKeys::PlayerLevel));
+}
+
 TEST_F(SROptionsTest, AbTestActionsWithoutAClientChangeNothing) {
     engine::DeviceSettings::SetString("gmDeviceId", "device-1");
     Option("Update AbTest").action();

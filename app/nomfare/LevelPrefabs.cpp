@@ -23,6 +23,7 @@
 #include "game/character/EdibleStackBehaviour.h"
 #include "game/character/EdibleType.h"
 #include "game/character/EdibleValueBehaviour.h"
+#include "game/character/PlayerController.h"
 #include "game/economy/AreaPrefabs.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/NomfareLevelBehaviour.h"
@@ -32,6 +33,7 @@ namespace {
 
 using Game::Scripts::Character::CharacterPrefabs;
 using Game::Scripts::Character::EdibleStackBehaviour;
+using Protokit::Game::Scripts::Controllers::PlayerController;
 
 engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm::vec3 position,
                          glm::vec3 size, float rotationY, const std::shared_ptr<engine::Material>& material,
@@ -61,19 +63,22 @@ void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
     for (const engine::LevelWall& wall : level.walls)
         Slab(wall.name.empty() ? "Wall" : wall.name, parent, wall.position, wall.size, wall.rotationY,
              engine::Material::Create(wall.color), wallLayer);
-    // The invisible bounds around the play field.
+    // The invisible bounds around the play field, under one object the player turns off for its
+    // walk out through the next-level area (its body would stay behind them).
+    engine::GameObject* boundsObject = engine::GameObject::Create("Bounds", parent);
+    engine::Transform* bounds = boundsObject->GetTransform();
     const engine::LevelBounds& b = level.bounds;
     const glm::vec2 centre = (b.min + b.max) * 0.5f;
     const glm::vec2 extent = b.max - b.min;
     const float y = b.height * 0.5f;
     const float t = b.thickness;
-    Slab("BoundNorth", parent, {centre.x, y, b.max.y + t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
+    Slab("BoundNorth", bounds, {centre.x, y, b.max.y + t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
          wallLayer);
-    Slab("BoundSouth", parent, {centre.x, y, b.min.y - t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
+    Slab("BoundSouth", bounds, {centre.x, y, b.min.y - t * 0.5f}, {extent.x + 2 * t, b.height, t}, 0, nullptr,
          wallLayer);
-    Slab("BoundEast", parent, {b.max.x + t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
+    Slab("BoundEast", bounds, {b.max.x + t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
          wallLayer);
-    Slab("BoundWest", parent, {b.min.x - t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
+    Slab("BoundWest", bounds, {b.min.x - t * 0.5f, y, centre.y}, {t, b.height, extent.y}, 0, nullptr,
          wallLayer);
 
     // The three areas, paying for food by the kinds' coin ranges.
@@ -102,7 +107,10 @@ void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
 
     // The player at the start.
     if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
-        player->Instantiate(level.characterStart.position, level.characterStart.Rotation(), parent);
+        if (engine::GameObject* character =
+                player->Instantiate(level.characterStart.position, level.characterStart.Rotation(), parent))
+            if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
+                controller->_bounds = boundsObject;
 }
 
 // A plain grid for piles without a layout and without listed items.

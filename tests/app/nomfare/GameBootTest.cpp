@@ -8,6 +8,7 @@
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Image.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
 #include "game/economy/UpgradeButton.h"
@@ -180,6 +181,35 @@ TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {
     ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
     EXPECT_TRUE(enabledWhilePlaying);
     EXPECT_FALSE(enabledAfterEnd);
+}
+
+// The walk out through the next-level area leaves the play field: the level's invisible bounds go
+// off, so the body follows the head instead of staying behind them.
+TEST_F(GameBootTest, TheWalkOutTurnsTheLevelsBoundsOff) {
+    using Protokit::Game::Scripts::Controllers::PlayerController;
+    nomfare::GameOptions options = Options();
+    options.frames = 405;
+    engine::Ref<engine::GameObject> bounds;
+    bool activeWhilePlaying = false;
+    bool activeDuringWalk = true;
+    std::size_t walls = 0;
+    options.onFrame = [&](engine::World& world, long long frame) {
+        if (frame == 402 && bounds)
+            activeDuringWalk = bounds->ActiveSelf();
+        if (frame != 400)
+            return;
+        auto found = world.FindObjectsOfType<PlayerController>();
+        ASSERT_EQ(found.size(), 1u);
+        bounds = found.front()->_bounds;
+        ASSERT_TRUE(bounds);
+        activeWhilePlaying = bounds->ActiveInHierarchy();
+        walls = bounds->GetTransform()->ChildCount();
+        Game::Scripts::Character::CharacterSeams::NextLevelEntered.Raise();
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_TRUE(activeWhilePlaying);
+    EXPECT_EQ(walls, 4u) << "north, south, east and west";
+    EXPECT_FALSE(activeDuringWalk) << "turned off for the walk";
 }
 
 // A popup opened during play sits over the one shared backdrop, which the backdrop manager puts

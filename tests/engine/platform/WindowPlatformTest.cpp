@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/testing/SharedWindow.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -20,15 +21,8 @@ class WindowPlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // One window for the program, never closed (see LeakSuppressions.cpp).
-        static std::string error;
-        static engine::Window* shared = [] {
-            engine::WindowOptions options;
-            options.width = 200;
-            options.height = 100;
-            options.offscreen = true;
-            options.resizable = false;
-            return engine::Window::Create(options, &error).release();
-        }();
+        std::string error;
+        engine::Window* shared = engine::testing::SharedOffscreenWindow(200, 100, error);
         if (!shared)
             GTEST_SKIP() << "No window on the offscreen video driver here: " << error;
         window = shared;

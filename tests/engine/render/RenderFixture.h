@@ -10,6 +10,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "engine/testing/SharedWindow.h"
 #include "engine/testing/TestWorld.h"
 
 namespace rendertest {
@@ -19,20 +20,8 @@ protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 
-    // One window for the whole test program, never closed: reopening the GL driver for every test
-    // is slow, and closing the last context unloads the driver before the leak checker can name it.
     static engine::Window* SharedWindow(std::string& error) {
-        static std::string failure;
-        static engine::Window* shared = [] {
-            engine::WindowOptions options;
-            options.width = kWidth;
-            options.height = kHeight;
-            options.offscreen = true;
-            options.resizable = false;
-            return engine::Window::Create(options, &failure).release();
-        }();
-        error = failure;
-        return shared;
+        return engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
     }
 
     void SetUp() override {

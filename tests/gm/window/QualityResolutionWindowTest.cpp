@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/testing/SharedWindow.h"
 #include "gm/TavGmLiveTune.h"
 #include "tests/gm/GmTestFixture.h"
 
@@ -22,15 +23,8 @@ protected:
     void SetUp() override {
         GmTest::SetUp();
         // One window for the program, never closed (see LeakSuppressions.cpp).
-        static std::string error;
-        static engine::Window* shared = [] {
-            engine::WindowOptions options;
-            options.width = 540;
-            options.height = 960;
-            options.offscreen = true;
-            options.resizable = false;
-            return engine::Window::Create(options, &error).release();
-        }();
+        std::string error;
+        engine::Window* shared = engine::testing::SharedOffscreenWindow(540, 960, error);
         if (!shared)
             GTEST_SKIP() << "No window on the offscreen video driver here: " << error;
         window = shared;

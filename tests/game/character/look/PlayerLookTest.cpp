@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "engine/testing/SharedWindow.h"
 #include "tests/game/character/CharacterFixture.h"
 
 namespace {
@@ -24,17 +25,7 @@ constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
 engine::Window* SharedWindow(std::string& error) {
-    static std::string failure;
-    static engine::Window* shared = [] {
-        engine::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.offscreen = true;
-        options.resizable = false;
-        return engine::Window::Create(options, &failure).release();
-    }();
-    error = failure;
-    return shared;
+    return engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
 }
 
 // What the head region of a picture holds.

@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiBridge.h"
 #include "engine/storage/DeviceSettings.h"
+#include "engine/testing/SharedWindow.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiObjects.h"
@@ -37,17 +38,7 @@ constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
 engine::Window* SharedWindow(std::string& error) {
-    static std::string failure;
-    static engine::Window* shared = [] {
-        engine::WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.offscreen = true;
-        options.resizable = false;
-        return engine::Window::Create(options, &failure).release();
-    }();
-    error = failure;
-    return shared;
+    return engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
 }
 
 struct Shot {

@@ -1,6 +1,10 @@
 #include "game/screens/LeaderboardCompetitorElement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -28,12 +32,28 @@ void LeaderboardCompetitorElement::SetData(const std::string& name, int position
 
 void LeaderboardCompetitorElement::WritePositionText(int position) {
     if (_playerPositionText)
-        _playerPositionText->SetText("#" + std::to_string(position));
+        _playerPositionText->SetText(fmt::format("#{}", position));  // fmt: g++ 12 misreads "#" + text
+    _rankShown = position >= 1;
+    ApplyAlpha();
+}
+
+void LeaderboardCompetitorElement::ApplyAlpha() {
+    const float alpha = _rankShown ? _edgeAlpha : 0.0f;
     auto* group = GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
-    if (!group && position < 1)
+    if (!group && alpha < 1.0f)
         group = GetGameObject()->AddComponent<engine::ui::CanvasGroup>();
     if (group)
-        group->SetAlpha(position < 1 ? 0.0f : 1.0f);
+        group->SetAlpha(alpha);
+}
+
+void LeaderboardCompetitorElement::FadeAtTheEdges(float y) {
+    // The outermost resting rows stand at four fifths of the reel's travel; beyond them a row fades
+    // out towards the bound where it wraps, and fades in from the other bound, so the reel turns
+    // without a row popping away or into view.
+    const float bound = std::max(std::fabs(_lowerBoundYAxisPosition), std::fabs(_upperBoundYAxisPosition));
+    const float span = bound * 0.2f;
+    _edgeAlpha = span > 0.0f ? std::clamp((bound - std::fabs(y)) / span, 0.0f, 1.0f) : 1.0f;
+    ApplyAlpha();
 }
 
 void LeaderboardCompetitorElement::ShowRank(int rank) {
@@ -104,6 +124,7 @@ void LeaderboardCompetitorElement::Update() {
             _selfRectTransform->SetAnchoredPosition(position);
             SentToTop.Raise(this);
         }
+        FadeAtTheEdges(position.y);
     }
     if (_totalMoveTime >= _targetedMoveTime) {
         _totalMoveTime = 0;
@@ -117,6 +138,8 @@ void LeaderboardCompetitorElement::Reset() {
     _totalMoveTime = 0;
     if (_selfRectTransform)
         _selfRectTransform->SetAnchoredPosition(_initialAnchorPosition);
+    _edgeAlpha = 1.0f;
+    ApplyAlpha();
 }
 
 }  // namespace Protokit::TavloFakeLeaderboard::UI

@@ -58,9 +58,14 @@ public:
 
 private:
     void WritePositionText(int position);
+    // Shown alpha: hidden without a rank of 1 or better, faded near the reel's bounds while moving.
+    void ApplyAlpha();
+    void FadeAtTheEdges(float y);
 
     glm::vec2 _initialAnchorPosition{0.0f};
     bool _isMoving = false;
+    bool _rankShown = true;
+    float _edgeAlpha = 1.0f;
     float _lowerBoundYAxisPosition = 0;
     float _upperBoundYAxisPosition = 0;
     float _moveSpeed = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -178,6 +179,40 @@ TEST_F(LeaderboardTest, ReelNeverShowsOneRankTwice) {
         engine::GameObject::Destroy(table->GetGameObject()->GetTransform()->Parent()->GetGameObject());
         world.Step();
     }
+}
+
+// Rows fade out towards the bound where they wrap and fade in from the other one; at rest every
+// row is fully shown again.
+TEST_F(LeaderboardTest, RowsFadeNearTheReelsBoundsAndRestFullyShown) {
+    auto* table = MakeTable();
+    table->Initialize();
+    PlayerData::SetLeaderboardPosition(100);
+    FixedGain(table, 7);
+    table->UpdateLeaderboard();
+    auto* frame = Frame(table);
+    auto alphaOf = [](UI::LeaderboardCompetitorElement* row) {
+        auto* group = row->GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
+        return group ? group->Alpha() : 1.0f;
+    };
+    int done = 0;
+    table->PlayUpdateAnimation([&] { ++done; });
+    world.SetFrameSeconds(1.0 / 60.0);
+    bool sawFade = false;
+    for (int frames = 0; done == 0 && frames < 400; ++frames) {
+        world.Step();
+        for (auto& row : frame->_competitorElements) {
+            const float alpha = alphaOf(row.Get());
+            const float y = std::fabs(row->_selfRectTransform->AnchoredPosition().y);
+            if (alpha > 0.05f && alpha < 0.95f)
+                sawFade = true;
+            if (y <= 111.0f)
+                ASSERT_NEAR(alpha, 1.0f, 1e-3f) << "a row inside the window is fully shown";
+        }
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(sawFade);
+    for (auto& row : frame->_competitorElements)
+        EXPECT_NEAR(alphaOf(row.Get()), 1.0f, 1e-3f);
 }
 
 TEST_F(LeaderboardTest, RankOneMovesToTheNextLeagueAndTheLastLeagueCompletes) {

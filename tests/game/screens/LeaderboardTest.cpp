@@ -39,6 +39,15 @@ protected:
         for (auto& league : table->_leagueData)
             league.MINProgressAmount = league.MAXProgressAmount = gain;
     }
+    // A table whose player stands at `rank` and gains `gain` places at this level end.
+    UI::LeaderboardTableElement* TableClimbing(int rank, int gain) {
+        auto* table = MakeTable();
+        table->Initialize();
+        PlayerData::SetLeaderboardPosition(rank);
+        FixedGain(table, gain);
+        table->UpdateLeaderboard();
+        return table;
+    }
 };
 
 TEST_F(LeaderboardTest, FirstUseStartsAtTheBottomOfTheFirstLeague) {
@@ -54,11 +63,7 @@ TEST_F(LeaderboardTest, FirstUseStartsAtTheBottomOfTheFirstLeague) {
 }
 
 TEST_F(LeaderboardTest, WindowIsFilledAroundThePlayerAndTheClimbIsStored) {
-    auto* table = MakeTable();
-    table->Initialize();
-    PlayerData::SetLeaderboardPosition(100);
-    FixedGain(table, 7);
-    table->UpdateLeaderboard();
+    auto* table = TableClimbing(100, 7);
     auto* frame = Frame(table);
     EXPECT_EQ(table->ProgressAmount(), 7);
     EXPECT_EQ(frame->PlayerArrayPosition(), 2);
@@ -184,11 +189,7 @@ TEST_F(LeaderboardTest, ReelNeverShowsOneRankTwice) {
 // Rows fade out towards the bound where they wrap and fade in from the other one; at rest every
 // row is fully shown again.
 TEST_F(LeaderboardTest, RowsFadeNearTheReelsBoundsAndRestFullyShown) {
-    auto* table = MakeTable();
-    table->Initialize();
-    PlayerData::SetLeaderboardPosition(100);
-    FixedGain(table, 7);
-    table->UpdateLeaderboard();
+    auto* table = TableClimbing(100, 7);
     auto* frame = Frame(table);
     auto alphaOf = [](UI::LeaderboardCompetitorElement* row) {
         auto* group = row->GetGameObject()->GetComponent<engine::ui::CanvasGroup>();

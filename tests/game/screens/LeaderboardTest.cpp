@@ -206,8 +206,9 @@ TEST_F(LeaderboardTest, RowsFadeNearTheReelsBoundsAndRestFullyShown) {
             const float y = std::fabs(row->_selfRectTransform->AnchoredPosition().y);
             if (alpha > 0.05f && alpha < 0.95f)
                 sawFade = true;
-            if (y <= 111.0f)
+            if (y <= 111.0f) {
                 ASSERT_NEAR(alpha, 1.0f, 1e-3f) << "a row inside the window is fully shown";
+            }
         }
     }
     EXPECT_EQ(done, 1);

@@ -24,10 +24,6 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-engine::Window* SharedWindow(std::string& error) {
-    return engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
-}
-
 // What the head region of a picture holds.
 struct HeadPixels {
     int total = 0;
@@ -40,7 +36,7 @@ class PlayerLookTest : public character_test::CharacterFixture {
 protected:
     void SetUp() override {
         std::string error;
-        window = SharedWindow(error);
+        window = engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
         if (!window)
             GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen video driver here: " << error;
         CharacterFixture::SetUp();

@@ -37,10 +37,6 @@ namespace Views = Game::TavloTemplates::UI::Common::Scripts::Views;
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-engine::Window* SharedWindow(std::string& error) {
-    return engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
-}
-
 struct Shot {
     std::string contentType;
     bool popup;
@@ -50,7 +46,7 @@ class ScreensLookTest : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
         std::string error;
-        window = SharedWindow(error);
+        window = engine::testing::SharedOffscreenWindow(kWidth, kHeight, error);
         if (!window)
             GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen video driver here: " << error;
         engine::Log::SetTerminalEnabled(false);

@@ -52,7 +52,8 @@ struct Scene {
 
 void BM_UiLayout500(benchmark::State& state) {
     Scene scene(false);
-    for (auto _ : state) scene.ui->Layout();
+    for (auto _ : state)
+        scene.ui->Layout();
     state.SetItemsProcessed(state.iterations() * kRows * (kPerRow + 1));
 }
 BENCHMARK(BM_UiLayout500);
@@ -63,7 +64,8 @@ void BM_UiLayoutAndRouting500(benchmark::State& state) {
     // events per frame, each raycast against all 500 elements.
     for (auto _ : state) {
         scene.ui->Submit({1, PointerAction::Down, {300, 200}});
-        for (int i = 1; i <= 6; ++i) scene.ui->Submit({1, PointerAction::Move, {300.0f + 12.0f * i, 200}});
+        for (int i = 1; i <= 6; ++i)
+            scene.ui->Submit({1, PointerAction::Move, {300.0f + 12.0f * i, 200}});
         scene.ui->Submit({1, PointerAction::Up, {372, 200}});
         scene.ui->ProcessInput();
     }

@@ -15,21 +15,28 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
     World& world = World::Current();
     GameObject* root = world.CreateGameObject(_name);
     root->SetActive(false);
-    if (parent) root->GetTransform()->SetParent(parent, false);
-    if (_builder) _builder(*root);
-    if (_activeOnInstantiate && !root->IsDestroyed()) root->SetActive(true);
+    if (parent)
+        root->GetTransform()->SetParent(parent, false);
+    if (_builder)
+        _builder(*root);
+    if (_activeOnInstantiate && !root->IsDestroyed())
+        root->SetActive(true);
     return root;
 }
 
-GameObject* Prefab::Instantiate(const glm::vec3& position, const glm::quat& rotation, Transform* parent) const {
+GameObject* Prefab::Instantiate(const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) const {
     World& world = World::Current();
     GameObject* root = world.CreateGameObject(_name);
     root->SetActive(false);
-    if (parent) root->GetTransform()->SetParent(parent, false);
+    if (parent)
+        root->GetTransform()->SetParent(parent, false);
     root->GetTransform()->SetPosition(position);
     root->GetTransform()->SetRotation(rotation);
-    if (_builder) _builder(*root);
-    if (_activeOnInstantiate && !root->IsDestroyed()) root->SetActive(true);
+    if (_builder)
+        _builder(*root);
+    if (_activeOnInstantiate && !root->IsDestroyed())
+        root->SetActive(true);
     return root;
 }
 
@@ -55,23 +62,31 @@ const Prefab* Resources::Load(std::string_view path) {
     return it->second.get();
 }
 
-bool Resources::Has(std::string_view path) { return Registry().find(path) != Registry().end(); }
+bool Resources::Has(std::string_view path) {
+    return Registry().find(path) != Registry().end();
+}
 
 void Resources::Unregister(std::string_view path) {
     auto& registry = Registry();
     auto it = registry.find(path);
-    if (it != registry.end()) registry.erase(it);
+    if (it != registry.end())
+        registry.erase(it);
 }
 
 std::vector<std::string> Resources::Paths() {
     std::vector<std::string> paths;
-    for (auto& [path, prefab] : Registry()) paths.push_back(path);
+    for (auto& [path, prefab] : Registry())
+        paths.push_back(path);
     return paths;
 }
 
-void Resources::Clear() { Registry().clear(); }
+void Resources::Clear() {
+    Registry().clear();
+}
 
-GameObject* Instantiate(const Prefab& prefab, Transform* parent) { return prefab.Instantiate(parent); }
+GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
+    return prefab.Instantiate(parent);
+}
 
 GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {

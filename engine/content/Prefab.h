@@ -29,7 +29,8 @@ public:
     bool ActiveOnInstantiate() const { return _activeOnInstantiate; }
 
     GameObject* Instantiate(Transform* parent = nullptr) const;
-    GameObject* Instantiate(const glm::vec3& position, const glm::quat& rotation, Transform* parent = nullptr) const;
+    GameObject* Instantiate(const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr) const;
 
 private:
     std::string _path;

@@ -7,27 +7,36 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform* Component::GetTransform() const { return _gameObject ? _gameObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+    return _gameObject ? _gameObject->GetTransform() : nullptr;
+}
 
-World& Component::GetWorld() const { return _gameObject->GetWorld(); }
+World& Component::GetWorld() const {
+    return _gameObject->GetWorld();
+}
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
-    if (_gameObject && !IsDestroyed()) _gameObject->GetWorld().Refresh(*this);
+    if (_gameObject && !IsDestroyed())
+        _gameObject->GetWorld().Refresh(*this);
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-    if (!_gameObject || IsDestroyed()) return {};
+    if (!_gameObject || IsDestroyed())
+        return {};
     return GetWorld().Routines().Start(std::move(routine), this, LifeToken());
 }
 
 void Component::StopCoroutine(const RoutineHandle& handle) {
-    if (_gameObject) GetWorld().Routines().Stop(handle);
+    if (_gameObject)
+        GetWorld().Routines().Stop(handle);
 }
 
 void Component::StopAllCoroutines() {
-    if (_gameObject) GetWorld().Routines().StopAll(this);
+    if (_gameObject)
+        GetWorld().Routines().StopAll(this);
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : _world(&world) { SetName(std::move(name)); }
+GameObject::GameObject(World& world, std::string name) : _world(&world) {
+    SetName(std::move(name));
+}
 
 GameObject::~GameObject() = default;
 
@@ -12,18 +14,23 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return World::Current().CreateGameObject(std::move(name), parent);
 }
 
-GameObject* GameObject::Find(std::string_view name) { return World::Current().Find(name); }
+GameObject* GameObject::Find(std::string_view name) {
+    return World::Current().Find(name);
+}
 
 void GameObject::Destroy(Object* object) {
-    if (auto* world = World::CurrentOrNull()) world->Destroy(object);
+    if (auto* world = World::CurrentOrNull())
+        world->Destroy(object);
 }
 
 void GameObject::DestroyImmediate(Object* object) {
-    if (auto* world = World::CurrentOrNull()) world->DestroyImmediate(object);
+    if (auto* world = World::CurrentOrNull())
+        world->DestroyImmediate(object);
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {
-    if (object) object->GetWorld().DontDestroyOnLoad(object);
+    if (object)
+        object->GetWorld().DontDestroyOnLoad(object);
 }
 
 GameObject* GameObject::ParentObject() const {
@@ -33,19 +40,22 @@ GameObject* GameObject::ParentObject() const {
 
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* go = this; go; go = go->ParentObject())
-        if (!go->_activeSelf) return false;
+        if (!go->_activeSelf)
+            return false;
     return true;
 }
 
 void GameObject::SetActive(bool active) {
-    if (_activeSelf == active || IsDestroyed()) return;
+    if (_activeSelf == active || IsDestroyed())
+        return;
     _activeSelf = active;
     _world->RefreshSubtree(*this);
 }
 
 int GameObject::SceneHandle() const {
     const GameObject* go = this;
-    while (GameObject* parent = go->ParentObject()) go = parent;
+    while (GameObject* parent = go->ParentObject())
+        go = parent;
     return go->_scene;
 }
 

@@ -54,8 +54,10 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : _components) {
-            if (c->IsDestroyed() || c->_destroying) continue;
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (c->IsDestroyed() || c->_destroying)
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
         }
         return nullptr;
     }
@@ -65,7 +67,8 @@ public:
         std::vector<T*> out;
         for (auto& c : _components)
             if (!c->IsDestroyed() && !c->_destroying)
-                if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+                if (auto* typed = dynamic_cast<T*>(c.get()))
+                    out.push_back(typed);
         return out;
     }
 
@@ -78,10 +81,13 @@ public:
     // Depth-first, this object first; inactive objects only when asked.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-        if (auto* own = GetComponent<T>()) return own;
+        if (!includeInactive && !ActiveInHierarchy())
+            return nullptr;
+        if (auto* own = GetComponent<T>())
+            return own;
         for (Transform* child : _transform->Children()) {
-            if (auto* found = child->GetGameObject()->GetComponentInChildren<T>(includeInactive)) return found;
+            if (auto* found = child->GetGameObject()->GetComponentInChildren<T>(includeInactive))
+                return found;
         }
         return nullptr;
     }
@@ -97,8 +103,10 @@ public:
     template <typename T>
     T* GetComponentInParent(bool includeInactive = false) const {
         for (const GameObject* go = this; go; go = go->ParentObject()) {
-            if (!includeInactive && !go->ActiveInHierarchy()) continue;
-            if (auto* found = go->GetComponent<T>()) return found;
+            if (!includeInactive && !go->ActiveInHierarchy())
+                continue;
+            if (auto* found = go->GetComponent<T>())
+                return found;
         }
         return nullptr;
     }
@@ -114,10 +122,12 @@ private:
 
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !ActiveInHierarchy()) return;
+        if (!includeInactive && !ActiveInHierarchy())
+            return;
         for (auto& c : _components)
             if (!c->IsDestroyed() && !c->_destroying)
-                if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+                if (auto* typed = dynamic_cast<T*>(c.get()))
+                    out.push_back(typed);
         for (Transform* child : _transform->Children())
             child->GetGameObject()->CollectInChildren<T>(out, includeInactive);
     }

@@ -42,11 +42,11 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : _ptr(object) {
-        if (object) _life = object->LifeToken();
+        if (object)
+            _life = object->LifeToken();
     }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
     T* Get() const { return (_ptr && !_life.expired()) ? _ptr : nullptr; }
     T* operator->() const { return Get(); }

@@ -7,10 +7,10 @@
 namespace engine {
 
 struct Clock {
-    double time = 0;            // scaled game time since start
-    double unscaledTime = 0;    // unscaled game time since start
-    double realtime = 0;        // real time since start
-    double fixedTime = 0;       // scaled time at the last fixed step
+    double time = 0;          // scaled game time since start
+    double unscaledTime = 0;  // unscaled game time since start
+    double realtime = 0;      // real time since start
+    double fixedTime = 0;     // scaled time at the last fixed step
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     float timeScale = 1;

@@ -12,20 +12,26 @@
 namespace engine {
 
 glm::vec3 Transform::Position() const {
-    return _parent ? glm::vec3(_parent->LocalToWorldMatrix() * glm::vec4(_localPosition, 1.0f)) : _localPosition;
+    return _parent ? glm::vec3(_parent->LocalToWorldMatrix() * glm::vec4(_localPosition, 1.0f))
+                   : _localPosition;
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
-    _localPosition = _parent ? glm::vec3(_parent->WorldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
+    _localPosition =
+        _parent ? glm::vec3(_parent->WorldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
 }
 
-glm::quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+glm::quat Transform::Rotation() const {
+    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+}
 
 void Transform::SetRotation(const glm::quat& rotation) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
 }
 
-glm::vec3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
+glm::vec3 Transform::LossyScale() const {
+    return _parent ? _parent->LossyScale() * _localScale : _localScale;
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
     SetPosition(position);
@@ -33,16 +39,19 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
 }
 
 void Transform::SetForward(const glm::vec3& forward) {
-    if (glm::length(forward) < 1e-6f) return;
+    if (glm::length(forward) < 1e-6f)
+        return;
     LookAt(Position() + forward);
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 dir = target - Position();
-    if (glm::length(dir) < 1e-6f) return;
+    if (glm::length(dir) < 1e-6f)
+        return;
     dir = glm::normalize(dir);
     glm::vec3 up = worldUp;
-    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f)
+        up = glm::vec3(0, 0, 1);
     SetRotation(glm::quatLookAtLH(dir, up));
 }
 
@@ -64,7 +73,9 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
     return _parent ? _parent->LocalToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(point, 1.0f));
@@ -79,15 +90,18 @@ glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
 }
 
 void Transform::DetachFromParent() {
-    if (!_parent) return;
+    if (!_parent)
+        return;
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     _parent = nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == _parent) return;
-    if (parent == this || (parent && parent->IsChildOf(*this))) return;  // would make a cycle
+    if (parent == _parent)
+        return;
+    if (parent == this || (parent && parent->IsChildOf(*this)))
+        return;  // would make a cycle
     const glm::vec3 position = Position();
     const glm::quat rotation = Rotation();
     const glm::vec3 scale = LossyScale();
@@ -112,7 +126,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Transform* Transform::Root() {
     Transform* t = this;
-    while (t->_parent) t = t->_parent;
+    while (t->_parent)
+        t = t->_parent;
     return t;
 }
 
@@ -121,8 +136,10 @@ Transform* Transform::Find(std::string_view name) const {
     const std::string_view head = name.substr(0, slash);
     for (Transform* child : _children) {
         if (child->GetGameObject()->Name() == head) {
-            if (slash == std::string_view::npos) return child;
-            if (Transform* found = child->Find(name.substr(slash + 1))) return found;
+            if (slash == std::string_view::npos)
+                return child;
+            if (Transform* found = child->Find(name.substr(slash + 1)))
+                return found;
         }
     }
     return nullptr;
@@ -130,18 +147,21 @@ Transform* Transform::Find(std::string_view name) const {
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->_parent)
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     return false;
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!_parent) return 0;
+    if (!_parent)
+        return 0;
     auto& siblings = _parent->_children;
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!_parent) return;
+    if (!_parent)
+        return;
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -149,12 +169,14 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (_parent) SetSiblingIndex(static_cast<int>(_parent->_children.size()));
+    if (_parent)
+        SetSiblingIndex(static_cast<int>(_parent->_children.size()));
 }
 
 void Transform::DetachChildren() {
     auto children = _children;
-    for (Transform* child : children) child->SetParent(nullptr, true);
+    for (Transform* child : children)
+        child->SetParent(nullptr, true);
 }
 
 glm::quat Transform::FromEuler(const glm::vec3& degrees) {
@@ -179,8 +201,10 @@ glm::vec3 Transform::ToEuler(const glm::quat& rotation) {
     auto wrap = [](float radians) {
         float d = glm::degrees(radians);
         d = std::fmod(d, 360.0f);
-        if (d < 0) d += 360.0f;
-        if (d >= 359.9999f) d = 0;
+        if (d < 0)
+            d += 360.0f;
+        if (d >= 359.9999f)
+            d = 0;
         return d;
     };
     return {wrap(x), wrap(y), wrap(z)};

@@ -63,7 +63,9 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* Root();
     std::size_t ChildCount() const { return _children.size(); }
-    Transform* GetChild(std::size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
+    Transform* GetChild(std::size_t index) const {
+        return index < _children.size() ? _children[index] : nullptr;
+    }
     const std::vector<Transform*>& Children() const { return _children; }
     // The direct child with this name, or a path of names separated by '/'.
     Transform* Find(std::string_view name) const;

@@ -31,13 +31,15 @@ World::~World() {
                 any = true;
             }
         }
-        if (!any) break;
+        if (!any)
+            break;
     }
     _deadComponents.clear();
     _deadObjects.clear();
     _objects.clear();
     for (auto it = _serviceOrder.rbegin(); it != _serviceOrder.rend(); ++it) {
-        if (auto* system = dynamic_cast<LoopSystem*>(*it)) RemoveSystem(system);
+        if (auto* system = dynamic_cast<LoopSystem*>(*it))
+            RemoveSystem(system);
     }
     // Services go in the reverse order of their creation.
     while (!_serviceOrder.empty()) {
@@ -54,11 +56,16 @@ World::~World() {
 }
 
 World& World::Current() {
-    if (!currentWorld) throw InvalidOperationError("No world is running");
+    if (!currentWorld)
+        throw InvalidOperationError("No world is running");
     return *currentWorld;
 }
-World* World::CurrentOrNull() { return currentWorld; }
-void World::SetCurrent(World* world) { currentWorld = world; }
+World* World::CurrentOrNull() {
+    return currentWorld;
+}
+void World::SetCurrent(World* world) {
+    currentWorld = world;
+}
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
@@ -69,7 +76,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto transform = std::make_unique<Transform>();
     raw->_transform = transform.get();
     raw->Attach(std::move(transform));
-    if (parent) raw->_transform->SetParent(parent, false);
+    if (parent)
+        raw->_transform->SetParent(parent, false);
     return raw;
 }
 
@@ -79,13 +87,15 @@ void World::Register(Component& component) {
 }
 
 void World::Refresh(Component& component) {
-    if (component.IsDestroyed() || component._destroying) return;
+    if (component.IsDestroyed() || component._destroying)
+        return;
     GameObject& go = *component._gameObject;
     const bool active = go.ActiveInHierarchy();
     if (active && !component._awoken) {
         component._awoken = true;
         component.Awake();
-        if (component.IsDestroyed() || component._destroying) return;
+        if (component.IsDestroyed() || component._destroying)
+            return;
     }
     const bool live = go.ActiveInHierarchy() && component._enabled;
     if (live && !component._live) {
@@ -99,15 +109,19 @@ void World::Refresh(Component& component) {
 }
 
 void World::RefreshSubtree(GameObject& object) {
-    if (object.IsDestroyed()) return;
+    if (object.IsDestroyed())
+        return;
     // Copy first: hooks may add components or children while we walk.
     std::vector<Component*> components;
     components.reserve(object._components.size());
-    for (auto& c : object._components) components.push_back(c.get());
-    for (Component* c : components) Refresh(*c);
+    for (auto& c : object._components)
+        components.push_back(c.get());
+    for (Component* c : components)
+        Refresh(*c);
     std::vector<Transform*> children = object._transform->Children();
     for (Transform* child : children)
-        if (!child->IsDestroyed()) RefreshSubtree(*child->GetGameObject());
+        if (!child->IsDestroyed())
+            RefreshSubtree(*child->GetGameObject());
 }
 
 template <typename Fn>
@@ -115,7 +129,8 @@ void World::ForEachLive(Fn&& fn) {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (!c || !c->_live || !c->_started) continue;
+        if (!c || !c->_live || !c->_started)
+            continue;
         fn(*c);
     }
 }
@@ -126,7 +141,8 @@ void World::ForEachSystem(Fn&& fn) {
     // per nesting level), so running the phases allocates nothing.
     static thread_local std::deque<std::vector<LoopSystem*>> snapshots;
     static thread_local std::size_t depth = 0;
-    if (depth == snapshots.size()) snapshots.emplace_back();
+    if (depth == snapshots.size())
+        snapshots.emplace_back();
     std::vector<LoopSystem*>& systems = snapshots[depth];
     systems.assign(_systems.begin(), _systems.end());
     ++depth;
@@ -134,14 +150,16 @@ void World::ForEachSystem(Fn&& fn) {
         ~Leave() { --depth; }
     } leave;
     for (LoopSystem* system : systems)
-        if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) fn(*system);
+        if (std::find(_systems.begin(), _systems.end(), system) != _systems.end())
+            fn(*system);
 }
 
 void World::CallStarts() {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (!c || !c->_live || c->_started) continue;
+        if (!c || !c->_live || c->_started)
+            continue;
         c->_started = true;
         c->Start();
     }
@@ -153,7 +171,8 @@ void World::RunFixedSteps() {
     // Tolerance absorbs float noise so 50 frames of 0.02 s give 50 steps.
     while (step > 0 && _accumulator + 1e-7 >= step) {
         _accumulator -= step;
-        if (_accumulator < 0) _accumulator = 0;
+        if (_accumulator < 0)
+            _accumulator = 0;
         _clock.inFixedStep = true;
         _clock.fixedTime += step;
         ForEachLive([](Component& c) { c.FixedUpdate(); });
@@ -168,9 +187,11 @@ void World::Step(double realDeltaSeconds) {
     World* saved = currentWorld;
     currentWorld = this;
     ++_frameDepth;
-    if (realDeltaSeconds < 0) realDeltaSeconds = 0;
+    if (realDeltaSeconds < 0)
+        realDeltaSeconds = 0;
     _clock.realtime += realDeltaSeconds;
-    _clock.unscaledDeltaTime = static_cast<float>(std::min<double>(realDeltaSeconds, _clock.maximumDeltaTime));
+    _clock.unscaledDeltaTime =
+        static_cast<float>(std::min<double>(realDeltaSeconds, _clock.maximumDeltaTime));
     _clock.deltaTime = _clock.unscaledDeltaTime * _clock.timeScale;
     _clock.unscaledTime += _clock.unscaledDeltaTime;
     _clock.time += _clock.deltaTime;
@@ -191,17 +212,20 @@ void World::Step(double realDeltaSeconds) {
     ForEachSystem([this](LoopSystem& s) { s.OnFrameEnd(*this); });
     FlushDestroyed();
     --_frameDepth;
-    if (_frameDepth == 0) Compact();
+    if (_frameDepth == 0)
+        Compact();
     currentWorld = saved;
 }
 
 void World::Destroy(Object* object) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDestroyed())
+        return;
     _pendingDestroy.emplace_back(object);
 }
 
 void World::DestroyImmediate(Object* object) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDestroyed())
+        return;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         DestroyObjectNow(*go);
     } else if (auto* component = dynamic_cast<Component*>(object)) {
@@ -215,14 +239,16 @@ void World::DestroyImmediate(Object* object) {
 }
 
 void World::DestroyComponentNow(Component& component) {
-    if (component.IsDestroyed() || component._destroying) return;
+    if (component.IsDestroyed() || component._destroying)
+        return;
     component._destroying = true;
     if (component._live) {
         component._live = false;
         component.OnDisable();
     }
     _routines.StopAll(&component);
-    if (component._awoken) component.OnDestroy();
+    if (component._awoken)
+        component.OnDestroy();
     component.MarkDestroyed();
     if (component._registryIndex < _components.size() && _components[component._registryIndex] == &component)
         _components[component._registryIndex] = nullptr;
@@ -237,13 +263,16 @@ void World::DestroyComponentNow(Component& component) {
 }
 
 void World::DestroyObjectNow(GameObject& object) {
-    if (object.IsDestroyed() || object._destroying) return;
+    if (object.IsDestroyed() || object._destroying)
+        return;
     object._destroying = true;
     // Children first, so that each object's hooks still see its parent alive.
     std::vector<Transform*> children = object._transform->Children();
-    for (Transform* child : children) DestroyObjectNow(*child->GetGameObject());
+    for (Transform* child : children)
+        DestroyObjectNow(*child->GetGameObject());
     std::vector<Component*> components;
-    for (auto& c : object._components) components.push_back(c.get());
+    for (auto& c : object._components)
+        components.push_back(c.get());
     for (Component* c : components) {
         if (c->_live) {
             c->_live = false;
@@ -252,7 +281,8 @@ void World::DestroyObjectNow(GameObject& object) {
     }
     for (Component* c : components) {
         _routines.StopAll(c);
-        if (c->_awoken) c->OnDestroy();
+        if (c->_awoken)
+            c->OnDestroy();
     }
     for (Component* c : components) {
         c->_destroying = true;
@@ -261,7 +291,8 @@ void World::DestroyObjectNow(GameObject& object) {
             _components[c->_registryIndex] = nullptr;
     }
     object._transform->DetachFromParent();
-    for (Transform* child : object._transform->_children) child->_parent = nullptr;
+    for (Transform* child : object._transform->_children)
+        child->_parent = nullptr;
     object._transform->_children.clear();
     object.MarkDestroyed();
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
@@ -270,7 +301,8 @@ void World::DestroyObjectNow(GameObject& object) {
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDestroyed())
+        return;
     GameObject* root = object;
     if (object->_transform->Parent()) {
         Log::Warning("DontDestroyOnLoad only works for root objects; the object's root is kept instead");
@@ -284,7 +316,8 @@ void World::LoadScene(std::string name) {
     for (auto& go : _objects)
         if (go && !go->IsDestroyed() && !go->_transform->Parent() && go->_scene != PersistentSceneHandle)
             doomed.push_back(go.get());
-    for (GameObject* go : doomed) DestroyObjectNow(*go);
+    for (GameObject* go : doomed)
+        DestroyObjectNow(*go);
     _activeScene = Scene{_nextSceneHandle++, std::move(name)};
 }
 
@@ -295,7 +328,8 @@ void World::ForEachEnabled(Fn&& fn) {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c && c->_live) fn(*c);
+        if (c && c->_live)
+            fn(*c);
     }
     currentWorld = saved;
 }
@@ -322,30 +356,34 @@ GameObject* World::Find(std::string_view name) const {
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> roots;
     for (auto& go : _objects)
-        if (go && !go->IsDestroyed() && !go->_transform->Parent()) roots.push_back(go.get());
+        if (go && !go->IsDestroyed() && !go->_transform->Parent())
+            roots.push_back(go.get());
     return roots;
 }
 
 std::size_t World::ObjectCount() const {
-    return static_cast<std::size_t>(std::count_if(_objects.begin(), _objects.end(), [](const auto& go) {
-        return go && !go->IsDestroyed();
-    }));
+    return static_cast<std::size_t>(std::count_if(_objects.begin(), _objects.end(),
+                                                  [](const auto& go) { return go && !go->IsDestroyed(); }));
 }
 
 void World::AddSystem(LoopSystem* system) {
-    if (!system || std::find(_systems.begin(), _systems.end(), system) != _systems.end()) return;
+    if (!system || std::find(_systems.begin(), _systems.end(), system) != _systems.end())
+        return;
     auto it = std::upper_bound(_systems.begin(), _systems.end(), system,
                                [](LoopSystem* a, LoopSystem* b) { return a->Order() < b->Order(); });
     _systems.insert(it, system);
 }
 
-void World::RemoveSystem(LoopSystem* system) { std::erase(_systems, system); }
+void World::RemoveSystem(LoopSystem* system) {
+    std::erase(_systems, system);
+}
 
 void World::FlushDestroyed() {
     // Destruction requested during this flush (from OnDestroy hooks) is handled in the same pass.
     for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {
         Object* object = _pendingDestroy[i].Get();
-        if (object) DestroyImmediate(object);
+        if (object)
+            DestroyImmediate(object);
     }
     _pendingDestroy.clear();
 }
@@ -353,12 +391,15 @@ void World::FlushDestroyed() {
 void World::Compact() {
     _deadComponents.clear();
     _deadObjects.clear();
-    if (!_needsCompact) return;
+    if (!_needsCompact)
+        return;
     _needsCompact = false;
     std::erase(_components, nullptr);
-    for (std::size_t i = 0; i < _components.size(); ++i) _components[i]->_registryIndex = i;
+    for (std::size_t i = 0; i < _components.size(); ++i)
+        _components[i]->_registryIndex = i;
     std::erase_if(_objects, [](const auto& go) { return !go; });
-    for (std::size_t i = 0; i < _objects.size(); ++i) _objects[i]->_registryIndex = i;
+    for (std::size_t i = 0; i < _objects.size(); ++i)
+        _objects[i]->_registryIndex = i;
 }
 
 }  // namespace engine

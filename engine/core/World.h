@@ -87,9 +87,12 @@ public:
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& go : _objects) {
-            if (!go || go->IsDestroyed() || go->_destroying) continue;
-            if (!includeInactive && !go->ActiveInHierarchy()) continue;
-            if (auto* found = go->GetComponent<T>()) return found;
+            if (!go || go->IsDestroyed() || go->_destroying)
+                continue;
+            if (!includeInactive && !go->ActiveInHierarchy())
+                continue;
+            if (auto* found = go->GetComponent<T>())
+                return found;
         }
         return nullptr;
     }
@@ -97,9 +100,12 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& go : _objects) {
-            if (!go || go->IsDestroyed() || go->_destroying) continue;
-            if (!includeInactive && !go->ActiveInHierarchy()) continue;
-            for (T* found : go->GetComponents<T>()) out.push_back(found);
+            if (!go || go->IsDestroyed() || go->_destroying)
+                continue;
+            if (!includeInactive && !go->ActiveInHierarchy())
+                continue;
+            for (T* found : go->GetComponents<T>())
+                out.push_back(found);
         }
         return out;
     }
@@ -116,12 +122,14 @@ public:
     template <typename T>
     T& Service() {
         auto it = _services.find(std::type_index(typeid(T)));
-        if (it != _services.end()) return static_cast<T&>(*it->second);
+        if (it != _services.end())
+            return static_cast<T&>(*it->second);
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         _services.emplace(std::type_index(typeid(T)), std::move(owned));
         _serviceOrder.push_back(&ref);
-        if constexpr (std::is_base_of_v<LoopSystem, T>) AddSystem(&ref);
+        if constexpr (std::is_base_of_v<LoopSystem, T>)
+            AddSystem(&ref);
         return ref;
     }
     template <typename T>

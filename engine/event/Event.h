@@ -36,9 +36,8 @@ public:
     // Subscribes obj->method; the same pair can later be removed with Remove(obj, method).
     template <typename T, typename Method>
     EventToken Add(T* obj, Method method) {
-        Entry entry{NextToken(), obj, MethodKey(method), [obj, method](Args... args) {
-                        (obj->*method)(std::forward<Args>(args)...);
-                    }};
+        Entry entry{NextToken(), obj, MethodKey(method),
+                    [obj, method](Args... args) { (obj->*method)(std::forward<Args>(args)...); }};
         return AddEntry(std::move(entry));
     }
 
@@ -52,17 +51,18 @@ public:
     template <typename T, typename Method>
     bool Remove(T* obj, Method method) {
         const auto key = MethodKey(method);
-        return RemoveWhere([&](const Entry& e) {
-            return e.object == static_cast<const void*>(obj) && e.method == key;
-        });
+        return RemoveWhere(
+            [&](const Entry& e) { return e.object == static_cast<const void*>(obj) && e.method == key; });
     }
 
     bool operator-=(EventToken token) { return Remove(token); }
 
     void Raise(Args... args) const {
         auto handlers = _handlers.load();
-        if (!handlers) return;
-        for (const auto& entry : *handlers) entry.handler(args...);
+        if (!handlers)
+            return;
+        for (const auto& entry : *handlers)
+            entry.handler(args...);
     }
 
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
@@ -108,7 +108,8 @@ private:
         for (;;) {
             auto next = std::make_shared<List>(current ? *current : List{});
             next->push_back(entry);
-            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) break;
+            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+                break;
         }
         return token;
     }
@@ -117,12 +118,15 @@ private:
     bool RemoveWhere(Pred pred) {
         auto current = _handlers.load();
         for (;;) {
-            if (!current) return false;
+            if (!current)
+                return false;
             auto it = std::find_if(current->rbegin(), current->rend(), pred);
-            if (it == current->rend()) return false;
+            if (it == current->rend())
+                return false;
             auto next = std::make_shared<List>(*current);
             next->erase(next->begin() + (std::distance(it, current->rend()) - 1));
-            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return true;
+            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+                return true;
         }
     }
 

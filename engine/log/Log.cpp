@@ -22,10 +22,14 @@ Channels& State() {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Log: return "log";
-        case LogType::Warning: return "warning";
-        case LogType::Error: return "error";
-        case LogType::Exception: return "exception";
+        case LogType::Log:
+            return "log";
+        case LogType::Warning:
+            return "warning";
+        case LogType::Error:
+            return "error";
+        case LogType::Exception:
+            return "exception";
     }
     return "log";
 }
@@ -34,14 +38,18 @@ void TerminalSink::Write(const LogEntry& entry) {
     std::fprintf(stderr, "[%s] %s\n", LogTypeName(entry.type), entry.message.c_str());
 }
 
-FileSink::FileSink(const std::string& path) { _file = std::fopen(path.c_str(), "a"); }
+FileSink::FileSink(const std::string& path) {
+    _file = std::fopen(path.c_str(), "a");
+}
 
 FileSink::~FileSink() {
-    if (_file) std::fclose(_file);
+    if (_file)
+        std::fclose(_file);
 }
 
 void FileSink::Write(const LogEntry& entry) {
-    if (!_file) return;
+    if (!_file)
+        return;
     std::fprintf(_file, "[%s] %s\n", LogTypeName(entry.type), entry.message.c_str());
     std::fflush(_file);
 }
@@ -62,7 +70,9 @@ bool CaptureSink::Contains(std::string_view text) const {
                        [&](const LogEntry& e) { return e.message.find(text) != std::string::npos; });
 }
 
-bool CaptureSink::Contains(LogType type, std::string_view text) const { return Count(type, text) > 0; }
+bool CaptureSink::Contains(LogType type, std::string_view text) const {
+    return Count(type, text) > 0;
+}
 
 std::size_t CaptureSink::Count(LogType type, std::string_view text) const {
     std::lock_guard lock(_mutex);
@@ -82,17 +92,29 @@ void Log::Write(LogType type, std::string_view message) {
     {
         std::lock_guard lock(state.mutex);
         sinks = state.sinks;
-        if (state.terminalEnabled) sinks.push_back(state.terminal);
+        if (state.terminalEnabled)
+            sinks.push_back(state.terminal);
     }
     LogEntry entry{type, std::string(message)};
-    for (auto& sink : sinks) sink->Write(entry);
+    for (auto& sink : sinks)
+        sink->Write(entry);
 }
 
-void Log::Info(std::string_view message) { Write(LogType::Log, message); }
-void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogType::Error, message); }
-void Log::Exception(std::string_view message) { Write(LogType::Exception, message); }
-void Log::Exception(const std::exception& error) { Write(LogType::Exception, error.what()); }
+void Log::Info(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogType::Error, message);
+}
+void Log::Exception(std::string_view message) {
+    Write(LogType::Exception, message);
+}
+void Log::Exception(const std::exception& error) {
+    Write(LogType::Exception, error.what());
+}
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
     auto& state = State();

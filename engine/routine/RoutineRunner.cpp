@@ -12,10 +12,16 @@ struct RoutineHandle::State {
     bool stopRequested = false;
 };
 
-bool RoutineHandle::Running() const { return _state && _state->running; }
+bool RoutineHandle::Running() const {
+    return _state && _state->running;
+}
 
-RoutineRunner::RoutineRunner() { _entries.reserve(64); }
-RoutineRunner::~RoutineRunner() { StopEverything(); }
+RoutineRunner::RoutineRunner() {
+    _entries.reserve(64);
+}
+RoutineRunner::~RoutineRunner() {
+    StopEverything();
+}
 
 RoutineHandle RoutineRunner::Start(Routine routine, const void* owner, std::weak_ptr<const void> alive) {
     auto state = std::make_shared<RoutineHandle::State>();
@@ -38,12 +44,14 @@ RoutineHandle RoutineRunner::Start(Routine routine, const void* owner, std::weak
     entry->wait = WaitKind::NextFrame;
     Entry& ref = *entry;
     _entries.push_back(std::move(entry));
-    if (!Advance(ref)) Finish(ref);
+    if (!Advance(ref))
+        Finish(ref);
     return RoutineHandle(state);
 }
 
 void RoutineRunner::Stop(const RoutineHandle& handle) {
-    if (!handle._state || !handle._state->running) return;
+    if (!handle._state || !handle._state->running)
+        return;
     handle._state->stopRequested = true;
     handle._state->running = false;
 }
@@ -64,26 +72,34 @@ void RoutineRunner::StopEverything() {
             entry->state->running = false;
         }
     }
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 std::size_t RoutineRunner::Count() const {
-    return static_cast<std::size_t>(std::count_if(_entries.begin(), _entries.end(), [](const auto& e) {
-        return e && e->state && e->state->running;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        _entries.begin(), _entries.end(), [](const auto& e) { return e && e->state && e->state->running; }));
 }
 
 bool RoutineRunner::Ready(Entry& entry, WaitKind phase) const {
     switch (entry.wait) {
-        case WaitKind::NextFrame: return phase == WaitKind::NextFrame;
-        case WaitKind::Scaled: return phase == WaitKind::NextFrame && _scaledNow >= entry.until;
-        case WaitKind::Realtime: return phase == WaitKind::NextFrame && _realNow >= entry.until;
-        case WaitKind::Until: return phase == WaitKind::NextFrame && entry.predicate && entry.predicate();
-        case WaitKind::While: return phase == WaitKind::NextFrame && !(entry.predicate && entry.predicate());
-        case WaitKind::Fixed: return phase == WaitKind::Fixed;
-        case WaitKind::EndOfFrame: return phase == WaitKind::EndOfFrame;
+        case WaitKind::NextFrame:
+            return phase == WaitKind::NextFrame;
+        case WaitKind::Scaled:
+            return phase == WaitKind::NextFrame && _scaledNow >= entry.until;
+        case WaitKind::Realtime:
+            return phase == WaitKind::NextFrame && _realNow >= entry.until;
+        case WaitKind::Until:
+            return phase == WaitKind::NextFrame && entry.predicate && entry.predicate();
+        case WaitKind::While:
+            return phase == WaitKind::NextFrame && !(entry.predicate && entry.predicate());
+        case WaitKind::Fixed:
+            return phase == WaitKind::Fixed;
+        case WaitKind::EndOfFrame:
+            return phase == WaitKind::EndOfFrame;
         case WaitKind::Routine: {
-            if (phase != WaitKind::NextFrame) return false;
+            if (phase != WaitKind::NextFrame)
+                return false;
             auto* awaited = static_cast<const RoutineHandle::State*>(entry.awaited.get());
             return !awaited || !awaited->running;
         }
@@ -132,8 +148,10 @@ void RoutineRunner::Accept(Entry& entry, YieldInstruction&& instruction) {
 }
 
 bool RoutineRunner::Advance(Entry& entry) {
-    if (!entry.state->running) return false;
-    if (entry.watchAlive && entry.alive.expired()) return false;
+    if (!entry.state->running)
+        return false;
+    if (entry.watchAlive && entry.alive.expired())
+        return false;
     ++_depth;
     entry.stepping = true;
     bool yielded = false;
@@ -146,8 +164,10 @@ bool RoutineRunner::Advance(Entry& entry) {
     }
     entry.stepping = false;
     --_depth;
-    if (!yielded) return false;
-    if (!entry.state->running) return false;
+    if (!yielded)
+        return false;
+    if (!entry.state->running)
+        return false;
     // Pointer stability: Accept may start a nested routine, which appends to _entries; entries are
     // held by unique_ptr so `entry` stays valid.
     Accept(entry, entry.routine.TakeCurrent());
@@ -155,10 +175,12 @@ bool RoutineRunner::Advance(Entry& entry) {
 }
 
 void RoutineRunner::Finish(Entry& entry) {
-    if (entry.state) entry.state->running = false;
+    if (entry.state)
+        entry.state->running = false;
     // A nested routine lives only as part of the routine that yielded it.
     if (entry.ownsAwaited && entry.awaited) {
-        auto* child = const_cast<RoutineHandle::State*>(static_cast<const RoutineHandle::State*>(entry.awaited.get()));
+        auto* child =
+            const_cast<RoutineHandle::State*>(static_cast<const RoutineHandle::State*>(entry.awaited.get()));
         child->running = false;
         child->stopRequested = true;
     }
@@ -173,16 +195,20 @@ void RoutineRunner::StepPhase(WaitKind phase) {
     const std::size_t count = _entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry* entry = _entries[i].get();
-        if (!entry || !entry->routine.Valid() || entry->stepping) continue;
+        if (!entry || !entry->routine.Valid() || entry->stepping)
+            continue;
         if (!entry->state->running || (entry->watchAlive && entry->alive.expired())) {
             Finish(*entry);
             continue;
         }
-        if (!Ready(*entry, phase)) continue;
-        if (!Advance(*entry)) Finish(*entry);
+        if (!Ready(*entry, phase))
+            continue;
+        if (!Advance(*entry))
+            Finish(*entry);
     }
     --_depth;
-    if (_depth == 0) Compact();
+    if (_depth == 0)
+        Compact();
 }
 
 void RoutineRunner::Compact() {
@@ -193,7 +219,8 @@ void RoutineRunner::Compact() {
     for (std::size_t i = 0; i < _entries.size(); ++i) {
         auto& entry = _entries[i];
         if (entry && entry->routine.Valid()) {
-            if (kept != i) _entries[kept] = std::move(entry);
+            if (kept != i)
+                _entries[kept] = std::move(entry);
             ++kept;
         } else if (entry) {
             entry->state.reset();
@@ -204,8 +231,14 @@ void RoutineRunner::Compact() {
     _entries.resize(kept);
 }
 
-void RoutineRunner::StepFrame() { StepPhase(WaitKind::NextFrame); }
-void RoutineRunner::StepFixed() { StepPhase(WaitKind::Fixed); }
-void RoutineRunner::StepEndOfFrame() { StepPhase(WaitKind::EndOfFrame); }
+void RoutineRunner::StepFrame() {
+    StepPhase(WaitKind::NextFrame);
+}
+void RoutineRunner::StepFixed() {
+    StepPhase(WaitKind::Fixed);
+}
+void RoutineRunner::StepEndOfFrame() {
+    StepPhase(WaitKind::EndOfFrame);
+}
 
 }  // namespace engine

@@ -62,7 +62,16 @@ public:
     std::size_t Count() const;
 
 private:
-    enum class WaitKind : std::uint8_t { NextFrame, Scaled, Realtime, Until, While, Fixed, EndOfFrame, Routine };
+    enum class WaitKind : std::uint8_t {
+        NextFrame,
+        Scaled,
+        Realtime,
+        Until,
+        While,
+        Fixed,
+        EndOfFrame,
+        Routine
+    };
     struct Entry {
         Routine routine;
         std::shared_ptr<RoutineHandle::State> state;

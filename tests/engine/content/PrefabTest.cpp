@@ -40,7 +40,8 @@ TEST_F(PrefabTest, MissingResourceIsALoggedNull) {
 }
 
 TEST_F(PrefabTest, InactivePrefabStaysInactiveUnderItsParent) {
-    engine::Resources::Register("Prefabs/Hidden", [](engine::GameObject&) {}, false);
+    engine::Resources::Register(
+        "Prefabs/Hidden", [](engine::GameObject&) {}, false);
     auto* parent = world.Create("Parent");
     auto* hidden = engine::Resources::Load("Prefabs/Hidden")->Instantiate(parent->GetTransform());
     EXPECT_FALSE(hidden->ActiveSelf());

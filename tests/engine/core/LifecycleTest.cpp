@@ -19,7 +19,8 @@ struct Probe : engine::Component {
     std::string tag;
     explicit Probe(std::string t = "p") : tag(std::move(t)) {}
     void Note(const char* what) {
-        if (journal) journal->push_back(tag + ":" + what);
+        if (journal)
+            journal->push_back(tag + ":" + what);
     }
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -88,7 +89,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     world.Step();
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
-    EXPECT_EQ(log, (std::vector<std::string>{"p:FixedUpdate", "p:Update", "p:LateUpdate", "p:OnDisable", "p:OnDestroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p:FixedUpdate", "p:Update", "p:LateUpdate", "p:OnDisable",
+                                             "p:OnDestroy"}));
     EXPECT_EQ(world.GetWorld().ObjectCount(), 0u);
 }
 
@@ -96,7 +98,8 @@ TEST_F(Lifecycle, DestroyImmediateInsideUpdateIsSafe) {
     struct Killer : engine::Component {
         GameObject* victim = nullptr;
         void Update() override {
-            if (victim) engine::GameObject::DestroyImmediate(victim);
+            if (victim)
+                engine::GameObject::DestroyImmediate(victim);
             victim = nullptr;
         }
     };

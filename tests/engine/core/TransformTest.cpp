@@ -68,7 +68,8 @@ TEST(Transform, SiblingOrderAndLookup) {
 }
 
 TEST(Transform, EulerAnglesRoundTrip) {
-    const glm::vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {350, 200, 15}, {90, 0, 0}};
+    const glm::vec3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0}, {0, 0, 60},
+                               {10, 20, 30}, {350, 200, 15}, {90, 0, 0}};
     for (const auto& e : cases) {
         const glm::quat q = Transform::FromEuler(e);
         const glm::quat back = Transform::FromEuler(Transform::ToEuler(q));

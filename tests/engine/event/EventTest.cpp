@@ -45,9 +45,9 @@ TEST(Event, RaiseUsesTheHandlersPresentWhenItBegan) {
     engine::EventToken self, later;
     self = event.Add([&] {
         ++first;
-        event.Remove(self);                 // a one-shot handler
-        event.Add([&] { ++added; });        // not called in this raise
-        event.Remove(later);                // still called in this raise
+        event.Remove(self);           // a one-shot handler
+        event.Add([&] { ++added; });  // not called in this raise
+        event.Remove(later);          // still called in this raise
     });
     later = event.Add([&] { ++removedLater; });
     event.Raise();

@@ -49,12 +49,24 @@ function(nomfare_use_pch name)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
 
-# nomfare_module(<target> DIR <folder> [DEPS <targets...>])
+# nomfare_glob_sources(<out> <folders...>): the .cpp files directly in each folder, relative to
+# the current source folder.
+function(nomfare_glob_sources out)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND all ${srcs})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# nomfare_module(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
-# as "<layer>/<folder>/<File>.h" from the repository root.
+# as "<layer>/<folder>/<File>.h" from the repository root. A library whose parts need each other
+# (so they cannot be libraries of their own) may keep them in several folders with DIRS.
 function(nomfare_module name)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/*.cpp)
+  cmake_parse_arguments(M "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${M_DIR} ${M_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -76,11 +88,12 @@ endfunction()
 #   set_target_properties(test_<layer>_<sub> PROPERTIES UNITY_BUILD OFF)
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
-# nomfare_test(<target> DIR <folder> [DEPS <targets...>])
-# One GoogleTest executable per test folder, each test registered with CTest.
+# nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
+# One GoogleTest executable per test folder (or per set of folders mirroring a DIRS library),
+# each test registered with CTest.
 function(nomfare_test name)
-  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${T_DIR} ${T_DIRS})
   if(NOT srcs)
     return()
   endif()

@@ -16,7 +16,7 @@
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/screens/GameOverPanelParams.h"
-#include "gm/TavGmControllerBase.h"
+#include "gm/core/TavGmControllerBase.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 #include "tests/game/stats/StatStoreFixture.h"

@@ -72,10 +72,12 @@ function(nomfare_module name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
     nomfare_use_pch(${name})
+    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
+    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR})
   endif()
 endfunction()
 
@@ -86,6 +88,8 @@ endfunction()
 # from an anonymous namespace (-Wsubobject-linkage, as for a header). Give such helpers distinct
 # names, or turn the unity build off for that one program in its CMakeLists.txt:
 #   set_target_properties(test_<layer>_<sub> PROPERTIES UNITY_BUILD OFF)
+set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|gm)"
+  CACHE STRING "Test programs that use threads (run under ThreadSanitizer)")
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
 # nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
@@ -104,7 +108,15 @@ function(nomfare_test name)
   if(NOMFARE_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
+  # Programs that exercise threads (the HTTP client and its peers, the audio mixer, the local
+  # service and the client that talks to it) carry the label "threaded", which the
+  # ThreadSanitizer run selects.
+  set(label "")
+  if(name MATCHES "${NOMFARE_THREADED_TESTS}")
+    set(label threaded)
+    set_property(GLOBAL APPEND PROPERTY NOMFARE_THREADED_TEST_TARGETS ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 LABELS "${label}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -135,7 +147,7 @@ function(nomfare_use_pch_everywhere)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
       if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
-         OR target MATCHES "^nomfare_pch")
+         OR target MATCHES "^nomfare_pch" OR target MATCHES "_header_check$")
         continue()
       endif()
       get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
@@ -151,4 +163,12 @@ function(nomfare_use_pch_everywhere)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# The test programs labelled "threaded", built together by one target.
+function(nomfare_define_threaded_tests)
+  get_property(targets GLOBAL PROPERTY NOMFARE_THREADED_TEST_TARGETS)
+  if(targets)
+    add_custom_target(threaded_tests DEPENDS ${targets})
+  endif()
 endfunction()

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
+#include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmNetwork.h"
@@ -26,14 +27,6 @@ using TavloCoroutine::CoroutineController;
 using TavloUtils::Models::AdFormat;
 
 constexpr const char* kEmpty = "{}";
-
-template <typename Action>
-auto Guarded(const std::shared_ptr<TavGmSessionReporting*>& self, Action action) {
-    return [weak = std::weak_ptr<TavGmSessionReporting*>(self), action]() {
-        if (auto alive = weak.lock(); alive && *alive)
-            action(**alive);
-    };
-}
 
 // "a,b" + "c,d": the stored keys followed by the new ones.
 std::string JoinKeys(const std::vector<std::string>& keys) {

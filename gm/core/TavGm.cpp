@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "engine/platform/Application.h"
+#include "engine/routine/YieldWait.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmHelper.h"
 #include "gm/core/TavGmNetwork.h"
@@ -237,11 +238,9 @@ engine::Routine TavGm::InitializeRoutine() {
     // On iOS the advertising identifier comes from a system prompt; give it a moment. The real
     // platform decides: a simulated platform number only changes what the request reports.
     if (engine::Application::PlatformName() == "IPhonePlayer" && !config->IsAdvertisingIdReceived()) {
-        // Named, not temporaries of the yield expression: g++ 12 destroys those twice.
         const TavGmConfig* waited = config.get();
         WaitUntilWithTimeout wait([waited] { return waited->IsAdvertisingIdReceived(); }, 5.0f);
-        engine::WaitUntil instruction = wait.Wait();
-        co_yield std::move(instruction);
+        NOMFARE_YIELD_WAIT(wait.Wait());
     }
     const std::string advertisingId = config->AdvertisingId().value_or("");
     Log().Debug(
@@ -273,11 +272,7 @@ engine::Routine TavGm::InitializeRoutine() {
         options.timeoutSeconds = RetryTimeoutSeconds;
     }
     auto pending = TavGmNetwork::Current().Post(EndpointUrl("initialize"), std::move(form), options);
-    // The routine's own reference keeps the record alive; the wait only looks at it. The wait is
-    // a named local: g++ 12 destroys a braced temporary in a yield expression twice.
-    const TavGmNetwork::Pending* answer = pending.get();
-    engine::WaitUntil wait{[answer] { return answer->Done(); }};
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     Log().Info("Received initialization response.");
 
     const engine::net::HttpResponse& response = pending->response;

@@ -13,4 +13,9 @@ std::shared_ptr<TavGmNetwork::Pending> TavGmNetwork::Post(const std::string& url
     return pending;
 }
 
+engine::WaitUntil TavGmNetwork::Answered(const std::shared_ptr<Pending>& pending) {
+    const Pending* answer = pending.get();
+    return engine::WaitUntil{[answer] { return answer->Done(); }};
+}
+
 }  // namespace TavloGM

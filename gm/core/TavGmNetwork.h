@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
+#include "engine/routine/Routine.h"
 
 namespace TavloGM {
 
@@ -17,6 +18,10 @@ public:
         engine::net::HttpResponse response;
         bool Done() const { return done; }
     };
+
+    // The wait a routine yields (with NOMFARE_YIELD_WAIT) until `pending` is answered. The
+    // routine's own reference keeps the record alive; the wait only looks at it.
+    static engine::WaitUntil Answered(const std::shared_ptr<Pending>& pending);
 
     static TavGmNetwork& Current() { return engine::World::Current().Service<TavGmNetwork>(); }
 

@@ -65,8 +65,7 @@ void TavGmFpsSampler::TakeSample(int sampleCount, float sampleRate, Completion o
 engine::Routine TavGmFpsSampler::SampleRoutine(int sampleCount, float sampleRate, Completion onComplete) {
     const float interval = sampleRate > 0.0f ? 1.0f / sampleRate : 0.0f;
     while (static_cast<int>(_snapshots.size()) < sampleCount) {
-        engine::WaitForSecondsRealtime wait{interval};
-        co_yield std::move(wait);
+        co_yield engine::WaitForSecondsRealtime{interval};
         const float frame = engine::Time::UnscaledDeltaTime();
         // A frame of no length has no rate; wait for the next one.
         if (frame > 0.0f)

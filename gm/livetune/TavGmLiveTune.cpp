@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/platform/Screen.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmHelper.h"
@@ -314,10 +315,7 @@ engine::Routine TavGmLiveTune::ReportPerformanceRoutine(int quality, int initial
     options.noChunked = true;
     options.timeoutSeconds = PerformanceReportTimeoutSeconds;
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("performance"), std::move(form), options);
-    const TavGmNetwork::Pending* answer = pending.get();
-    // A named wait: g++ 12 destroys a braced temporary in a yield expression twice.
-    engine::WaitUntil wait{[answer] { return answer->Done(); }};
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (auto alive = weak.lock(); !alive || !*alive)
         co_return;
     const engine::net::HttpResponse& response = pending->response;

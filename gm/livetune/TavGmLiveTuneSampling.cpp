@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/routine/YieldWait.h"
 #include "gm/livetune/TavGmLiveTune.h"
 #include "runtime/coroutine/CoroutineController.h"
 
@@ -47,8 +48,7 @@ engine::Routine TavGmLiveTuneSampling::MeasureRoutine() {
         return self && *self;
     };
     while (!_liveTune.IsTuningCompleted() && _liveTune.IsLiveTuneEnabled()) {
-        engine::WaitForSecondsRealtime settle{SettleSeconds};
-        co_yield std::move(settle);
+        co_yield engine::WaitForSecondsRealtime{SettleSeconds};
         if (!alive() || _liveTune.IsTuningCompleted())
             co_return;
         // A snapshot left unjudged (a quick tune or an earlier caller) is judged first.
@@ -58,8 +58,7 @@ engine::Routine TavGmLiveTuneSampling::MeasureRoutine() {
         }
         // A quick tune still measuring is let finish.
         TavGmLiveTune* liveTune = &_liveTune;
-        engine::WaitUntil idle{[liveTune] { return !liveTune->FpsSampler().IsSampling(); }};
-        co_yield std::move(idle);
+        NOMFARE_YIELD_WAIT(engine::WaitUntil{[liveTune] { return !liveTune->FpsSampler().IsSampling(); }});
         if (!alive() || _liveTune.IsTuningCompleted())
             co_return;
         if (_liveTune.WaitingForApplyResult()) {
@@ -70,8 +69,7 @@ engine::Routine TavGmLiveTuneSampling::MeasureRoutine() {
         _log.Debug(
             fmt::format("Measuring round {} at quality {}", _rounds, _liveTune.CurrentQualitySetting()));
         _liveTune.TakeSnapshot(SnapshotSeconds);
-        engine::WaitUntil sampled{[liveTune] { return !liveTune->FpsSampler().IsSampling(); }};
-        co_yield std::move(sampled);
+        NOMFARE_YIELD_WAIT(engine::WaitUntil{[liveTune] { return !liveTune->FpsSampler().IsSampling(); }});
         if (!alive())
             co_return;
         if (_liveTune.WaitingForApplyResult())

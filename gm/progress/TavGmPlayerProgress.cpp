@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/json/Json.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
@@ -290,11 +291,7 @@ engine::Routine TavGmPlayerProgress::SendRoutine(std::string text) {
     Log.Debug("Sending UpdatePlayerProgress request");
     auto pending =
         TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerProgress"), std::move(form), options);
-    // The routine's own reference keeps the record alive; the wait only looks at it. The wait is
-    // a named local: g++ 12 destroys a braced temporary in a yield expression twice.
-    const TavGmNetwork::Pending* answer = pending.get();
-    engine::WaitUntil wait{[answer] { return answer->Done(); }};
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
 
     const engine::net::HttpResponse& response = pending->response;
     std::optional<engine::Json> result;

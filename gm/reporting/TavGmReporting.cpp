@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/routine/YieldWait.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmHelper.h"
@@ -31,13 +32,6 @@ auto Guarded(const std::shared_ptr<TavGmReporting*>& self, Action action) {
 bool Alive(const std::weak_ptr<TavGmReporting*>& weak) {
     auto alive = weak.lock();
     return alive && *alive;
-}
-
-// Waits for the answer of a posted request. Routines keep it in a named local before yielding:
-// g++ 12 destroys a temporary in a yield expression twice.
-engine::WaitUntil Answered(const std::shared_ptr<TavGmNetwork::Pending>& pending) {
-    const TavGmNetwork::Pending* answer = pending.get();
-    return engine::WaitUntil{[answer] { return answer->Done(); }};
 }
 
 bool Accepted(const engine::net::HttpResponse& response, std::optional<engine::Json>& result) {
@@ -134,8 +128,7 @@ engine::Routine TavGmReporting::PaymentRoutine(bool isSubscription, std::string 
     form.emplace_back("userInitiated", userInitiated ? "1" : "0");
     Log.Debug("Sending PAYMENT request");
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("payment"), std::move(form), {});
-    engine::WaitUntil wait = Answered(pending);
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (!Alive(weak))
         co_return;
     const engine::net::HttpResponse& response = pending->response;
@@ -182,8 +175,7 @@ engine::Routine TavGmReporting::UpdatePlayerAttributionRoutine() {
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerAppsFlyerAttributes"),
                                                 std::move(form), TenSeconds());
     Log.Debug("Sending UpdatePlayerAppsFlyerAttributes request");
-    engine::WaitUntil wait = Answered(pending);
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (!Alive(weak))
         co_return;
     const engine::net::HttpResponse& response = pending->response;
@@ -242,8 +234,7 @@ engine::Routine TavGmReporting::UpdatePushTokenRoutine(std::string pushToken,
     form.emplace_back("pushToken", pushToken);
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerPushAttributes"),
                                                 std::move(form), TenSeconds());
-    engine::WaitUntil wait = Answered(pending);
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (!Alive(weak))
         co_return;
     const engine::net::HttpResponse& response = pending->response;
@@ -281,8 +272,7 @@ engine::Routine TavGmReporting::UpdateAbTestAttributesCoroutine(int abTestId, in
     Log.Debug("Sending updatePlayerAbTestAttributes request");
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerAbTestAttributes"),
                                                 std::move(form), TenSeconds());
-    engine::WaitUntil wait = Answered(pending);
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (!Alive(weak))
         co_return;
     const bool success = pending->response.status == 200;
@@ -322,8 +312,7 @@ engine::Routine TavGmReporting::ReportAdvertisingIdCoroutine(bool skipAdvertisin
     Log.Debug("Sending updatePlayerAdvertiserId request");
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("updatePlayerAdvertiserId"),
                                                 std::move(form), TenSeconds());
-    engine::WaitUntil wait = Answered(pending);
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (!Alive(weak))
         co_return;
     if (pending->response.status == 200) {

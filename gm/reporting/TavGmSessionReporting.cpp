@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Time.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
@@ -200,8 +201,7 @@ void TavGmSessionReporting::StopPeriodicRoutine() {
 engine::Routine TavGmSessionReporting::SendSessionDataInInterval() {
     const std::weak_ptr<TavGmSessionReporting*> weak = _self;
     while (true) {
-        engine::WaitForSeconds interval{static_cast<float>(_sendSessionDataInterval)};
-        co_yield std::move(interval);
+        co_yield engine::WaitForSeconds{static_cast<float>(_sendSessionDataInterval)};
         if (auto alive = weak.lock(); !alive || !*alive)
             co_return;
         _log.Debug("Interval arrived. Send Session Data!");
@@ -322,10 +322,7 @@ engine::Routine TavGmSessionReporting::SendSessionData(std::string text, std::ve
     options.timeoutSeconds = 10;
     auto pending =
         TavGmNetwork::Current().Post(TavGm::EndpointUrl("updateSessionData"), std::move(form), options);
-    const TavGmNetwork::Pending* answer = pending.get();
-    // A named wait: g++ 12 destroys a braced temporary in a yield expression twice.
-    engine::WaitUntil wait{[answer] { return answer->Done(); }};
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (auto alive = weak.lock(); !alive || !*alive)
         co_return;
 
@@ -389,10 +386,7 @@ engine::Routine TavGmSessionReporting::NotifyServerRoutine(std::string keys) {
     options.timeoutSeconds = 10;
     auto pending = TavGmNetwork::Current().Post(TavGm::EndpointUrl("updateSessionDataSuccess"),
                                                 std::move(form), options);
-    const TavGmNetwork::Pending* answer = pending.get();
-    // A named wait: g++ 12 destroys a braced temporary in a yield expression twice.
-    engine::WaitUntil wait{[answer] { return answer->Done(); }};
-    co_yield std::move(wait);
+    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
     if (auto alive = weak.lock(); !alive || !*alive)
         co_return;
     _isNotifyInProgress = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/routine/YieldWait.h"
 #include "gm/progress/TavGmPlayerProgress.h"
 #include "gm/remote/RemoteVariable.h"
 #include "tests/gm/GmTestFixture.h"
@@ -288,8 +289,7 @@ TEST(WaitUntilWithTimeoutTest, EndsOnThePredicateOrWhenTheScaledTimeRunsOut) {
     int resumed = 0;
     auto routine = [&](float timeout) -> engine::Routine {
         TavGm::WaitUntilWithTimeout wait([&] { return ready; }, timeout);
-        engine::WaitUntil instruction = wait.Wait();
-        co_yield std::move(instruction);
+        NOMFARE_YIELD_WAIT(wait.Wait());
         ++resumed;
     };
     world.GetWorld().Routines().Start(routine(100.0f));

@@ -90,10 +90,6 @@ using Game::Scripts::Controllers::InGameController;
 using Protokit::Game::Scripts::Controllers::CameraController;
 using Protokit::Game::Scripts::Controllers::CameraType;
 
-CameraType ToCameraType(int role) {
-    return static_cast<CameraType>(role);
-}
-
 // Points the virtual cameras at the player of every level that starts, and takes the start view.
 class LevelCameraRig : public engine::Component {
 public:
@@ -249,18 +245,12 @@ View* AddPanel(TavloNavigation::PanelManager* panels, engine::GameObject* canvas
 
 void InstallSeams(Economy::UpgradeController* upgrades) {
     using Character::CharacterSeams;
-    CharacterSeams::ChangeCamera = [](Character::CameraType type) {
-        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
-    };
-    Economy::AreaSeams::ChangeCamera = [](Economy::CameraType type) {
-        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
-    };
+    CharacterSeams::ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
+    Economy::AreaSeams::ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
     CharacterSeams::ShowNotification = [](const std::string& text, bool bottom) {
         UI::UiNotification::Show(text, bottom);
     };
-    CharacterSeams::SetInfoPanel = [](Character::InfoType type) {
-        UI::InfoPanel::SetInfoPanel(static_cast<UI::InfoType>(static_cast<int>(type)));
-    };
+    CharacterSeams::SetInfoPanel = [](UI::InfoType type) { UI::InfoPanel::SetInfoPanel(type); };
     CharacterSeams::SetProgress = [](float value) { UI::ProgressBar::SetProgress(value); };
     // The character reports a progress step per belly: it ends when the belly fills and a new one
     // starts once it has been emptied.
@@ -275,8 +265,7 @@ void InstallSeams(Economy::UpgradeController* upgrades) {
     CharacterSeams::PlayTutorial = [](Character::TutorialType type, std::function<void()> onComplete,
                                       const std::string& text, float speed) {
         if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance())
-            tutorials->Play(static_cast<Game::Scripts::Models::TutorialType>(static_cast<int>(type)),
-                            std::move(onComplete), text, speed);
+            tutorials->Play(type, std::move(onComplete), text, speed);
     };
     engine::Ref<Economy::UpgradeController> controller(upgrades);
     Economy::AreaSeams::FindUpgradeController = [controller]() -> Economy::UpgradeController* {

@@ -11,15 +11,18 @@
 #include <glm/vec2.hpp>
 
 #include "engine/event/Event.h"
+#include "game/flow/CameraType.h"
+#include "game/flow/InfoType.h"
+#include "game/flow/TutorialType.h"
 
 namespace Game::Scripts::Character {
 
 // HUD banners the character asks for.
-enum class InfoType { CapacityFull = 0, NextLevelUnlocked = 1 };
+using ::Game::Scripts::UI::InfoType;
 // The virtual-camera roles the character switches between.
-enum class CameraType { StartCamera = 0, FollowCamera = 1, AreaCamera = 2 };
+using ::Protokit::Game::Scripts::Controllers::CameraType;
 // The hand hint played on the first level.
-enum class TutorialType { Tap = 0, Drag = 1, Hold = 2, Swipe = 3 };
+using ::Game::Scripts::Models::TutorialType;
 
 struct CharacterSeams {
     // Raised by the level when it ends (true on success).

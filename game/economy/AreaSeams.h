@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "game/flow/AnimationType.h"
+#include "game/flow/CameraType.h"
 
 namespace engine {
 class Collider;
@@ -22,9 +24,9 @@ class UpgradeAreaBehaviour;
 class UpgradeController;
 
 // How the character's body is driven: by the ragdoll (None) or by an animator state.
-enum class AnimationType { None = 0, Idle = 1, Running = 2 };
+using ::Game::Scripts::Character::AnimationType;
 // The virtual-camera roles the areas switch between.
-enum class CameraType { StartCamera = 0, FollowCamera = 1, AreaCamera = 2 };
+using ::Protokit::Game::Scripts::Controllers::CameraType;
 
 // The character as the areas see it: its belly (eaten items, oldest first, and their calories),
 // its guiding arrow and the reactions the areas ask of it.

@@ -285,7 +285,7 @@ TEST_F(GameBootTest, TheWalkOutTurnsTheLevelsBoundsOff) {
         sawBounds = true;
         activeWhilePlaying = bounds->ActiveInHierarchy();
         walls = bounds->GetTransform()->ChildCount();
-        Game::Scripts::Character::CharacterSeams::NextLevelEntered.Raise();
+        Game::Scripts::Character::CharacterSeams::Of(world).NextLevelEntered.Raise();
         return false;
     });
     ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);

@@ -250,8 +250,8 @@ public:
         GameController::InsufficientFundOccured.Remove(_funds);
         LevelBehaviour::Completed.Remove(_completed);
     }
-    void Connect(Character::CharacterSeams& seams) {
-        _funds = GameController::InsufficientFundOccured.Add([] { UI::ScreenSeams::InsufficientFunds(); });
+    void Connect(Character::CharacterSeams& seams, UI::ScreenSeams& screens) {
+        _funds = GameController::InsufficientFundOccured.Add([&screens] { screens.InsufficientFunds(); });
         // The level's end reaches the character too: it stops and takes no more input.
         _completed =
             LevelBehaviour::Completed.Add([&seams](bool success) { seams.LevelCompleted.Raise(success); });
@@ -265,6 +265,7 @@ void InstallSeams(engine::World& world, Economy::UpgradeController* upgrades) {
     using Character::CharacterSeams;
     CharacterSeams& seams = CharacterSeams::Of(world);
     Economy::AreaSeams& areas = Economy::AreaSeams::Of(world);
+    UI::ScreenSeams& screens = UI::ScreenSeams::Of(world);
     seams.ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
     areas.ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
     seams.ShowNotification = [](const std::string& text, bool bottom) {
@@ -294,7 +295,7 @@ void InstallSeams(engine::World& world, Economy::UpgradeController* upgrades) {
             return nullptr;
         return controller.Get();
     };
-    world.Service<SeamRelays>().Connect(seams);
+    world.Service<SeamRelays>().Connect(seams, screens);
     Character::CharacterWiring::Install(world);
 }
 
@@ -540,7 +541,6 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
 }
 
 void ResetGameClassState() {
-    UI::ScreenSeams::Reset();
     UI::InfoPanel::ResetClassState();
     UI::ProgressBar::ResetClassState();
     Game::Scripts::Helpers::InputController::ResetClassState();

@@ -1,5 +1,6 @@
 #include "game/loop/GameController.h"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -115,8 +116,10 @@ void GameController::OnGameEnded(bool success) {
         TavloAnalytics::TavAnalyticsController::ReportFirstLevelCompleted();
         PlayerData::SetFirstLevelCompleted(true);
     }
-    if (success)
-        PlayerData::SetPlayerLevel(PlayerData::PlayerLevel() + 1);
+    // The level stays at the largest stored level rather than wrapping past it.
+    if (const int level = PlayerData::PlayerLevel(); success && level < std::numeric_limits<int>::max())
+        PlayerData::SetPlayerLevel(level + 1);
+    PlayerData::Save();
     if (InGameController* level = InGameController::Instance())
         level->Dispose();
     if (auto* panels = TavloNavigation::Nav::Panel())

@@ -10,9 +10,12 @@ namespace TavloGM {
 
 bool TavGmDeploymentSettings::FromText(const std::string& text, TavGmDeploymentSettings& settings,
                                        std::string& error) {
-    const auto json = engine::ParseJson(text);
+    engine::JsonError jsonError;
+    const auto json = engine::ParseJson(text, &jsonError);
     if (!json || !json->is_object()) {
         error = "the deployment settings must be a JSON object";
+        if (!json)
+            error += " (" + jsonError.Describe() + ")";
         return false;
     }
     TavGmDeploymentSettings read;

@@ -43,8 +43,11 @@ bool TavGmHelper::GetServerResult(std::string_view responseText, std::optional<e
     result.reset();
     const bool blank = responseText.find_first_not_of(" \t\r\n") == std::string_view::npos;
     if (!blank) {
-        std::optional<engine::Json> parsed = engine::ParseJson(responseText);
+        engine::JsonError why;
+        std::optional<engine::Json> parsed = engine::ParseJson(responseText, &why);
         if (!parsed) {
+            if (!why.field.empty())
+                Log().Error("Response refused: " + why.Describe());
             Log().Error("Response CAN NOT be parsed: " + std::string(responseText));
             return false;
         }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
@@ -54,6 +51,7 @@
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 #include "game/options/SROptions.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
 #include "game/screens/KiloFormatter.h"

@@ -538,29 +538,4 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     world.CreateGameObject("GameController")->AddComponent<GameController>();
 }
 
-void ResetGameClassState() {
-    UI::InfoPanel::ResetClassState();
-    UI::ProgressBar::ResetClassState();
-    Game::Scripts::Helpers::InputController::ResetClassState();
-    Game::Scripts::Helpers::SystemCursor::ResetClassState();
-    CameraController::ResetClassState();
-    CrossfadeBehaviour::ResetInstance();
-    GameController::InsufficientFundOccured.Clear();
-    GameController::Initialized.Clear();
-    InGameController::GameStarted.Clear();
-    InGameController::GameEnded.Clear();
-    LevelBehaviour::Started.Clear();
-    LevelBehaviour::Completed.Clear();
-    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset();
-    TavloFacebook::TavFacebookController::Reset();
-    TavloNavigation::Nav::Reset();
-    TavloCoroutine::CoroutineController::Reset();
-    TavloGM::TavGmIDFAController::Reset();
-    TavloGM::TavGmControllerBase::Reset();
-    TavloGM::TavGm::Reset();
-    TavloAnalytics::TavAnalyticsController::Reset();
-    TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
-    Game::Options::SROptions::Reset();
-}
-
 }  // namespace nomfare

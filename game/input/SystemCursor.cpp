@@ -1,5 +1,7 @@
 #include "game/input/SystemCursor.h"
 
+#include "engine/core/ClassState.h"
+
 namespace Game::Scripts::Helpers {
 
 void SystemCursor::SetVisible(bool visible) {
@@ -14,3 +16,9 @@ void SystemCursor::ResetClassState() {
 }
 
 }  // namespace Game::Scripts::Helpers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration systemCursorClassState{
+    &Game::Scripts::Helpers::SystemCursor::ResetClassState};
+}  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
@@ -139,4 +140,15 @@ void GameController::OnApplicationQuit() {
     Plugins::OrvStats::PlayerStats::SaveDirtyStats();
 }
 
+void GameController::ResetClassState() {
+    InsufficientFundOccured.Clear();
+    Initialized.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gameControllerClassState{
+    &Game::Scripts::Controllers::GameController::ResetClassState};
+}  // namespace

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,12 @@
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
+#include "game/economy/NextLevelAreaBehaviour.h"
 #include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
+#include "game/input/InputController.h"
+#include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
@@ -212,6 +218,42 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
         EXPECT_EQ(summary.mouthLevel, c.mouth) << "jump to level " << c.level;
         EXPECT_EQ(StoredPlayer().mouth, c.mouth) << "jump to level " << c.level;
     }
+}
+
+// A run leaves none of its handlers on the class-level events, so a later run in the same process
+// hears nothing of it.
+TEST_F(GameBootTest, ARunLeavesNoHandlerOnTheClassLevelEvents) {
+    using Game::Scripts::Behaviours::LevelBehaviour;
+    using Game::Scripts::Controllers::GameController;
+    using Game::Scripts::Economy::NextLevelAreaBehaviour;
+    using Game::Scripts::Economy::UpgradeController;
+    using Game::Scripts::Helpers::InputController;
+    struct Case {
+        const char* name;
+        std::function<bool()> subscribed;
+    };
+    const Case cases[] = {
+        {"LevelBehaviour.Completed", [] { return LevelBehaviour::Completed.HasSubscribers(); }},
+        {"GameController.InsufficientFundOccured",
+         [] { return GameController::InsufficientFundOccured.HasSubscribers(); }},
+        {"InputController.PointerDown", [] { return InputController::PointerDown.HasSubscribers(); }},
+        {"UpgradeController.SpeedUpgraded", [] { return UpgradeController::SpeedUpgraded.HasSubscribers(); }},
+        {"NextLevelAreaBehaviour.OnNextLevelEntered",
+         [] { return NextLevelAreaBehaviour::OnNextLevelEntered.HasSubscribers(); }},
+    };
+    nomfare::GameOptions options = Options();
+    options.frames = 30;
+    std::vector<std::string> heardDuringRun;
+    options.onFrame = [&](engine::World&, long long frame) {
+        if (frame == 30)
+            for (const Case& c : cases)
+                if (c.subscribed())
+                    heardDuringRun.push_back(c.name);
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_EQ(heardDuringRun.size(), std::size(cases)) << "the scene listens to each of them while it runs";
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.subscribed()) << c.name;
 }
 
 // Runs in one process with different data folders share nothing: the second starts a fresh player.

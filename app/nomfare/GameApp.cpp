@@ -315,7 +315,7 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         scene.fakeCursor = options.fakeCursor;
         if (window) {
             engine::Window* shown = window.get();
-            Game::Scripts::Helpers::SystemCursor::SetHandler(
+            Game::Scripts::Helpers::SystemCursor::Of(world).SetHandler(
                 [shown](bool visible) { shown->SetCursorVisible(visible); });
         }
         if (scene.levels.empty()) {

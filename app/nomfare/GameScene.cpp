@@ -41,7 +41,6 @@
 #include "game/input/FakeCursor.h"
 #include "game/input/HandHints.h"
 #include "game/input/InputController.h"
-#include "game/input/SystemCursor.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/CrossfadeBehaviour.h"

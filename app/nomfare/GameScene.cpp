@@ -493,7 +493,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
     // Prices read like every other coin amount on screen.
-    Economy::UpgradeButton::FormatPrice = [](std::int64_t price) {
+    Economy::AreaSeams::Of(world).FormatPrice = [](std::int64_t price) {
         return UI::KiloFormatter::KiloFormat(price);
     };
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());

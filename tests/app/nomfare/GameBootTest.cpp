@@ -17,6 +17,7 @@
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
+#include "game/economy/AreaSeams.h"
 #include "game/economy/NextLevelAreaBehaviour.h"
 #include "game/economy/UpgradeButton.h"
 #include "game/economy/UpgradeController.h"
@@ -141,7 +142,14 @@ protected:
 
 TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     nomfare::GameOptions options = Options();
-    FirstLevelBound bound(options, [](engine::World&, long long levelFrame) { return levelFrame == 300; });
+    std::string formattedPrice;
+    FirstLevelBound bound(options, [&](engine::World& world, long long levelFrame) {
+        if (levelFrame != 300)
+            return false;
+        const auto& format = Game::Scripts::Economy::AreaSeams::Of(world).FormatPrice;
+        formattedPrice = format ? format(12345) : "no coin formatter";
+        return true;
+    });
     nomfare::GameSummary summary;
     ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
     ASSERT_TRUE(bound.Started()) << "the readiness gate opened";
@@ -150,9 +158,7 @@ TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     EXPECT_EQ(summary.levelsCompleted, 0);
     EXPECT_EQ(summary.playerLevel, 1);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
-    ASSERT_TRUE(Game::Scripts::Economy::UpgradeButton::FormatPrice)
-        << "upgrade prices use the coin formatter";
-    EXPECT_EQ(Game::Scripts::Economy::UpgradeButton::FormatPrice(12345), "12.3K");
+    EXPECT_EQ(formattedPrice, "12.3K") << "upgrade prices use the coin formatter";
 }
 
 TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {

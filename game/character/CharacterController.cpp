@@ -157,9 +157,10 @@ void CharacterController::UnregisterEvents() {
 }
 
 void CharacterController::SetUpgrades() {
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel() * 20));
-    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel() + 11));
-    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel() * 5));
+    // In float arithmetic, which cannot overflow for any stored level; the stat clamps the result.
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
+    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + 11.0f);
+    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) * 5.0f);
 }
 
 void CharacterController::SpeedUpgraded(int level) {
@@ -180,7 +181,7 @@ void CharacterController::CapacityUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
     ToggleCapacityFullAnimation(false);
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel() * 20));
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
 }
 
 bool CharacterController::CanEat(EdibleBehaviour* edible) {

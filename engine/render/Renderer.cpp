@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/base/Utf8.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Screen.h"
@@ -649,35 +650,6 @@ void Renderer::Impl::DrawTrails(World& world, Camera& camera) {
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }
-
-namespace {
-
-// Code points of UTF-8 text; malformed bytes read as U+FFFD.
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                ok = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        out.push_back(ok ? cp : 0xFFFD);
-        i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
-
-}  // namespace
 
 void Renderer::Impl::DrawLabels(World& world, Camera& camera) {
     constexpr int kPixelSize = 48;  // glyphs are rasterised at this size and scaled into the world

@@ -18,7 +18,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Ease.h"
 

@@ -1,3 +1,12 @@
+// Index of this file (the tween scheduler; search for "[SECTION] <name>"):
+//   Helpers: live managers, busy scope, value maths
+//   Managers, handles' records, allocation
+//   Making tweens and sequences
+//   The frame: advancing every running tween
+//   Placing a tween or sequence at a time, applying values
+//   Completing and killing
+//   Finding by target, counting, compaction
+
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
@@ -17,6 +26,7 @@ namespace engine {
 
 namespace {
 
+// [SECTION] Helpers: live managers, busy scope, value maths
 struct Registry {
     std::vector<std::pair<TweenManager*, std::uint32_t>> live;
     std::uint32_t nextSerial = 1;
@@ -50,6 +60,7 @@ glm::vec4 FromQuat(const glm::quat& q) {
 
 }  // namespace
 
+// [SECTION] Managers, handles' records, allocation
 TweenManager::TweenManager() : _pool(std::make_unique<TweenPool>()) {
     auto& registry = Managers();
     _serial = registry.nextSerial++;
@@ -111,6 +122,7 @@ TweenRecord& TweenManager::Allocate() {
     return record;
 }
 
+// [SECTION] Making tweens and sequences
 Tween TweenManager::CreateValue(ValueKind kind, Reader read, Writer write, const glm::vec4& end,
                                 float duration, const Object* target) {
     TweenRecord& record = Allocate();
@@ -156,6 +168,7 @@ Sequence TweenManager::CreateSequence() {
     return Sequence(IdOf(record));
 }
 
+// [SECTION] The frame: advancing every running tween
 void TweenManager::OnTweens(World& world) {
     const Clock& clock = world.GetClock();
     Update(clock.deltaTime, clock.unscaledDeltaTime, clock.frameCount);
@@ -241,6 +254,7 @@ void TweenManager::Startup(TweenRecord& record) {
         record.onStart();
 }
 
+// [SECTION] Placing a tween or sequence at a time, applying values
 bool TweenManager::Place(TweenRecord& record, double local) {
     return record.isSequence ? PlaceSequence(record, local) : PlaceTween(record, local);
 }
@@ -450,6 +464,7 @@ bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
     return true;
 }
 
+// [SECTION] Completing and killing
 void TweenManager::Finish(TweenRecord& record) {
     const std::uint32_t generation = record.generation;
     if (record.onComplete)
@@ -513,6 +528,7 @@ void TweenManager::KillRecord(TweenRecord& record, bool quietly) {
     }
 }
 
+// [SECTION] Finding by target, counting, compaction
 bool TweenManager::HasTarget(const TweenRecord& record, const void* target) const {
     if (record.target == target)
         return true;

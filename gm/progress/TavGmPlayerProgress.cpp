@@ -5,6 +5,7 @@
 #include "engine/json/Json.h"
 #include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
+#include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmHelper.h"
@@ -21,15 +22,6 @@ constexpr const char* kStatusMessage =
     "Stop progress could not be initiated. Please send one of the following options as status parameter:\n"
     "- 0: Player failed the level.\n- 1: Player succeeded the level.\n"
     "- 2: Player failed the level, but still increase the player's level in GM.";
-
-// Runs `action` on the reporter if it still exists.
-template <typename Action>
-auto Guarded(const std::shared_ptr<TavGmPlayerProgress*>& self, Action action) {
-    return [weak = std::weak_ptr<TavGmPlayerProgress*>(self), action]() {
-        if (auto alive = weak.lock(); alive && *alive)
-            action(**alive);
-    };
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/sdk/SdkSettings.h"
@@ -254,3 +255,9 @@ void TavGMAppsFlyerController::ReportAuthorizationEvent(const std::string& decis
 }
 
 }  // namespace TavloGMAppsFlyer
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration appsFlyerControllerClassState{
+    &TavloGMAppsFlyer::TavGMAppsFlyerController::Reset};
+}  // namespace

@@ -4,9 +4,6 @@
 #include <array>
 #include <limits>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -32,6 +29,7 @@
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/NomfareLevelBehaviour.h"
+#include "game/screens/GameOverPanel.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
@@ -44,7 +41,6 @@
 #include "game/input/FakeCursor.h"
 #include "game/input/HandHints.h"
 #include "game/input/InputController.h"
-#include "game/input/SystemCursor.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -54,6 +50,7 @@
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 #include "game/options/SROptions.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
 #include "game/screens/KiloFormatter.h"
@@ -496,7 +493,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
     // Prices read like every other coin amount on screen.
-    Economy::UpgradeButton::FormatPrice = [](std::int64_t price) {
+    Economy::AreaSeams::Of(world).FormatPrice = [](std::int64_t price) {
         return UI::KiloFormatter::KiloFormat(price);
     };
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
@@ -538,31 +535,6 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
     levelsObject->SetActive(true);
     world.CreateGameObject("GameController")->AddComponent<GameController>();
-}
-
-void ResetGameClassState() {
-    UI::InfoPanel::ResetClassState();
-    UI::ProgressBar::ResetClassState();
-    Game::Scripts::Helpers::InputController::ResetClassState();
-    Game::Scripts::Helpers::SystemCursor::ResetClassState();
-    CameraController::ResetClassState();
-    CrossfadeBehaviour::ResetInstance();
-    GameController::InsufficientFundOccured.Clear();
-    GameController::Initialized.Clear();
-    InGameController::GameStarted.Clear();
-    InGameController::GameEnded.Clear();
-    LevelBehaviour::Started.Clear();
-    LevelBehaviour::Completed.Clear();
-    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset();
-    TavloFacebook::TavFacebookController::Reset();
-    TavloNavigation::Nav::Reset();
-    TavloCoroutine::CoroutineController::Reset();
-    TavloGM::TavGmIDFAController::Reset();
-    TavloGM::TavGmControllerBase::Reset();
-    TavloGM::TavGm::Reset();
-    TavloAnalytics::TavAnalyticsController::Reset();
-    TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
-    Game::Options::SROptions::Reset();
 }
 
 }  // namespace nomfare

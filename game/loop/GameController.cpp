@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
@@ -142,4 +143,15 @@ void GameController::OnApplicationQuit() {
     Plugins::OrvStats::PlayerStats::SaveDirtyStats();
 }
 
+void GameController::ResetClassState() {
+    InsufficientFundOccured.Clear();
+    Initialized.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gameControllerClassState{
+    &Game::Scripts::Controllers::GameController::ResetClassState};
+}  // namespace

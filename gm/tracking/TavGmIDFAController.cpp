@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/sdk/TrackingStatus.h"
 #include "engine/storage/DeviceSettings.h"
 
@@ -163,3 +164,8 @@ void TavGmIDFAController::Reset() {
 }
 
 }  // namespace TavloGM
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration idfaControllerClassState{&TavloGM::TavGmIDFAController::Reset};
+}  // namespace

@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-25}"
 shift || true
-scripts/setup-fuzz.sh
+# clang 14 and its runtime libraries (libFuzzer, AddressSanitizer, UBSan).
+scripts/setup.sh clang-14 libclang-rt-14-dev
 # shellcheck disable=SC2086
 cmake --preset fuzz ${NOMFARE_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"

@@ -5,16 +5,17 @@
 #include <utility>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmLiveTuneSampling.h"
-#include "gm/TavGmPlayerProgress.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/livetune/TavGmLiveTuneSampling.h"
+#include "gm/progress/TavGmPlayerProgress.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -142,4 +143,15 @@ void GameController::OnApplicationQuit() {
     Plugins::OrvStats::PlayerStats::SaveDirtyStats();
 }
 
+void GameController::ResetClassState() {
+    InsufficientFundOccured.Clear();
+    Initialized.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gameControllerClassState{
+    &Game::Scripts::Controllers::GameController::ResetClassState};
+}  // namespace

@@ -175,16 +175,22 @@ std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder)
                               entry.foodSizes.end());
         levels.push_back(std::move(entry));
     }
-    // Level_1 .. Level_n in number order when the names are numbers.
-    auto numeric = [](const std::string& name) {
-        return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
-    };
-    std::stable_sort(levels.begin(), levels.end(), [&](const RegisteredLevel& a, const RegisteredLevel& b) {
-        if (numeric(a.name) && numeric(b.name))
-            return std::stoll(a.name) < std::stoll(b.name);
-        return a.name < b.name;
+    std::stable_sort(levels.begin(), levels.end(), [](const RegisteredLevel& a, const RegisteredLevel& b) {
+        return PlaysBefore(a.name, b.name);
     });
     return levels;
+}
+
+bool PlaysBefore(const std::string& a, const std::string& b) {
+    // Level_1 .. Level_n in number order when the names are numbers.
+    auto numeric = [](const std::string& name) {
+        return !name.empty() && name.size() < 18 && std::all_of(name.begin(), name.end(), ::isdigit);
+    };
+    if (numeric(a) && numeric(b))
+        return std::stoll(a) < std::stoll(b);
+    if (numeric(a) != numeric(b))
+        return numeric(a);
+    return a < b;
 }
 
 int ArrivalMouthLevel(const RegisteredLevel& level) {
@@ -194,6 +200,10 @@ int ArrivalMouthLevel(const RegisteredLevel& level) {
     const float size = level.foodSizes[kinds >= 2 ? kinds - 2 : 0];
     // The character's mouth is five size units per mouth upgrade level.
     return std::max(1, static_cast<int>(std::ceil(size / 5.0f)));
+}
+
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel) {
+    return std::clamp(1 + (std::max(playerLevel, 1) - 1) * 3 / 4, 1, maxLevel);
 }
 
 }  // namespace nomfare

@@ -24,6 +24,10 @@ struct RegisteredLevel {
     std::vector<float> foodSizes;  // the sizes of the kinds of food it offers, smallest first, once each
 };
 
+// True when the level named `a` comes before the one named `b` in play order: numbers by value
+// ("2" before "10"), other names after them by text.
+bool PlaysBefore(const std::string& a, const std::string& b);
+
 // Reads, lays out and registers every level file of `folder`; returns the levels in play order
 // (sorted by file name). Files that cannot be read are logged and left out.
 std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder);
@@ -31,5 +35,10 @@ std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder)
 // The mouth upgrade level a player arriving at `level` in ordinary play has at least: every kind of
 // its food but the biggest fits (the biggest is what the level's coins are for).
 int ArrivalMouthLevel(const RegisteredLevel& level);
+
+// The speed and capacity upgrade level a player arriving at `playerLevel` in ordinary play has at
+// least: about three for every four levels played before it (a bot that plays every level from the
+// first buys a little more), up to `maxLevel`.
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel);
 
 }  // namespace nomfare

@@ -25,7 +25,23 @@ int main(int argc, char** argv) {
     app.add_option("--tls-key", options.tlsKeyFile, "PEM private key for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--max-body", options.maxBodyBytes, "largest request body accepted, in bytes")
         ->capture_default_str();
+    app.add_option("--workers", options.workers, "connections served at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--read-timeout", options.readTimeoutSeconds,
+                   "seconds a client may pause in the middle of a request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--idle-timeout", options.idleTimeoutSeconds,
+                   "seconds a kept-alive connection may wait for its next request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--keep-alive-max", options.keepAliveMaxRequests, "requests served on one connection")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
     CLI11_PARSE(app, argc, argv);
+    // Nothing reads the request record in a deployed service.
+    options.requestLogBytes = 0;
 
     gmservice::ServiceConfig config;
     std::string error;

@@ -52,14 +52,14 @@ glm::vec2 Flat(glm::vec3 v) {
 
 void AutoplayBot::Start() {
     engine::Ref<AutoplayBot> self(this);
-    CharacterSeams::JoystickDirection = [self] {
+    CharacterSeams::Of(GetWorld()).JoystickDirection = [self] {
         const AutoplayBot* bot = self.Get();
         return bot ? bot->Direction() : glm::vec2(0);
     };
 }
 
 void AutoplayBot::OnDestroy() {
-    CharacterSeams::JoystickDirection = nullptr;
+    CharacterSeams::Of(GetWorld()).JoystickDirection = nullptr;
 }
 
 std::vector<EdibleBehaviour*> AutoplayBot::PiledFood(engine::Component& level) {
@@ -127,8 +127,9 @@ glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::ve
 }
 
 void AutoplayBot::Press() {
-    CharacterSeams::PointerUp.Raise();
-    CharacterSeams::PointerDown.Raise(glm::vec2(0));
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    seams.PointerUp.Raise();
+    seams.PointerDown.Raise(glm::vec2(0));
     _sincePress = 0;
 }
 
@@ -196,10 +197,9 @@ void AutoplayBot::PlayLevel() {
     });
 
     // In the upgrade area: buy the upgrade it wants and can afford, then walk on.
+    const auto& areaSeams = Game::Scripts::Economy::AreaSeams::Of(GetWorld());
     Game::Scripts::Economy::UpgradeController* upgrades =
-        Game::Scripts::Economy::AreaSeams::FindUpgradeController
-            ? Game::Scripts::Economy::AreaSeams::FindUpgradeController()
-            : nullptr;
+        areaSeams.FindUpgradeController ? areaSeams.FindUpgradeController() : nullptr;
     // The mouth while food is too big for it, else the cheapest upgrade not at its last level.
     auto wanted = [&]() -> Game::Scripts::Economy::UpgradeButton* {
         if (!upgrades)

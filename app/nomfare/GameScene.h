@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gm/TavGmDeploymentSettings.h"
+#include "gm/core/TavGmDeploymentSettings.h"
 
 namespace engine {
 class World;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/LevelFile.h"
@@ -19,14 +20,14 @@ void LayOutPiles(engine::LevelData& level);
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
 
+// The play order of level names: names of digits only first, in number order (of any length), then
+// the other names in text order.
+bool LevelNameLess(std::string_view a, std::string_view b);
+
 struct RegisteredLevel {
     std::string name;
     std::vector<float> foodSizes;  // the sizes of the kinds of food it offers, smallest first, once each
 };
-
-// True when the level named `a` comes before the one named `b` in play order: numbers by value
-// ("2" before "10"), other names after them by text.
-bool PlaysBefore(const std::string& a, const std::string& b);
 
 // Reads, lays out and registers every level file of `folder`; returns the levels in play order
 // (sorted by file name). Files that cannot be read are logged and left out.

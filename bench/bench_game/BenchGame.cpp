@@ -31,7 +31,7 @@ int LargestLevel(const std::filesystem::path& folder, int* items) {
         if (const auto file = engine::LevelFile::Load(path))
             levels.emplace_back(file.level->name, file.level->TotalItemCount());
     std::stable_sort(levels.begin(), levels.end(),
-                     [](const auto& a, const auto& b) { return nomfare::PlaysBefore(a.first, b.first); });
+                     [](const auto& a, const auto& b) { return nomfare::LevelNameLess(a.first, b.first); });
     int best = 0;
     *items = 0;
     for (std::size_t i = 0; i < levels.size(); ++i)

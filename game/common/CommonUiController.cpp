@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "game/common/IDFAAuthorizationOverlayParams.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmIDFAController.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/CommonContentTypes.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"

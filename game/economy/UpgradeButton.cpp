@@ -126,6 +126,7 @@ void UpgradeButton::OnButtonClick() {
     UpdatePriceText();
     SetUpgradeLevelText(UpgradeLevel());
     ToggleButtonInteractable(CanBeUpgraded());
+    Models::PlayerData::Save();
     Pressed.Raise(this);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/routine/YieldWait.h"
 
 namespace Protokit::Game::Scripts::Controllers {
 
@@ -154,11 +155,10 @@ engine::Routine CameraController::AfterBlend(Callback onBlendComplete) {
     // The brain notices the new live camera when it next looks, so the blend has surely begun
     // after one physics step.
     co_yield engine::WaitForFixedUpdate{};
-    engine::WaitUntil blendOver{[] {  // a named local: see engine/routine/Routine.h
+    NOMFARE_YIELD_WAIT(engine::WaitUntil{[] {
         engine::CameraBrain* brain = MainCameraBrain();
         return !brain || !brain->IsBlending();
-    }};
-    co_yield std::move(blendOver);
+    }});
     if (onBlendComplete)
         onBlendComplete();
 }

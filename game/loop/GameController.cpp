@@ -1,5 +1,6 @@
 #include "game/loop/GameController.h"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -10,10 +11,10 @@
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmLiveTuneSampling.h"
-#include "gm/TavGmPlayerProgress.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/livetune/TavGmLiveTuneSampling.h"
+#include "gm/progress/TavGmPlayerProgress.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -115,8 +116,10 @@ void GameController::OnGameEnded(bool success) {
         TavloAnalytics::TavAnalyticsController::ReportFirstLevelCompleted();
         PlayerData::SetFirstLevelCompleted(true);
     }
-    if (success)
-        PlayerData::SetPlayerLevel(PlayerData::PlayerLevel() + 1);
+    // The level stays at the largest stored level rather than wrapping past it.
+    if (const int level = PlayerData::PlayerLevel(); success && level < std::numeric_limits<int>::max())
+        PlayerData::SetPlayerLevel(level + 1);
+    PlayerData::Save();
     if (InGameController* level = InGameController::Instance())
         level->Dispose();
     if (auto* panels = TavloNavigation::Nav::Panel())

@@ -16,9 +16,9 @@
 #include "game/options/BuildInformation.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/LeaderboardTableElement.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmConfig.h"
-#include "gm/TavGmReporting.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmConfig.h"
+#include "gm/reporting/TavGmReporting.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Time.h"
+#include "engine/routine/YieldWait.h"
 #include "runtime/coroutine/CoroutineWorker.h"
 
 namespace TavloCoroutine {
@@ -149,8 +150,7 @@ engine::Routine CoroutineController::RealtimeWaitRoutine(float time, Action acti
 }
 
 engine::Routine CoroutineController::ConditionWaitRoutine(Predicate predicate, Action action) {
-    engine::WaitUntil condition{std::move(predicate)};  // a named local: see engine/routine/Routine.h
-    co_yield std::move(condition);
+    NOMFARE_YIELD_WAIT(engine::WaitUntil{std::move(predicate)});
     if (action)
         action();
 }

@@ -72,7 +72,7 @@ protected:
         std::string console;  // stderr and stdout together
     };
     Run Start(const std::string& arguments) {
-        const std::string command = std::string("'") + NOMFARE_GAME_PROGRAM + "' --data-dir '" +
+        const std::string command = std::string("'") + NOMFARE_GAME + "' --data-dir '" +
                                     folder.Path().string() + "' " + arguments + " 2>&1";
         Run run;
         std::FILE* pipe = popen(command.c_str(), "r");

@@ -42,7 +42,6 @@ class CharacterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TavloCoroutine::CoroutineController::Reset();
-        CharacterSeams::Reset();
         PlayerController::Complete.Clear();
         engine::DataFolder::Set(folder.Path());
         engine::DeviceSettings::Reset();
@@ -52,7 +51,6 @@ protected:
         Game::Scripts::Character::EdibleBaseBehaviour::TotalObjectCount = 10;
     }
     void TearDown() override {
-        CharacterSeams::Reset();
         PlayerController::Complete.Clear();
         Plugins::OrvStats::PlayerStats::Reset();
         TavloCoroutine::CoroutineController::Reset();
@@ -113,6 +111,9 @@ protected:
 
     engine::testing::TempFolder folder;
     engine::testing::TestWorld world{0.02};
+
+    // The seams of the test's world: each test starts with none installed.
+    CharacterSeams& Seams() { return CharacterSeams::Of(world.GetWorld()); }
 };
 
 }  // namespace character_test

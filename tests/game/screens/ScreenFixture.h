@@ -26,7 +26,6 @@ protected:
         Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
         Game::Scripts::UI::InfoPanel::ResetClassState();
         Game::Scripts::UI::ProgressBar::ResetClassState();
-        Game::Scripts::UI::ScreenSeams::Reset();
         engine::Random::InitState(11);
         engine::Screen::Current().SetResolution(1080, 1920, false);
         engine::ui::UiSystem::Current().SetScreen(1080, 1920, 160);
@@ -35,7 +34,6 @@ protected:
     void TearDown() override {
         Game::Scripts::UI::InfoPanel::ResetClassState();
         Game::Scripts::UI::ProgressBar::ResetClassState();
-        Game::Scripts::UI::ScreenSeams::Reset();
         StatStoreFixture::TearDown();
     }
 

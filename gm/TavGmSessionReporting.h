@@ -88,6 +88,8 @@ public:
 
 private:
     void StopTimingAndReport();
+    // The stopwatch's seconds as a whole number, the fraction kept for the next slice; resets it.
+    int TakeMeasuredSeconds();
     void ResumeTiming();
     void StartPeriodicRoutine();
     void StopPeriodicRoutine();
@@ -114,6 +116,7 @@ private:
     double _estimatedRewardedRevenue = 0.0;
     std::int64_t _lastKeySeconds = 0;
     Stopwatch _stopwatch;
+    double _carriedSeconds = 0.0;
     std::map<std::string, ImpressionData> _impressionDataCollection;
     std::vector<std::string> _impressionOrder;
     TavloLog::TavLog _log{"TavGmSessionReporting", TavloLog::DebugLevels::Debug};
@@ -122,6 +125,7 @@ private:
     engine::EventToken _authorizationToken;
     engine::EventToken _pauseToken;
     engine::EventToken _focusToken;
+    engine::EventToken _quitToken;
     bool _subscribedToLifecycle = false;
     // Scheduled work checks it, so nothing runs on a reporter that is gone.
     std::shared_ptr<TavGmSessionReporting*> _self;

@@ -207,10 +207,12 @@ protected:
         const std::string attributionQuery =
             "SELECT fields FROM reports WHERE endpoint = 'updatePlayerAppsFlyerAttributes'";
         const Rows attribution = Query(Database(), attributionQuery);
-        ASSERT_EQ(attribution.size(), 1u);
-        const auto fields = engine::ParseJson(attribution[0][0]).value_or(nullptr);
-        const auto conversion = engine::ParseJson(engine::JsonGetString(fields, "conversionData"));
-        EXPECT_EQ(engine::JsonGetString(conversion.value_or(nullptr), "af_status"), "Organic");
+        EXPECT_EQ(attribution.size(), 1u);
+        if (!attribution.empty()) {
+            const auto fields = engine::ParseJson(attribution[0][0]).value_or(nullptr);
+            const auto conversion = engine::ParseJson(engine::JsonGetString(fields, "conversionData"));
+            EXPECT_EQ(engine::JsonGetString(conversion.value_or(nullptr), "af_status"), "Organic");
+        }
         const std::string performanceQuery = "SELECT fields FROM reports WHERE endpoint = 'performance'";
         EXPECT_TRUE(Query(Database(), performanceQuery).empty());
         EXPECT_EQ(runrecords::StoredSetting(data.Path(), "qualitySetting"), "");

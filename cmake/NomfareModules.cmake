@@ -49,24 +49,37 @@ function(nomfare_use_pch name)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
 
-# nomfare_module(<target> DIR <folder> [DEPS <targets...>])
+# nomfare_glob_sources(<out> <folders...>): the .cpp files directly in each folder, relative to
+# the current source folder.
+function(nomfare_glob_sources out)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND all ${srcs})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# nomfare_module(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
-# as "<layer>/<folder>/<File>.h" from the repository root.
+# as "<layer>/<folder>/<File>.h" from the repository root. A library whose parts need each other
+# (so they cannot be libraries of their own) may keep them in several folders with DIRS.
 function(nomfare_module name)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/*.cpp)
+  cmake_parse_arguments(M "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${M_DIR} ${M_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
     nomfare_use_pch(${name})
-    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
-    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR})
   endif()
+  foreach(dir ${M_DIR} ${M_DIRS})
+    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
 endfunction()
 
 # Test programs are unity builds: their files are compiled together in batches of eight, so
@@ -80,11 +93,12 @@ set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|gm)"
   CACHE STRING "Test programs that use threads (run under ThreadSanitizer)")
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
-# nomfare_test(<target> DIR <folder> [DEPS <targets...>])
-# One GoogleTest executable per test folder, each test registered with CTest.
+# nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
+# One GoogleTest executable per test folder (or per set of folders mirroring a DIRS library),
+# each test registered with CTest.
 function(nomfare_test name)
-  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${T_DIR} ${T_DIRS})
   if(NOT srcs)
     return()
   endif()

@@ -7,11 +7,12 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/base/ReadFile.h"
 #include "engine/log/Log.h"
 #include "gm/service/GmService.h"
 
@@ -19,11 +20,12 @@ namespace {
 
 // The secret key kept in `path`: its first line, without trailing white space.
 bool ReadSecret(const std::string& path, std::string& secret, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !std::getline(in, secret)) {
+    const std::optional<std::string> text = engine::ReadFile(path, 4096);
+    if (!text) {
         error = "cannot read the secret key file '" + path + "'";
         return false;
     }
+    secret = text->substr(0, text->find('\n'));
     while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' ' || secret.back() == '\t'))
         secret.pop_back();
     if (secret.empty()) {
@@ -53,7 +55,23 @@ int main(int argc, char** argv) {
     app.add_option("--tls-key", options.tlsKeyFile, "PEM private key for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--max-body", options.maxBodyBytes, "largest request body accepted, in bytes")
         ->capture_default_str();
+    app.add_option("--workers", options.workers, "connections served at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--read-timeout", options.readTimeoutSeconds,
+                   "seconds a client may pause in the middle of a request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--idle-timeout", options.idleTimeoutSeconds,
+                   "seconds a kept-alive connection may wait for its next request")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--keep-alive-max", options.keepAliveMaxRequests, "requests served on one connection")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
     CLI11_PARSE(app, argc, argv);
+    // Nothing reads the request record in a deployed service.
+    options.requestLogBytes = 0;
 
     gmservice::ServiceConfig config;
     std::string error;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gm/TavGmDeploymentSettings.h"
+#include "gm/core/TavGmDeploymentSettings.h"
 #include "gm/service/GmService.h"
 
 namespace nomfare {

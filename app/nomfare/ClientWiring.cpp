@@ -5,10 +5,11 @@
 #include "analytics/GmClient.h"
 #include "analytics/TavGMAppsFlyerController.h"
 #include "analytics/TavGmAnalyticsClient.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/InGameController.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmReporting.h"
+#include "gm/core/TavGm.h"
+#include "gm/reporting/TavGmReporting.h"
 
 namespace nomfare {
 namespace {
@@ -62,5 +63,8 @@ void UninstallClientWiring() {
     }
     TavloAnalytics::GmClient::Use(nullptr);
 }
+
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration clientWiringClassState{&UninstallClientWiring};
 
 }  // namespace nomfare

@@ -1,10 +1,10 @@
 #include "gm/service/ServiceConfig.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "engine/base/ReadFile.h"
 
 namespace gmservice {
 namespace {
@@ -93,9 +93,11 @@ bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, st
 
 bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::string& error,
                              const std::string& secretKey) {
-    const auto json = engine::ParseJson(text);
+    engine::JsonError jsonError;
+    const auto json = engine::ParseJson(text, &jsonError);
     if (!json) {
-        error = "the configuration is not valid JSON";
+        error = jsonError.field.empty() ? "the configuration is not valid JSON"
+                                        : "the configuration's " + jsonError.Describe();
         return false;
     }
     return FromJson(*json, config, error, secretKey);
@@ -103,13 +105,12 @@ bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::
 
 bool ServiceConfig::FromFile(const std::string& path, ServiceConfig& config, std::string& error,
                              const std::string& secretKey) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = engine::ReadFile(path);
+    if (!text) {
         error = fmt::format("cannot read the configuration file '{}'", path);
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!FromText(text, config, error, secretKey)) {
+    if (!FromText(*text, config, error, secretKey)) {
         error = fmt::format("{}: {}", path, error);
         return false;
     }

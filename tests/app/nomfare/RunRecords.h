@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/nomfare/GameApp.h"
+#include "engine/base/ReadFile.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/json/Json.h"
@@ -25,9 +26,9 @@
 #include "engine/storage/DeviceSettings.h"
 #include "game/options/SROptions.h"
 #include "game/screens/InfoPanel.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmConfig.h"
-#include "gm/TavGmControllerBase.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmConfig.h"
+#include "gm/core/TavGmControllerBase.h"
 
 namespace runrecords {
 
@@ -58,9 +59,7 @@ inline Rows Query(const std::filesystem::path& database, const std::string& sql)
 }
 
 inline engine::Json ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    return engine::ParseJson(text).value_or(engine::Json());
+    return engine::ParseJson(engine::ReadFile(file).value_or("")).value_or(engine::Json());
 }
 
 // The journal's calls, in order, as {"sdk", "call", "args"} objects.

@@ -65,7 +65,7 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     options.contentDir = content.string();
     options.recordFrameTimes = true;
     options.frames = 1000000;  // ended from onFrame
-    long long started = -1;  // the frame the level started in
+    long long started = -1;    // the frame the level started in
     const auto began = std::chrono::steady_clock::now();
     options.onFrame = [&](engine::World& world, long long frame) {
         auto* levels = Game::Scripts::Controllers::InGameController::Instance();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ mold pkg-config git
+  cmake ninja-build g++ mold pkg-config git clang-format
   libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libfmt-dev libcpp-httplib-dev libssl-dev libstb-dev libcli11-dev libgles-dev libegl-dev
   libgl1-mesa-dri fonts-dejavu-core ca-certificates

@@ -216,9 +216,10 @@ int RunLevelTool(const LevelToolOptions& options, std::ostream& out, std::ostrea
     const auto text = ReadText(options.file, error);
     if (!text)
         return fail(error);
-    auto json = engine::ParseJson(*text);
+    engine::JsonError jsonError;
+    auto json = engine::ParseJson(*text, &jsonError);
     if (!json)
-        return fail(fmt::format("Level file '{}': not valid JSON", fileName));
+        return fail(fmt::format("Level file '{}': {}", fileName, jsonError.Describe()));
     const engine::LevelFile::Result read = engine::LevelFile::FromJson(*json, fileName);
     if (!read)
         return fail(read.error);

@@ -4,9 +4,6 @@
 #include <array>
 #include <limits>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -32,6 +29,7 @@
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/NomfareLevelBehaviour.h"
+#include "game/screens/GameOverPanel.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -52,14 +50,14 @@ glm::vec2 Flat(glm::vec3 v) {
 
 void AutoplayBot::Start() {
     engine::Ref<AutoplayBot> self(this);
-    CharacterSeams::JoystickDirection = [self] {
+    CharacterSeams::Of(GetWorld()).JoystickDirection = [self] {
         const AutoplayBot* bot = self.Get();
         return bot ? bot->Direction() : glm::vec2(0);
     };
 }
 
 void AutoplayBot::OnDestroy() {
-    CharacterSeams::JoystickDirection = nullptr;
+    CharacterSeams::Of(GetWorld()).JoystickDirection = nullptr;
 }
 
 std::vector<EdibleBehaviour*> AutoplayBot::PiledFood(engine::Component& level) {
@@ -127,8 +125,9 @@ glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::ve
 }
 
 void AutoplayBot::Press() {
-    CharacterSeams::PointerUp.Raise();
-    CharacterSeams::PointerDown.Raise(glm::vec2(0));
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    seams.PointerUp.Raise();
+    seams.PointerDown.Raise(glm::vec2(0));
     _sincePress = 0;
 }
 
@@ -196,10 +195,9 @@ void AutoplayBot::PlayLevel() {
     });
 
     // In the upgrade area: buy the upgrade it wants and can afford, then walk on.
+    const auto& areaSeams = Game::Scripts::Economy::AreaSeams::Of(GetWorld());
     Game::Scripts::Economy::UpgradeController* upgrades =
-        Game::Scripts::Economy::AreaSeams::FindUpgradeController
-            ? Game::Scripts::Economy::AreaSeams::FindUpgradeController()
-            : nullptr;
+        areaSeams.FindUpgradeController ? areaSeams.FindUpgradeController() : nullptr;
     // The mouth while food is too big for it, else the cheapest upgrade not at its last level.
     auto wanted = [&]() -> Game::Scripts::Economy::UpgradeButton* {
         if (!upgrades)

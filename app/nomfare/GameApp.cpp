@@ -14,6 +14,7 @@
 #include "app/nomfare/AutoplayBot.h"
 #include "app/nomfare/GameScene.h"
 #include "app/nomfare/LevelPrefabs.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -220,7 +221,8 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
     if (!options.dataDir.empty())
         engine::DataFolder::Set(options.dataDir);
     engine::DeviceSettings::Reset();
-    ResetGameClassState();
+    // A run before this one in the same process may have left class-level handlers behind.
+    engine::ClassState::ResetAll();
 
     // The game-management service: the one named, or the local one in this process.
     SceneOptions scene;
@@ -313,7 +315,7 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         scene.fakeCursor = options.fakeCursor;
         if (window) {
             engine::Window* shown = window.get();
-            Game::Scripts::Helpers::SystemCursor::SetHandler(
+            Game::Scripts::Helpers::SystemCursor::Of(world).SetHandler(
                 [shown](bool visible) { shown->SetCursorVisible(visible); });
         }
         if (scene.levels.empty()) {
@@ -382,7 +384,7 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         if (shots)
             world.RemoveSystem(shots.get());
         Plugins::OrvStats::PlayerStats::SaveDirtyStats();
-        ResetGameClassState();
+        engine::ClassState::ResetAll();
     }
     Plugins::OrvStats::PlayerStats::Reset();
     engine::DeviceSettings::Reset();

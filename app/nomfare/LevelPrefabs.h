@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/LevelFile.h"
@@ -18,6 +19,10 @@ void LayOutPiles(engine::LevelData& level);
 
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
+
+// The play order of level names: names of digits only first, in number order (of any length), then
+// the other names in text order.
+bool LevelNameLess(std::string_view a, std::string_view b);
 
 struct RegisteredLevel {
     std::string name;

@@ -412,10 +412,11 @@ LevelFile::Result LevelFile::FromJson(const Json& json, std::string_view fileNam
 }
 
 LevelFile::Result LevelFile::Parse(std::string_view text, std::string_view fileName) {
-    auto json = ParseJson(text);
+    JsonError error;
+    auto json = ParseJson(text, &error);
     if (!json) {
         Result result;
-        result.error = fmt::format("Level file '{}': not valid JSON", fileName);
+        result.error = fmt::format("Level file '{}': {}", fileName, error.Describe());
         return result;
     }
     return FromJson(*json, fileName);

@@ -355,6 +355,12 @@ void HttpClient::CollectFinished(std::vector<Completion>& out) {
             response.error = fmt::format("the answer is larger than {} bytes", transfer->maxResponseBytes);
         } else {
             response.error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result);
+            // A refused certificate is an attack or a broken deployment, never a passing network
+            // fault: always worth an error naming the host, whatever the caller logs.
+            if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_ISSUER_ERROR ||
+                result == CURLE_SSL_PINNEDPUBKEYNOTMATCH || result == CURLE_SSL_INVALIDCERTSTATUS)
+                Log::Errorf("[HttpClient] The certificate of '{}' was refused: {}",
+                            UrlPart(transfer->url, CURLUPART_HOST), response.error);
         }
         const RequestId id = transfer->id;
         Callback done = std::move(transfer->done);

@@ -4,14 +4,12 @@
 //   co_yield nullptr;                              next frame
 //   co_yield WaitForSeconds{1.5f};                 scaled game time
 //   co_yield WaitForSecondsRealtime{1.5f};         real time
-//   WaitUntil until{[&] { return ready; }};
-//   co_yield std::move(until);                     tested once per frame
+//   NOMFARE_YIELD_WAIT(WaitUntil{[&] { return ready; }});  tested once per frame
 //   co_yield WaitForFixedUpdate{};                 after the next physics step
 //   co_yield WaitForEndOfFrame{};                  after this frame has been drawn
 //   co_yield OtherRoutine();                       runs the nested routine to its end first
-// A wait that owns a callable (WaitUntil, WaitWhile) must be a named local moved into co_yield:
-// g++ 12 destroys a temporary with a non-trivial destructor in a co_yield operand twice, which
-// frees the callable's captures twice.
+// A wait that owns a callable (WaitUntil, WaitWhile) is yielded with NOMFARE_YIELD_WAIT
+// (engine/routine/YieldWait.h), never as a temporary of co_yield.
 // A routine can also be stepped by hand (MoveNext / Current), which is how wrappers pass the
 // yielded value of an inner routine through unchanged.
 

@@ -40,9 +40,12 @@ bool ReadBool(const Json& json, const char* key, bool& target, std::string& erro
 }  // namespace
 
 bool SdkSettings::FromText(const std::string& text, SdkSettings& settings, std::string& error) {
-    const auto json = ParseJson(text);
+    JsonError jsonError;
+    const auto json = ParseJson(text, &jsonError);
     if (!json || !json->is_object()) {
         error = "the SDK settings must be a JSON object";
+        if (!json)
+            error += " (" + jsonError.Describe() + ")";
         return false;
     }
     SdkSettings read;

@@ -11,8 +11,8 @@
 #include "engine/render/Color.h"
 #include "engine/tween/Tween.h"
 #include "game/common/IDFAAuthorizationOverlayParams.h"
-#include "gm/RemoteVariable.h"
-#include "gm/TavGmIDFAController.h"
+#include "gm/remote/RemoteVariable.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/OverlayView.h"
 #include "runtime/log/TavLog.h"
 

@@ -26,9 +26,6 @@ public:
     static constexpr engine::Color EnabledColor = engine::Color::White();
     static constexpr engine::Color DisabledColor = engine::Color::Gray();
 
-    // Formats a price for the button; the HUD installs its coin formatter, plain digits otherwise.
-    static inline std::function<std::string(std::int64_t)> FormatPrice;
-
     // A purchase has been made.
     engine::Event<UpgradeButton*> Pressed;
 

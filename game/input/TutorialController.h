@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "game/input/TutorialBase.h"
-#include "game/input/TutorialType.h"
+#include "game/flow/TutorialType.h"
 #include "runtime/singleton/SingletonBehaviour.h"
 #include "runtime/utils/SerializableDictionary.h"
 

@@ -18,6 +18,8 @@ class GameController : public TavloUtils::SingletonBehaviour<GameController> {
 public:
     static inline engine::Event<> InsufficientFundOccured;
     static inline engine::Event<bool> Initialized;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     bool IsInitialized() const { return _isInitialized; }
     // Raises Initialized when the value changes.

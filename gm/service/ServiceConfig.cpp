@@ -91,9 +91,11 @@ bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, st
 }
 
 bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::string& error) {
-    const auto json = engine::ParseJson(text);
+    engine::JsonError jsonError;
+    const auto json = engine::ParseJson(text, &jsonError);
     if (!json) {
-        error = "the configuration is not valid JSON";
+        error = jsonError.field.empty() ? "the configuration is not valid JSON"
+                                        : "the configuration's " + jsonError.Describe();
         return false;
     }
     return FromJson(*json, config, error);

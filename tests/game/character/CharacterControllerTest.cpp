@@ -25,10 +25,10 @@ class CharacterControllerTest : public CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        CharacterSeams::SetInfoPanel = [this](InfoType type) { infos.push_back(type); };
-        CharacterSeams::ShowNotification = [this](const std::string& text, bool) { notes.push_back(text); };
-        CharacterSeams::StopProgress = [this](int) { progressSteps.push_back("stop"); };
-        CharacterSeams::StartProgress = [this] { progressSteps.push_back("start"); };
+        Seams().SetInfoPanel = [this](InfoType type) { infos.push_back(type); };
+        Seams().ShowNotification = [this](const std::string& text, bool) { notes.push_back(text); };
+        Seams().StopProgress = [this](int) { progressSteps.push_back("stop"); };
+        Seams().StartProgress = [this] { progressSteps.push_back("start"); };
     }
     std::vector<InfoType> infos;
     std::vector<std::string> notes;
@@ -144,7 +144,7 @@ TEST_F(CharacterControllerTest, ProgressUnlocksTheNextLevelOnceAtTheLimit) {
     next->SetNavigationTarget(world.Create("NextTarget")->GetTransform());
     next->GetGameObject()->SetActive(false);
     std::vector<float> bar;
-    CharacterSeams::SetProgress = [&](float p) { bar.push_back(p); };
+    Seams().SetProgress = [&](float p) { bar.push_back(p); };
     PlayerData::SetCapacityUpgradeLevel(5);
     PlayerController* player = Player({}, next);
     Game::Scripts::Character::EdibleBaseBehaviour::TotalObjectCount = 10;
@@ -175,7 +175,7 @@ TEST_F(CharacterControllerTest, CapacityUpgradeWhileFullHidesTheLookButKeepsTheF
         EXPECT_FLOAT_EQ(player->Puppet()->MuscleWeight(index), 1);
 
     PlayerData::SetCapacityUpgradeLevel(2);
-    CharacterSeams::CapacityUpgraded.Raise(2);
+    Seams().CapacityUpgraded.Raise(2);
     EXPECT_FLOAT_EQ(player->Stat.Capacity(), 40);
     EXPECT_TRUE(head->_tongue->GetGameObject()->ActiveSelf());
     EXPECT_FLOAT_EQ(head->_mouthBlendShape->GetBlendShapeWeight(HeadBehaviour::_cheeks), 0);
@@ -186,7 +186,7 @@ TEST_F(CharacterControllerTest, CapacityUpgradeWhileFullHidesTheLookButKeepsTheF
 
 TEST_F(CharacterControllerTest, MouthAndSpeedUpgradesGrowTheHeadAndNarrowTheTongue) {
     PlayerController* player = Player({0, 2, 0});  // a raised start shows the lift
-    CharacterSeams::MouthUpgraded.Raise(2);
+    Seams().MouthUpgraded.Raise(2);
     EXPECT_FLOAT_EQ(player->Stat.MouthSize(), 10);
     world.Step(15);
     EXPECT_NEAR(player->Head()->GetTransform()->LocalScale().x, 1.2f, 1e-4f);
@@ -194,19 +194,19 @@ TEST_F(CharacterControllerTest, MouthAndSpeedUpgradesGrowTheHeadAndNarrowTheTong
     EXPECT_NEAR(player->_eyesMeshParent->LocalScale().y, 1.2f, 1e-4f);
 
     PlayerData::SetSpeedUpgradeLevel(10);
-    CharacterSeams::SpeedUpgraded.Raise(10);
+    Seams().SpeedUpgraded.Raise(10);
     EXPECT_FLOAT_EQ(player->Stat.Speed(), 13);
     EXPECT_FLOAT_EQ(player->Head()->_tailAnimator->AngleLimit(), 60.0f);
 
     // Disposed: the character no longer hears the upgrades.
     player->Dispose();
-    CharacterSeams::MouthUpgraded.Raise(3);
+    Seams().MouthUpgraded.Raise(3);
     EXPECT_FLOAT_EQ(player->Stat.MouthSize(), 10);
 }
 
 TEST_F(CharacterControllerTest, AreasSwitchBetweenAnimationAndRagdoll) {
     std::vector<Game::Scripts::Character::CameraType> cameras;
-    CharacterSeams::ChangeCamera = [&](auto type) { cameras.push_back(type); };
+    Seams().ChangeCamera = [&](auto type) { cameras.push_back(type); };
     ExchangeAreaSeam* exchange = world.Create("Exchange")->AddComponent<ExchangeAreaSeam>();
     auto* enter = world.Create("Enter")->GetTransform();
     enter->SetPosition({3, 0.8f, 4});
@@ -246,12 +246,12 @@ TEST_F(CharacterControllerTest, UpgradeAreaHoldsTheCharacterUntilTheNextTouch) {
     player->OnUpgradeAreaEnter(upgrade);
     EXPECT_FALSE(player->CanMove());
     world.Step(10);
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     EXPECT_TRUE(player->CanMove());
     EXPECT_EQ(player->Body()->Animation()->CurrentAnimation(), AnimationType::None)
         << "the ragdoll drives again";
     player->Stop();
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     EXPECT_FALSE(player->CanMove()) << "the handler was one-shot";
 
     player->ShowUpgradeArea();

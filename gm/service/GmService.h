@@ -1,9 +1,10 @@
 #pragma once
-// The local game-management service: a real HTTP(S) server for development and tests that
-// answers every endpoint the client posts to, keeps players and reports in SQLite, takes its games
-// from a ServiceConfig and can misbehave on purpose (FaultInjection). Requests are untrusted: the
-// body size is bounded, every field is checked, the game id and secret key must match a
-// configured game, and a bad request gets a clear JSON error answer.
+// The game-management service: a real HTTP(S) server that answers every endpoint the client posts
+// to, keeps players and reports in SQLite (embedded, development and tests) or PostgreSQL (several
+// stateless processes on one database), takes its games from a ServiceConfig and can misbehave on
+// purpose (FaultInjection). Requests are untrusted: the body size and the rate per client address
+// are bounded, every field is checked, the game id and secret key must match a configured game,
+// and a bad request gets a clear JSON error answer.
 //
 // Answers are JSON objects with "ServerReturnCode": 0 success, 2 unknown game or wrong secret key,
 // 3 unknown player, 4 a missing or invalid field, 5 the service could not store the request.

@@ -127,6 +127,8 @@ LoadReport LoadGenerator::Run(const std::function<bool(double)>& during) {
             client->set_connection_timeout(2, 0);
             client->set_read_timeout(15, 0);
             client->set_keep_alive(true);
+            // Each request leaves in two writes; without this every one waits for a delayed acknowledgement.
+            client->set_tcp_nodelay(true);
             clients.push_back(std::move(client));
         }
         std::mt19937 random(static_cast<unsigned>(thread) * 7919u + 17u);

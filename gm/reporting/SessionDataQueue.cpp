@@ -10,6 +10,7 @@
 #include "engine/storage/DeviceSettings.h"
 #include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
+#include "gm/core/TavGmHelper.h"
 #include "gm/core/TavGmNetwork.h"
 #include "runtime/coroutine/CoroutineController.h"
 
@@ -76,8 +77,19 @@ SentSessionDataContainer SessionDataQueue::Read() const {
     return {};
 }
 
-bool SessionDataQueue::Empty() const {
-    return Read().impressionDataList.empty();
+namespace {
+
+std::vector<std::string> KeysOf(const SentSessionDataContainer& queue) {
+    std::vector<std::string> keys;
+    for (const auto& slice : queue.impressionDataList)
+        keys.push_back(slice.k);
+    return keys;
+}
+
+}  // namespace
+
+bool SessionDataQueue::HasSendable() const {
+    return _slices.AnySendable(KeysOf(Read()));
 }
 
 // player id + "_" + the service clock's Unix seconds. Two slices queued within one second would
@@ -106,18 +118,11 @@ void SessionDataQueue::Add(int duration, const std::string& impressions) {
 }
 
 void SessionDataQueue::Send(Sent sent) {
-    const SentSessionDataContainer queue = Read();
-    std::vector<std::string> keys;
-    for (const auto& slice : queue.impressionDataList)
-        keys.push_back(slice.k);
-    const std::string text = queue.ToJsonText();
-    _log.Debug(fmt::format("Sending Session Data:\n{}", text));
     _sending = true;
-    CoroutineController::StartCoroutine(SendRoutine(text, std::move(keys), std::move(sent)),
-                                        std::string("gmSendSessionData"), true);
+    CoroutineController::StartCoroutine(SendRoutine(std::move(sent)), std::string("gmSendSessionData"), true);
 }
 
-engine::Routine SessionDataQueue::SendRoutine(std::string text, std::vector<std::string> keys, Sent sent) {
+engine::Routine SessionDataQueue::SendRoutine(Sent sent) {
     // Clears the sending mark however the routine ends, unless the queue is gone.
     struct ClearMark {
         std::weak_ptr<SessionDataQueue*> self;
@@ -128,55 +133,75 @@ engine::Routine SessionDataQueue::SendRoutine(std::string text, std::vector<std:
     } clearMark{_self};
     const std::weak_ptr<SessionDataQueue*> weak = _self;
 
-    engine::net::FormFields form = TavGm::CreateRequest();
-    form.emplace_back("playerId", std::to_string(TavGm::PlayerId()));
-    form.emplace_back("sessionData", text);
-    engine::net::RequestOptions options;
-    options.timeoutSeconds = 10;
-    auto pending =
-        TavGmNetwork::Current().Post(TavGm::EndpointUrl("updateSessionData"), std::move(form), options);
-    NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
-    if (!Alive(weak))
-        co_return;
+    while (true) {
+        const SentSessionDataContainer queue = Read();
+        const std::vector<std::string> keys = _slices.Pick(KeysOf(queue));
+        if (keys.empty())
+            break;
+        SentSessionDataContainer batch;
+        for (const auto& slice : queue.impressionDataList) {
+            if (std::find(keys.begin(), keys.end(), slice.k) != keys.end())
+                batch.impressionDataList.push_back(slice);
+        }
+        const std::string text = batch.ToJsonText();
+        _log.Debug(fmt::format("Sending Session Data:\n{}", text));
+        engine::net::FormFields form = TavGm::CreateRequest();
+        form.emplace_back("playerId", std::to_string(TavGm::PlayerId()));
+        form.emplace_back("sessionData", text);
+        engine::net::RequestOptions options;
+        options.timeoutSeconds = 10;
+        auto pending =
+            TavGmNetwork::Current().Post(TavGm::EndpointUrl("updateSessionData"), std::move(form), options);
+        NOMFARE_YIELD_WAIT(TavGmNetwork::Answered(pending));
+        if (!Alive(weak))
+            co_return;
 
-    const engine::net::HttpResponse& response = pending->response;
-    if (response.status == 200) {
-        SentSessionDataContainer queue = Read();
-        auto& list = queue.impressionDataList;
-        for (const std::string& key : keys) {
-            for (auto it = list.rbegin(); it != list.rend(); ++it) {
-                if (it->k == key) {
-                    list.erase(std::next(it).base());
-                    break;
+        const engine::net::HttpResponse& response = pending->response;
+        if (response.status == 200) {
+            SentSessionDataContainer stored = Read();
+            auto& list = stored.impressionDataList;
+            for (const std::string& key : keys) {
+                for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                    if (it->k == key) {
+                        list.erase(std::next(it).base());
+                        break;
+                    }
                 }
             }
+            SetText(list.empty() ? std::string(kEmpty) : stored.ToJsonText());
+            const std::string accepted = AcceptedKeys();
+            const std::string added = JoinKeys(keys);
+            SetAcceptedKeys(accepted.empty() ? added : accepted + "," + added);
+            NotifyServerWithKeys();
+            continue;
         }
-        SetText(list.empty() ? std::string(kEmpty) : queue.ToJsonText());
-        const std::string stored = AcceptedKeys();
-        const std::string accepted = JoinKeys(keys);
-        SetAcceptedKeys(stored.empty() ? accepted : stored + "," + accepted);
-        NotifyServerWithKeys();
-        if (sent)
-            sent(true);
-        co_return;
+        _log.Error(fmt::format("ReportSessionForNewMarketing FAILED!\nresponseCode: {}\nerror: {}\ntext: {}",
+                               response.status, response.error, response.body));
+        if (!TavGmHelper::RejectsSizeOrForm(response.status, response.body)) {
+            if (sent)
+                sent(false);
+            co_return;
+        }
+        // Too large or unreadable: the slices stay queued and go again in smaller requests.
+        if (const std::string held = _slices.Rejected(keys); !held.empty())
+            _log.Error("Session data " + held + " is refused on its own; it is kept for a later run");
     }
-    _log.Error(fmt::format("ReportSessionForNewMarketing FAILED!\nresponseCode: {}\nerror: {}\ntext: {}",
-                           response.status, response.error, response.body));
     if (sent)
-        sent(false);
+        sent(true);
 }
 
 void SessionDataQueue::NotifyServerWithKeys() {
-    const std::string keys = AcceptedKeys();
-    if (keys.empty()) {
+    if (AcceptedKeys().empty()) {
         _log.Error("No keys to notify server!", "NotifyServer");
         return;
     }
     // One confirmation at a time: a second one sent meanwhile would confirm the same keys again.
-    if (_isNotifyInProgress) {
-        _notifyAgain = true;
+    // Keys accepted meanwhile go with the next one, sent when this one is answered.
+    if (_isNotifyInProgress)
         return;
-    }
+    const std::string keys = JoinKeys(_confirmations.Pick(SplitKeys(AcceptedKeys())));
+    if (keys.empty())
+        return;  // only keys held back for this run
     _isNotifyInProgress = true;
     CoroutineController::StartCoroutine(NotifyServerRoutine(keys), std::string("gmNotifySessionDataSuccess"),
                                         true);
@@ -200,7 +225,6 @@ engine::Routine SessionDataQueue::NotifyServerRoutine(std::string keys) {
     if (!Alive(weak))
         co_return;
     _isNotifyInProgress = false;
-    const bool again = std::exchange(_notifyAgain, false);
 
     const engine::net::HttpResponse& response = pending->response;
     if (response.status == 200) {
@@ -213,20 +237,33 @@ engine::Routine SessionDataQueue::NotifyServerRoutine(std::string keys) {
                 remaining.push_back(key);
         }
         SetAcceptedKeys(JoinKeys(remaining));
-        if (again && !remaining.empty()) {
-            CoroutineController::DoAfterFixedUpdate(
-                Guarded(_self, [](SessionDataQueue& self) { self.NotifyServerWithKeys(); }));
-        }
+        // Keys accepted meanwhile, or left for a further request by the service's size limit.
+        if (_confirmations.AnySendable(remaining))
+            NotifyAgainSoon();
         co_return;
     }
     _log.Error(fmt::format("NotifyServer FAILED!\nresponseCode: {}\nerror: {}\ntext: {}", response.status,
                            response.error, response.body));
+    if (TavGmHelper::RejectsSizeOrForm(response.status, response.body)) {
+        // Too many keys for one request, or one the service cannot read: they stay stored and go
+        // again in smaller requests.
+        if (const std::string held = _confirmations.Rejected(SplitKeys(keys)); !held.empty())
+            _log.Error("Session key " + held + " is refused on its own; it is kept for a later run");
+        if (_confirmations.AnySendable(SplitKeys(AcceptedKeys())))
+            NotifyAgainSoon();
+        co_return;
+    }
     if (!CoroutineController::IsCoroutineRunning(RetryConfirmationKey)) {
         CoroutineController::DoAfterGivenTime(
             static_cast<float>(RetryIntervalSeconds),
             Guarded(_self, [](SessionDataQueue& self) { self.NotifyServerWithKeys(); }),
             std::string(RetryConfirmationKey), false, true);
     }
+}
+
+void SessionDataQueue::NotifyAgainSoon() {
+    CoroutineController::DoAfterFixedUpdate(
+        Guarded(_self, [](SessionDataQueue& self) { self.NotifyServerWithKeys(); }));
 }
 
 }  // namespace TavloGM

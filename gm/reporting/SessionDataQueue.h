@@ -4,7 +4,8 @@
 // request that carried it is answered with 200; the accepted keys then wait on the device
 // ("gmUpdatedSessionDataKeys") until "updateSessionDataSuccess" confirms them. One report and
 // one confirmation are on their way at a time; a failed confirmation is retried after
-// RetryIntervalSeconds of real time.
+// RetryIntervalSeconds of real time. A request the service turns down for its size or form drops
+// nothing: the slices (or keys) go again in smaller requests (BatchLimit).
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "gm/core/BatchLimit.h"
 #include "gm/reporting/SentSessionData.h"
 #include "runtime/log/TavLog.h"
 
@@ -26,7 +28,8 @@ public:
     static constexpr std::string_view RetryConfirmationKey = "RetrySessionSuccess";
     static constexpr int RetryIntervalSeconds = 10;
 
-    // Called when a report's answer is in: true when the service took the slices it carried.
+    // Called when a report is over: true when the service took every slice it could send, false
+    // when a request failed (the slices stay queued).
     using Sent = std::function<void(bool accepted)>;
 
     // Logs through `log`, the session reporting's.
@@ -45,9 +48,11 @@ public:
     // Queues a slice of `duration` active seconds with `impressions`, the JSON text of the
     // slice's impression container.
     void Add(int duration, const std::string& impressions);
-    bool Empty() const;
-    // Sends every queued slice and calls `sent` with the outcome; a report already on its way is
-    // the caller's to refuse.
+    // Whether any queued slice may be sent (none is, when the queue is empty or only holds slices
+    // held back for this run).
+    bool HasSendable() const;
+    // Sends the queued slices, in as many requests as the service's limit asks for, and calls
+    // `sent` with the outcome; a report already on its way is the caller's to refuse.
     void Send(Sent sent);
     bool IsSending() const { return _sending; }
     // Confirms the accepted keys to the service.
@@ -56,14 +61,16 @@ public:
 private:
     Models::UpdateSession::SentSessionDataContainer Read() const;
     std::string NewKey();
-    engine::Routine SendRoutine(std::string text, std::vector<std::string> keys, Sent sent);
+    engine::Routine SendRoutine(Sent sent);
+    void NotifyAgainSoon();
     engine::Routine NotifyServerRoutine(std::string keys);
 
     TavloLog::TavLog& _log;
     bool _sending = false;
     bool _isNotifyInProgress = false;
-    bool _notifyAgain = false;
     std::int64_t _lastKeySeconds = 0;
+    BatchLimit _slices;
+    BatchLimit _confirmations;
     // Scheduled work checks it, so nothing runs on a queue that is gone.
     std::shared_ptr<SessionDataQueue*> _self;
 };

@@ -218,7 +218,7 @@ void TavGmSessionReporting::ReportSessionForNewMarketing(bool updateDuration) {
         ClearImpressions();
     }
     // Nothing to send (a retry that an earlier report overtook): the periodic reports go on.
-    if (_queue.Empty())
+    if (!_queue.HasSendable())
         return;
     StopPeriodicRoutine();
     _queue.Send(Guarded(_self, [duration](TavGmSessionReporting& self, bool accepted) {

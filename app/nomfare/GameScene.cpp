@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/UiBridge.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -462,6 +463,21 @@ void BuildFakeCursor(bool enabled) {
     go->SetActive(true);
 }
 
+// The renderer's figures for the last frame, under "Rendering" in the debug panel.
+void AddRenderStatsOptions(engine::World& world) {
+    auto stats = std::make_shared<engine::debug::OptionsContainer>();
+    const auto figure = [&world](int engine::RenderStats::*field) {
+        return [&world, field] {
+            return std::to_string(engine::RenderScene::Of(world).LastFrameStats().*field);
+        };
+    };
+    stats->AddReadOnly("Rendering", "Draw calls", figure(&engine::RenderStats::drawCalls), 1);
+    stats->AddReadOnly("Rendering", "Instanced batches", figure(&engine::RenderStats::batches), 2);
+    stats->AddReadOnly("Rendering", "Meshes drawn", figure(&engine::RenderStats::instances), 3);
+    stats->AddReadOnly("Rendering", "UI commands", figure(&engine::RenderStats::uiCommands), 4);
+    engine::debug::DebugOptionsService::Of(world).AddContainer(std::move(stats));
+}
+
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
@@ -529,8 +545,10 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
     gm->SetActive(true);
     Game::Options::SROptions::Register(world);
-    if (options.rendered)
+    if (options.rendered) {
         engine::debug::DebugPanel::Create();
+        AddRenderStatsOptions(world);
+    }
 
     engine::GameObject* levelsObject = world.CreateGameObject("InGameController");
     levelsObject->SetActive(false);

@@ -21,9 +21,10 @@ inline constexpr const char* BuiltInServiceConfigName = "gm-service.json";
 // (a run from the source tree), else the source tree's content folder the build names.
 std::filesystem::path ContentPath(const std::string& contentDir, const std::filesystem::path& relative);
 
-// Starts the built-in service for `deployment`'s game and points `deployment` at it (its secret
-// key is filled in when empty). Null, with `error` set, when the configuration cannot be read,
-// does not serve that game, or the service does not start.
+// Starts the built-in service for `deployment`'s game, configured by the content folder's
+// gm-service.json (the built-in content's when a content folder of one's own has none), and points
+// `deployment` at it (its secret key is filled in when empty). Null, with `error` set, when the
+// configuration cannot be read, does not serve that game, or the service does not start.
 std::unique_ptr<gmservice::GmService> StartBuiltInService(const std::string& contentDir,
                                                           TavloGM::TavGmDeploymentSettings& deployment,
                                                           std::string& error);

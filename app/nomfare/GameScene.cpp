@@ -6,6 +6,7 @@
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
+#include "app/nomfare/ClientWiring.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
@@ -536,6 +537,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     // The client's listeners before the client can raise anything.
     Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Initialize();
     TavloFacebook::TavFacebookController::Initialize();
+    InstallClientWiring();
     engine::GameObject* gm = world.CreateGameObject("TavGm");
     gm->SetActive(false);
     gm->AddComponent<TavloGames::TavGmController>(options.deployment);
@@ -552,7 +554,8 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     levelsObject->SetActive(false);
     levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
     levelsObject->SetActive(true);
-    world.CreateGameObject("GameController")->AddComponent<GameController>();
+    world.CreateGameObject("GameController")->AddComponent<GameController>()->MeasuresLiveTune =
+        options.rendered;
 }
 
 }  // namespace nomfare

@@ -121,8 +121,9 @@ void TavGMAppsFlyerController::Start() {
             client.AddAuthorizationStatusChanged([this, alive](IDFAAuthorizationStatus status) {
                 if (alive.expired())
                     return;
-                Log().Debug("Report Authorization status: " + TavloAnalytics::ToString(status));
-                ReportAuthorizationEvent(TavloAnalytics::ToString(status));
+                Log().Debug("Report Authorization status: " +
+                            TavloGM::Models::IDFAAuthorizationStatusName(status));
+                ReportAuthorizationEvent(TavloGM::Models::IDFAAuthorizationStatusName(status));
             });
     }
 

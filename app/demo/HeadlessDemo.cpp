@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tweens.h"
 

@@ -202,18 +202,29 @@ std::string LevelTimes(const std::vector<double>& seconds) {
 }
 
 // Starts play at `playerLevel`. A profile that jumps ahead of where it has played gets at least the
-// mouth a player arriving there has, so the jump does not strand it with nothing to eat.
+// mouth, speed and capacity a player arriving there has, so the jump does not strand it with nothing
+// to eat or with a belly too small for the level's food.
 void JumpToLevel(int playerLevel, const std::vector<RegisteredLevel>& levels) {
+    using Game::Scripts::Models::GameConfig;
     PlayerData::SetPlayerLevel(playerLevel);
     if (levels.empty())
         return;
     const RegisteredLevel& level = levels[static_cast<std::size_t>(playerLevel - 1) % levels.size()];
-    const int needed =
-        std::min(ArrivalMouthLevel(level), Game::Scripts::Models::GameConfig::MaxMouthUpgradeLevel);
-    if (PlayerData::MouthUpgradeLevel() < needed) {
-        PlayerData::SetMouthUpgradeLevel(needed);
-        engine::Log::Infof("nomfare: mouth raised to level {} for level {}", needed, playerLevel);
-    }
+    auto raise = [playerLevel](const char* what, int current, int needed, void (*set)(int)) {
+        if (current >= needed)
+            return;
+        set(needed);
+        engine::Log::Infof("nomfare: {} raised to level {} for level {}", what, needed, playerLevel);
+    };
+    raise("mouth", PlayerData::MouthUpgradeLevel(),
+          std::min(ArrivalMouthLevel(level), GameConfig::MaxMouthUpgradeLevel),
+          &PlayerData::SetMouthUpgradeLevel);
+    raise("speed", PlayerData::SpeedUpgradeLevel(),
+          ArrivalUpgradeLevel(playerLevel, GameConfig::MaxSpeedUpgradeLevel),
+          &PlayerData::SetSpeedUpgradeLevel);
+    raise("capacity", PlayerData::CapacityUpgradeLevel(),
+          ArrivalUpgradeLevel(playerLevel, GameConfig::MaxCapacityUpgradeLevel),
+          &PlayerData::SetCapacityUpgradeLevel);
 }
 
 // The world's drawing and screen: a renderer (and the screenshots) in a window, a screen of the

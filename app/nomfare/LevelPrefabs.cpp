@@ -212,4 +212,8 @@ int ArrivalMouthLevel(const RegisteredLevel& level) {
     return std::max(1, static_cast<int>(std::ceil(size / 5.0f)));
 }
 
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel) {
+    return std::clamp(1 + (std::max(playerLevel, 1) - 1) * 3 / 4, 1, maxLevel);
+}
+
 }  // namespace nomfare

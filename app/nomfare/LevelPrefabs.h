@@ -37,4 +37,9 @@ std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder)
 // its food but the biggest fits (the biggest is what the level's coins are for).
 int ArrivalMouthLevel(const RegisteredLevel& level);
 
+// The speed and capacity upgrade level a player arriving at `playerLevel` in ordinary play has at
+// least: about three for every four levels played before it (a bot that plays every level from the
+// first buys a little more), up to `maxLevel`.
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel);
+
 }  // namespace nomfare

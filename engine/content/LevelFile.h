@@ -15,7 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/json/Json.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 
 namespace engine {
 

@@ -1,3 +1,12 @@
+// Index of this file (the world and its frame loop; search for "[SECTION] <name>"):
+//   Making and finding worlds
+//   Objects and components: creation and activation
+//   The frame: starts, fixed steps, phases
+//   Destruction
+//   Scenes and application messages
+//   Lookups and systems
+//   Cleanup
+
 #include "engine/core/World.h"
 
 #include <algorithm>
@@ -11,6 +20,7 @@ namespace {
 World* currentWorld = nullptr;
 }
 
+// [SECTION] Making and finding worlds
 World::World() {
     _previousCurrent = currentWorld;
     currentWorld = this;
@@ -67,6 +77,7 @@ void World::SetCurrent(World* world) {
     currentWorld = world;
 }
 
+// [SECTION] Objects and components: creation and activation
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* raw = go.get();
@@ -154,6 +165,7 @@ void World::ForEachSystem(Fn&& fn) {
             fn(*system);
 }
 
+// [SECTION] The frame: starts, fixed steps, phases
 void World::CallStarts() {
     const std::size_t count = _components.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -217,6 +229,7 @@ void World::Step(double realDeltaSeconds) {
     currentWorld = saved;
 }
 
+// [SECTION] Destruction
 void World::Destroy(Object* object) {
     if (!object || object->IsDestroyed())
         return;
@@ -300,6 +313,7 @@ void World::DestroyObjectNow(GameObject& object) {
     _needsCompact = true;
 }
 
+// [SECTION] Scenes and application messages
 void World::DontDestroyOnLoad(GameObject* object) {
     if (!object || object->IsDestroyed())
         return;
@@ -346,6 +360,7 @@ void World::SendApplicationQuit() {
     ForEachEnabled([](Component& c) { c.OnApplicationQuit(); });
 }
 
+// [SECTION] Lookups and systems
 GameObject* World::Find(std::string_view name) const {
     for (auto& go : _objects)
         if (go && !go->IsDestroyed() && !go->_destroying && go->Name() == name && go->ActiveInHierarchy())
@@ -378,6 +393,7 @@ void World::RemoveSystem(LoopSystem* system) {
     std::erase(_systems, system);
 }
 
+// [SECTION] Cleanup
 void World::FlushDestroyed() {
     // Destruction requested during this flush (from OnDestroy hooks) is handled in the same pass.
     for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {

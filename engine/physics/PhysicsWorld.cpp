@@ -1,3 +1,13 @@
+// Index of this file (the physics world over Bullet; search for "[SECTION] <name>"):
+//   Helpers: owners, layers, pair filters, poses, ray results
+//   The world: Bullet's objects, gravity, layer matrix
+//   Registration: colliders, bodies, joints, dirty marks
+//   Building: Bullet objects from components
+//   Stepping: push transforms, simulate, pull transforms
+//   Triggers and collisions: pair tracking and messages
+//   Queries: ray casts and overlaps
+//   Joints
+
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -19,6 +29,7 @@ using namespace physics_detail;
 
 namespace {
 
+// [SECTION] Helpers: owners, layers, pair filters, poses, ray results
 Rigidbody* OwnerBody(const btCollisionObject* object) {
     if (object->getUserIndex() == kBodyObject)
         return static_cast<Rigidbody*>(object->getUserPointer());
@@ -155,6 +166,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+// [SECTION] The world: Bullet's objects, gravity, layer matrix
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
@@ -235,8 +247,7 @@ Collider* PhysicsWorld::ResolveCollider(const btCollisionObject* object, int chi
     return colliders.front();
 }
 
-// ---- registration -------------------------------------------------------------------------
-
+// [SECTION] Registration: colliders, bodies, joints, dirty marks
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._registered)
         return;
@@ -332,8 +343,7 @@ void PhysicsWorld::MarkJointDirty(ConfigurableJoint& joint) {
     joint._dirty = true;
 }
 
-// ---- building -----------------------------------------------------------------------------
-
+// [SECTION] Building: Bullet objects from components
 void PhysicsWorld::SyncTransforms() {
     Flush();
     PushTransforms();
@@ -554,8 +564,7 @@ void PhysicsWorld::DestroyJoint(ConfigurableJoint& joint) {
     joint._builtA = joint._builtB = nullptr;
 }
 
-// ---- stepping -----------------------------------------------------------------------------
-
+// [SECTION] Stepping: push transforms, simulate, pull transforms
 void PhysicsWorld::Simulate(float seconds) {
     StepStarting.Raise(seconds);
     SyncTransforms();
@@ -657,8 +666,7 @@ void PhysicsWorld::PullTransforms() {
     _moved.clear();
 }
 
-// ---- triggers -----------------------------------------------------------------------------
-
+// [SECTION] Triggers and collisions: pair tracking and messages
 std::uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
     std::uint64_t x = a.InstanceId(), y = b.InstanceId();
     if (x > y)
@@ -781,8 +789,7 @@ void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {
     }
 }
 
-// ---- queries ------------------------------------------------------------------------------
-
+// [SECTION] Queries: ray casts and overlaps
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
                            float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
     const float length = glm::length(direction);
@@ -822,8 +829,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     return callback.hits;
 }
 
-// ---- joints -------------------------------------------------------------------------------
-
+// [SECTION] Joints
 void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
     if (!joint._registered)
         return;

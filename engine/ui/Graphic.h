@@ -3,7 +3,7 @@
 // the geometry it adds to the frame's draw list, in its own rect's space.
 
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {

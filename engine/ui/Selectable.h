@@ -4,7 +4,7 @@
 // disabled) and a colour tint of its target graphic that follows the state.
 
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine::ui {

@@ -10,7 +10,7 @@
 #include "engine/event/Event.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "game/character/EdibleType.h"
 #include "game/economy/BaseCollectableBehaviour.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 
 namespace engine::ui {
 class Image;

@@ -1,10 +1,10 @@
 #include "gm/service/ServiceConfig.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "engine/base/ReadFile.h"
 
 namespace gmservice {
 namespace {
@@ -102,13 +102,12 @@ bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::
 }
 
 bool ServiceConfig::FromFile(const std::string& path, ServiceConfig& config, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = engine::ReadFile(path);
+    if (!text) {
         error = fmt::format("cannot read the configuration file '{}'", path);
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!FromText(text, config, error)) {
+    if (!FromText(*text, config, error)) {
         error = fmt::format("{}: {}", path, error);
         return false;
     }

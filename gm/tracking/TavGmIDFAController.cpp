@@ -7,26 +7,6 @@
 #include "engine/storage/DeviceSettings.h"
 
 namespace TavloGM {
-namespace Models {
-
-std::string IDFAAuthorizationStatusName(IDFAAuthorizationStatus status) {
-    switch (status) {
-        case IDFAAuthorizationStatus::NotNecessary:
-            return "NotNecessary";
-        case IDFAAuthorizationStatus::NotDetermined:
-            return "NotDetermined";
-        case IDFAAuthorizationStatus::Restricted:
-            return "Restricted";
-        case IDFAAuthorizationStatus::Denied:
-            return "Denied";
-        case IDFAAuthorizationStatus::Authorized:
-            return "Authorized";
-    }
-    return std::to_string(static_cast<std::int32_t>(status));
-}
-
-}  // namespace Models
-
 namespace {
 
 using engine::DeviceSettings;

@@ -206,14 +206,17 @@ TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
 }
 
 // Jumping to a level gives the mouth a player arriving there has (every kind of its food but the
-// biggest fits), so the jump leaves something to eat; a bigger stored mouth is kept.
-TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
+// biggest fits), so the jump leaves something to eat, and the speed and capacity of one who played
+// the levels before; bigger stored upgrades are kept.
+TEST_F(GameBootTest, JumpingToALevelGivesTheUpgradesOfAPlayerArrivingThere) {
     struct Case {
         int level;
         int mouth;
+        int speedAndCapacity;
     };
-    // Run one after another on one profile: 4 is level 1 again, the last jump back keeps the mouth.
-    const Case cases[] = {{4, 1}, {2, 2}, {3, 4}, {2, 4}};
+    // Run one after another on one profile: 13 is level 1 again (its mouth would be 1), the last
+    // jump back keeps everything.
+    const Case cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 4, 2}, {9, 5, 7}, {13, 5, 10}, {2, 5, 10}};
     for (const Case& c : cases) {
         nomfare::GameOptions options = Options();
         options.startLevel = c.level;
@@ -222,7 +225,12 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
         ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
         EXPECT_EQ(summary.playerLevel, c.level);
         EXPECT_EQ(summary.mouthLevel, c.mouth) << "jump to level " << c.level;
-        EXPECT_EQ(StoredPlayer().mouth, c.mouth) << "jump to level " << c.level;
+        EXPECT_EQ(summary.speedLevel, c.speedAndCapacity) << "jump to level " << c.level;
+        EXPECT_EQ(summary.capacityLevel, c.speedAndCapacity) << "jump to level " << c.level;
+        const Stored stored = StoredPlayer();
+        EXPECT_EQ(stored.mouth, c.mouth) << "jump to level " << c.level;
+        EXPECT_EQ(stored.speed, c.speedAndCapacity) << "jump to level " << c.level;
+        EXPECT_EQ(stored.capacity, c.speedAndCapacity) << "jump to level " << c.level;
     }
 }
 

@@ -448,5 +448,58 @@ TEST_F(SessionReportingTest, StoredQueueAndSecondsOfAnEarlierRunGoOutAtStart) {
     EXPECT_EQ(DeviceSettings::GetString("gmSentImpressionData"), "{}");
 }
 
+// A device that was offline for long has more slices queued, and more keys to confirm, than one
+// request may carry. The service's body limit is set small here, so the test holds whatever limit
+// a deployment has: the slices and keys go in requests that fit, and each arrives once.
+TEST_F(SessionReportingTest, AQueueLargerThanTheServiceTakesInOneRequestArrivesInPartsAndOnce) {
+    constexpr int kSlices = 150;
+    constexpr std::size_t kBodyLimit = 2048;
+    SentSessionDataContainer queue;
+    std::int64_t total = 0;
+    for (int i = 1; i <= kSlices; ++i) {
+        Models::UpdateSession::SentSessionData slice;
+        slice.k = "1_" + std::to_string(1765990000 + i);
+        slice.d = 20 + i % 10;
+        slice.i = "{}";
+        total += slice.d;
+        queue.impressionDataList.push_back(slice);
+    }
+    DeviceSettings::SetString("gmSentImpressionData", queue.ToJsonText());
+    gmservice::ServiceOptions options;
+    options.now = [] { return kServiceNow; };
+    options.maxBodyBytes = kBodyLimit;
+    StartService(options);
+    // The confirmations fail at first, so the accepted keys pile up as well.
+    gmservice::Fault refused;
+    refused.kind = gmservice::FaultKind::Status;
+    service->Faults().Set("updateSessionDataSuccess", refused);
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([&] {
+        return TavGm::IsInitialized() && Sessions().SentSessionData() == "{}" &&
+               !Sessions().IsSessionDataUpdateInProgress() && NoRequestInFlight();
+    }));
+    ASSERT_EQ(TavGm::PlayerId(), 1);
+    const std::string pending = Sessions().UpdatedSessionDataKeyString();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), ','), kSlices - 1);
+
+    service->Faults().ClearAll();
+    ASSERT_TRUE(
+        Pump([&] { return Sessions().UpdatedSessionDataKeyString().empty() && NoRequestInFlight(); }));
+    EXPECT_TRUE(LogHas("ReportSessionForNewMarketing FAILED!\nresponseCode: 413"));
+    EXPECT_TRUE(LogHas("NotifyServer FAILED!\nresponseCode: 413"));
+    EXPECT_GT(RequestsTo("updateSessionData").size(), 1u);
+    EXPECT_GT(RequestsTo("updateSessionDataSuccess").size(), 1u);
+    const auto stored = service->Sessions().Sessions();
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(kSlices));
+    std::int64_t received = 0;
+    for (const auto& session : stored) {
+        EXPECT_EQ(session.timesReceived, 1) << session.key;
+        EXPECT_EQ(session.confirmations, 1) << session.key;
+        received += session.duration;
+    }
+    EXPECT_EQ(received, total);
+    EXPECT_TRUE(Sessions().IsPeriodicRoutineRunning());
+}
+
 }  // namespace
 }  // namespace TavloGM

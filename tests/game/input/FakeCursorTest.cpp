@@ -20,6 +20,8 @@ protected:
         cursor->SetCursors(cursors);
         cursor->currentCursor = 1;
     }
+    // The cursor is switched off as the world goes, after this fixture's own members.
+    ~FakeCursorTest() override { SystemCursor::Of(world.GetWorld()).SetHandler(nullptr); }
     std::vector<bool> Shown() const {
         std::vector<bool> shown;
         for (auto* c : cursors)

@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     const std::string written = engine::DumpJson(*value);
     const auto reread = engine::ParseJson(written);
-    // Invalid UTF-8 in strings is replaced on writing, so only the shape must survive then.
-    if (!reread || reread->type() != value->type())
+    // Invalid UTF-8 in strings is replaced on writing, so only the kind of value must survive then
+    // (and a signed zero reads back as an unsigned one: both are integers).
+    const auto kind = [](const engine::Json& json) {
+        return json.is_number_integer() ? -1 : static_cast<int>(json.type());
+    };
+    if (!reread || kind(*reread) != kind(*value))
         __builtin_trap();
     (void)engine::JsonText(*value);
     return 0;

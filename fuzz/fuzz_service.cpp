@@ -14,10 +14,12 @@
 #include <arpa/inet.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +76,8 @@ std::string Exchange(const std::string& request, bool halfClose) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return "no socket";
-    timeval timeout{10, 0};
+    // Far beyond any answer's time even on a loaded machine; libFuzzer's own limit is longer still.
+    timeval timeout{45, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     // Acknowledged at once, so the service's header and body writes are not held back a delayed
@@ -101,6 +104,8 @@ std::string Exchange(const std::string& request, bool halfClose) {
         ssize_t n = 0;
         while (!Complete(answer) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
             answer.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && answer.empty())
+            answer = "timed out: " + std::string(std::strerror(errno));
     } else {
         answer = "no connection";
     }

@@ -15,7 +15,8 @@
 
 namespace Game::Scripts::Character {
 class EdibleBehaviour;
-}
+class EdibleStackBehaviour;
+}  // namespace Game::Scripts::Character
 namespace Game::Scripts::Behaviours {
 class NomfareLevelBehaviour;
 }
@@ -82,7 +83,8 @@ private:
     // Steers for `target` round the walls, side-stepping when stuck.
     void Steer(const Player& player, const glm::vec3& position, const glm::vec3& target);
     void Press();
-    static std::vector<EdibleBehaviour*> PiledFood(engine::Component& level);
+    // The food still lying in the level's piles (reused between frames).
+    const std::vector<EdibleBehaviour*>& PiledFood(engine::Component& level);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;
@@ -101,6 +103,9 @@ private:
     double _goalSince = 0;
     engine::Ref<EdibleBehaviour> _food;
     std::map<const void*, float> _skipped;  // food given up on, until this time
+    engine::Ref<engine::Component> _pilesOf;
+    std::vector<engine::Ref<Game::Scripts::Character::EdibleStackBehaviour>> _piles;
+    std::vector<EdibleBehaviour*> _piled;
 };
 
 }  // namespace nomfare

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/event/Event.h"
-#include "engine/base/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

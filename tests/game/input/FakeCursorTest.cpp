@@ -20,8 +20,9 @@ protected:
         cursor->SetCursors(cursors);
         cursor->currentCursor = 1;
     }
-    // The cursor is switched off as the world goes, after this fixture's own members.
-    ~FakeCursorTest() override { SystemCursor::Of(world.GetWorld()).SetHandler(nullptr); }
+    // The world outlives this fixture's members and disables the cursor as it goes, so the
+    // recording handler must not reach them then.
+    ~FakeCursorTest() override { SystemCursor::Of(world.GetWorld()).SetHandler({}); }
     std::vector<bool> Shown() const {
         std::vector<bool> shown;
         for (auto* c : cursors)

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <random>
 
 #include <fmt/format.h>
 
 #include "app/nomfare/AutoplayBot.h"
+#include "app/nomfare/BuiltInService.h"
 #include "app/nomfare/GameScene.h"
 #include "app/nomfare/LevelPrefabs.h"
 #include "app/nomfare/RunSteps.h"
@@ -39,11 +39,6 @@
 #include "game/screens/InfoPanel.h"
 #include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/service/LocalService.h"
-
-#ifndef NOMFARE_CONTENT_DIR
-#define NOMFARE_CONTENT_DIR "content"
-#endif
 
 namespace nomfare {
 namespace {
@@ -87,22 +82,8 @@ private:
     const std::function<void(engine::World&, long long)>& _observe;
 };
 
-// A fresh secret for the service started in-process: it lives only in this process's memory.
-std::string RandomSecret() {
-    std::random_device device;
-    std::string secret;
-    for (int i = 0; i < 32; ++i)
-        secret += "0123456789abcdef"[device() % 16];
-    return secret;
-}
-
 std::filesystem::path LevelFolder(const GameOptions& options) {
-    if (!options.contentDir.empty())
-        return std::filesystem::path(options.contentDir) / "levels";
-    std::error_code ec;
-    if (std::filesystem::is_directory("content/levels", ec))
-        return "content/levels";
-    return std::filesystem::path(NOMFARE_CONTENT_DIR) / "levels";
+    return ContentPath(options.contentDir, "levels");
 }
 
 // What the run has seen: the levels started and completed, and the notable events as log lines.
@@ -329,17 +310,11 @@ bool ConnectGameService(const GameOptions& options, TavloGM::TavGmDeploymentSett
     }
     if (!deployment.serviceUrl.empty())
         return true;
-    if (deployment.secretKey.empty())
-        deployment.secretKey = RandomSecret();
-    gmservice::ServiceConfig config;
-    if (!gmservice::ConfigForGame(deployment.gameId, deployment.secretKey, "", "", config, error))
-        return false;
-    localService = gmservice::StartLocalService(engine::DataFolder::Get(), std::move(config), error);
+    localService = StartBuiltInService(options.contentDir, deployment, error);
     if (!localService) {
         error = "the local game-management service did not start: " + error;
         return false;
     }
-    deployment.serviceUrl = localService->BaseUrl();
     engine::Log::Infof("nomfare: local game-management service at {}", deployment.serviceUrl);
     return true;
 }

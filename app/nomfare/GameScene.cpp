@@ -6,6 +6,7 @@
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
+#include "app/nomfare/ClientWiring.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
@@ -16,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/UiBridge.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -461,6 +463,21 @@ void BuildFakeCursor(bool enabled) {
     go->SetActive(true);
 }
 
+// The renderer's figures for the last frame, under "Rendering" in the debug panel.
+void AddRenderStatsOptions(engine::World& world) {
+    auto stats = std::make_shared<engine::debug::OptionsContainer>();
+    const auto figure = [&world](int engine::RenderStats::*field) {
+        return [&world, field] {
+            return std::to_string(engine::RenderScene::Of(world).LastFrameStats().*field);
+        };
+    };
+    stats->AddReadOnly("Rendering", "Draw calls", figure(&engine::RenderStats::drawCalls), 1);
+    stats->AddReadOnly("Rendering", "Instanced batches", figure(&engine::RenderStats::batches), 2);
+    stats->AddReadOnly("Rendering", "Meshes drawn", figure(&engine::RenderStats::instances), 3);
+    stats->AddReadOnly("Rendering", "UI commands", figure(&engine::RenderStats::uiCommands), 4);
+    engine::debug::DebugOptionsService::Of(world).AddContainer(std::move(stats));
+}
+
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
@@ -520,6 +537,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     // The client's listeners before the client can raise anything.
     Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Initialize();
     TavloFacebook::TavFacebookController::Initialize();
+    InstallClientWiring();
     engine::GameObject* gm = world.CreateGameObject("TavGm");
     gm->SetActive(false);
     gm->AddComponent<TavloGames::TavGmController>(options.deployment);
@@ -527,14 +545,17 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
     gm->SetActive(true);
     Game::Options::SROptions::Register(world);
-    if (options.rendered)
+    if (options.rendered) {
         engine::debug::DebugPanel::Create();
+        AddRenderStatsOptions(world);
+    }
 
     engine::GameObject* levelsObject = world.CreateGameObject("InGameController");
     levelsObject->SetActive(false);
     levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
     levelsObject->SetActive(true);
-    world.CreateGameObject("GameController")->AddComponent<GameController>();
+    world.CreateGameObject("GameController")->AddComponent<GameController>()->MeasuresLiveTune =
+        options.rendered;
 }
 
 }  // namespace nomfare

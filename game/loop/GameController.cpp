@@ -94,7 +94,7 @@ void GameController::OnGameStarted() {
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     if (auto* progress = TavloGM::TavGm::PlayerProgress())
         progress->StartProgress();
-    if (!_liveTuneSampling) {
+    if (!_liveTuneSampling && MeasuresLiveTune) {
         if (auto* liveTune = TavloGM::TavGm::LiveTune())
             _liveTuneSampling = std::make_unique<TavloGM::TavGmLiveTuneSampling>(*liveTune);
     }

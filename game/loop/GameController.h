@@ -33,6 +33,11 @@ public:
     void OnGameStarted();
     void OnGameEnded(bool success);
 
+    // Whether live tune measures the frame rate during play: only where frames are drawn. A run
+    // that only simulates (no renderer) would measure nothing of the device and store its guess as
+    // the device's quality for every later run.
+    bool MeasuresLiveTune = true;
+
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     // A destroyed controller leaves no handler behind on the level controller's class-level events.

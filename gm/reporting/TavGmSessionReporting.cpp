@@ -75,6 +75,10 @@ TavGmSessionReporting::TavGmSessionReporting() : _self(std::make_shared<TavGmSes
                 self.StopTimingAndReport();
             }
         });
+        // Quitting without a pause first (a desktop window closed) ends the slice the same way, or
+        // the seconds since the last report would be lost: it is queued on the device, and when
+        // the process ends before the request goes out, the next start's report sends it.
+        self._quitToken = TavGmControllerBase::ApplicationQuit.Add([&self] { self.StopTimingAndReport(); });
         self._subscribedToLifecycle = true;
         self._stopwatch.Reset();
         self._stopwatch.Start();
@@ -94,6 +98,7 @@ TavGmSessionReporting::~TavGmSessionReporting() {
     if (_subscribedToLifecycle) {
         TavGmControllerBase::PauseStateChanged.Remove(_pauseToken);
         TavGmControllerBase::FocusStateChanged.Remove(_focusToken);
+        TavGmControllerBase::ApplicationQuit.Remove(_quitToken);
     }
     StopPeriodicRoutine();
 }
@@ -127,15 +132,25 @@ void TavGmSessionReporting::SetDuration(int value) {
     DeviceSettings::SetInt(_durationKey, value);
 }
 
-// Pause and focus loss move the measured seconds into storage. The stopwatch is reset as they
+// Pause, focus loss and quit move the measured seconds into storage. The stopwatch is reset as they
 // move, so a periodic tick that comes while the game is away counts none of them again.
 void TavGmSessionReporting::StopTimingAndReport() {
     if (!_stopwatch.IsRunning())
         return;
     _stopwatch.Stop();
-    const int seconds = RoundSeconds(_stopwatch.ElapsedSeconds());
-    _stopwatch.Reset();
+    const int seconds = TakeMeasuredSeconds();
     ReportSession(seconds, true);
+}
+
+// Slices go out in whole seconds. The fraction a slice leaves out is carried into the next one,
+// or the rounding of every slice (each periodic slice also holds the frames its report waited for
+// an answer) would drift the total away from the time played.
+int TavGmSessionReporting::TakeMeasuredSeconds() {
+    const double measured = _stopwatch.ElapsedSeconds() + _carriedSeconds;
+    const int seconds = RoundSeconds(measured);
+    _carriedSeconds = measured - seconds;
+    _stopwatch.Reset();
+    return seconds;
 }
 
 void TavGmSessionReporting::ResumeTiming() {
@@ -171,8 +186,7 @@ engine::Routine TavGmSessionReporting::SendSessionDataInInterval() {
         // leaves the stopwatch stopped.
         const bool wasRunning = _stopwatch.IsRunning();
         _stopwatch.Stop();
-        const int seconds = RoundSeconds(_stopwatch.ElapsedSeconds());
-        _stopwatch.Reset();
+        const int seconds = TakeMeasuredSeconds();
         if (wasRunning)
             _stopwatch.Start();
         ReportSession(seconds, true);

@@ -87,6 +87,8 @@ public:
 
 private:
     void StopTimingAndReport();
+    // The stopwatch's seconds as a whole number, the fraction kept for the next slice; resets it.
+    int TakeMeasuredSeconds();
     void ResumeTiming();
     void StartPeriodicRoutine();
     void StopPeriodicRoutine();
@@ -99,6 +101,7 @@ private:
     bool LegacyMode() const;
 
     Stopwatch _stopwatch;
+    double _carriedSeconds = 0.0;
     std::map<std::string, ImpressionData> _impressionDataCollection;
     std::vector<std::string> _impressionOrder;
     TavloLog::TavLog _log{"TavGmSessionReporting", TavloLog::DebugLevels::Debug};
@@ -109,6 +112,7 @@ private:
     engine::EventToken _authorizationToken;
     engine::EventToken _pauseToken;
     engine::EventToken _focusToken;
+    engine::EventToken _quitToken;
     bool _subscribedToLifecycle = false;
     // Scheduled work checks it, so nothing runs on a reporter that is gone.
     std::shared_ptr<TavGmSessionReporting*> _self;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,44 @@ TEST_F(SessionReportingTest, ImpressionsOfRunsThatNeverReportedAddUpAndGoOutWith
     ASSERT_EQ(impressions.size(), 1u);
     EXPECT_EQ(impressions[0].adNetwork, "NaN");
     EXPECT_EQ(impressions[0].watchCount, 2);
+}
+
+// A desktop window closed: the game quits without pausing, and the process ends before any
+// request can go out.
+TEST_F(SessionReportingTest, AQuitWithoutAPauseQueuesTheSliceAndTheNextStartSendsIt) {
+    Start();
+    Run(42.0);
+    Settle();
+    ASSERT_EQ(StoredDurations().size(), 1u);
+    world->GetWorld().SendApplicationQuit();
+    const auto queue = SentSessionDataContainer::FromJsonText(Sessions().SentSessionData());
+    ASSERT_TRUE(queue && queue->impressionDataList.size() == 1u) << Sessions().SentSessionData();
+    EXPECT_NEAR(queue->impressionDataList[0].d, 12, 1) << "the seconds since the periodic report";
+    Restart();
+
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([] { return TavGm::IsInitialized(); }));
+    Settle();
+    const std::vector<std::int64_t> durations = StoredDurations();
+    ASSERT_EQ(durations.size(), 2u);
+    EXPECT_NEAR(durations[0] + durations[1], 42, 1) << "every second of the session, once";
+    EXPECT_EQ(DeviceSettings::GetString("gmSentImpressionData"), "{}");
+}
+
+TEST_F(SessionReportingTest, SlicesInWholeSecondsAddUpToTheTimePlayed) {
+    Start();
+    for (int i = 0; i < 5; ++i) {
+        Run(10.4);
+        world->GetWorld().SendApplicationPause(true);
+        Settle();
+        world->GetWorld().SendApplicationPause(false);
+    }
+    const std::vector<std::int64_t> durations = StoredDurations();
+    ASSERT_EQ(durations.size(), 5u);
+    EXPECT_NEAR(std::accumulate(durations.begin(), durations.end(), std::int64_t{0}), 52, 0.5)
+        << "five slices of 10.4 s";
+    for (std::int64_t seconds : durations)
+        EXPECT_NEAR(seconds, 10.4, 1.0);
 }
 
 TEST_F(SessionReportingTest, StoredQueueAndSecondsOfAnEarlierRunGoOutAtStart) {

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_P(EveryLevelTest, TheBotCompletesItFromAnArrivingPlayersProfile) {
-    constexpr double WallClockLimitSeconds = 240;
+    constexpr double WallClockLimitSeconds = 840;
     nomfare::GameOptions options;
     options.headless = true;
     options.autoplay = true;

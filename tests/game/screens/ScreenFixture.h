@@ -11,6 +11,7 @@
 #include "engine/ui/UiObjects.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/PlayerData.h"
+#include "game/screens/BellyMeter.h"
 #include "game/screens/InfoPanel.h"
 #include "game/screens/ProgressBar.h"
 #include "game/screens/ScreenSeams.h"
@@ -26,6 +27,7 @@ protected:
         Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
         Game::Scripts::UI::InfoPanel::ResetClassState();
         Game::Scripts::UI::ProgressBar::ResetClassState();
+        Game::Scripts::UI::BellyMeter::ResetClassState();
         engine::Random::InitState(11);
         engine::Screen::Current().SetResolution(1080, 1920, false);
         engine::ui::UiSystem::Current().SetScreen(1080, 1920, 160);
@@ -34,6 +36,7 @@ protected:
     void TearDown() override {
         Game::Scripts::UI::InfoPanel::ResetClassState();
         Game::Scripts::UI::ProgressBar::ResetClassState();
+        Game::Scripts::UI::BellyMeter::ResetClassState();
         StatStoreFixture::TearDown();
     }
 

@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <memory>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
+#include "app/nomfare/ClientWiring.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
@@ -21,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/UiBridge.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -46,7 +45,6 @@
 #include "game/input/FakeCursor.h"
 #include "game/input/HandHints.h"
 #include "game/input/InputController.h"
-#include "game/input/SystemCursor.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -57,6 +55,7 @@
 #include "game/loop/NomfareLevelBehaviour.h"
 #include "game/options/SROptions.h"
 #include "game/screens/BellyMeter.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
 #include "game/screens/KiloFormatter.h"
@@ -485,6 +484,21 @@ void BuildFakeCursor(bool enabled) {
     go->SetActive(true);
 }
 
+// The renderer's figures for the last frame, under "Rendering" in the debug panel.
+void AddRenderStatsOptions(engine::World& world) {
+    auto stats = std::make_shared<engine::debug::OptionsContainer>();
+    const auto figure = [&world](int engine::RenderStats::*field) {
+        return [&world, field] {
+            return std::to_string(engine::RenderScene::Of(world).LastFrameStats().*field);
+        };
+    };
+    stats->AddReadOnly("Rendering", "Draw calls", figure(&engine::RenderStats::drawCalls), 1);
+    stats->AddReadOnly("Rendering", "Instanced batches", figure(&engine::RenderStats::batches), 2);
+    stats->AddReadOnly("Rendering", "Meshes drawn", figure(&engine::RenderStats::instances), 3);
+    stats->AddReadOnly("Rendering", "UI commands", figure(&engine::RenderStats::uiCommands), 4);
+    engine::debug::DebugOptionsService::Of(world).AddContainer(std::move(stats));
+}
+
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
@@ -517,7 +531,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
     // Prices read like every other coin amount on screen.
-    Economy::UpgradeButton::FormatPrice = [](std::int64_t price) {
+    Economy::AreaSeams::Of(world).FormatPrice = [](std::int64_t price) {
         return UI::KiloFormatter::KiloFormat(price);
     };
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
@@ -544,6 +558,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     // The client's listeners before the client can raise anything.
     Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Initialize();
     TavloFacebook::TavFacebookController::Initialize();
+    InstallClientWiring();
     engine::GameObject* gm = world.CreateGameObject("TavGm");
     gm->SetActive(false);
     gm->AddComponent<TavloGames::TavGmController>(options.deployment);
@@ -551,40 +566,17 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
     gm->SetActive(true);
     Game::Options::SROptions::Register(world);
-    if (options.rendered)
+    if (options.rendered) {
         engine::debug::DebugPanel::Create();
+        AddRenderStatsOptions(world);
+    }
 
     engine::GameObject* levelsObject = world.CreateGameObject("InGameController");
     levelsObject->SetActive(false);
     levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
     levelsObject->SetActive(true);
-    world.CreateGameObject("GameController")->AddComponent<GameController>();
-}
-
-void ResetGameClassState() {
-    UI::InfoPanel::ResetClassState();
-    UI::ProgressBar::ResetClassState();
-    UI::BellyMeter::ResetClassState();
-    Game::Scripts::Helpers::InputController::ResetClassState();
-    Game::Scripts::Helpers::SystemCursor::ResetClassState();
-    CameraController::ResetClassState();
-    CrossfadeBehaviour::ResetInstance();
-    GameController::InsufficientFundOccured.Clear();
-    GameController::Initialized.Clear();
-    InGameController::GameStarted.Clear();
-    InGameController::GameEnded.Clear();
-    LevelBehaviour::Started.Clear();
-    LevelBehaviour::Completed.Clear();
-    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset();
-    TavloFacebook::TavFacebookController::Reset();
-    TavloNavigation::Nav::Reset();
-    TavloCoroutine::CoroutineController::Reset();
-    TavloGM::TavGmIDFAController::Reset();
-    TavloGM::TavGmControllerBase::Reset();
-    TavloGM::TavGm::Reset();
-    TavloAnalytics::TavAnalyticsController::Reset();
-    TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
-    Game::Options::SROptions::Reset();
+    world.CreateGameObject("GameController")->AddComponent<GameController>()->MeasuresLiveTune =
+        options.rendered;
 }
 
 }  // namespace nomfare

@@ -25,8 +25,4 @@ struct SceneOptions {
 
 void BuildGameScene(engine::World& world, const SceneOptions& options);
 
-// Drops the class-level connections the scene installed (the game's seams, wiring and caches),
-// so a second run in the same process starts clean.
-void ResetGameClassState();
-
 }  // namespace nomfare

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     app.add_option("--deployment", options.deploymentFile,
                    "JSON file with the deployment settings (game id, secret key, version, service address)")
         ->check(CLI::ExistingFile);
-    app.add_option("--content", options.contentDir, "Folder with the game's content (levels/)");
+    app.add_option("--content", options.contentDir,
+                   "Folder with the game's content (levels/, gm-service.json)");
     app.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--level", options.startLevel, "Play from this player level (0: the stored one)")

@@ -7,14 +7,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/base/ReadFile.h"
 #include "engine/log/Log.h"
 
 namespace engine::net {
@@ -37,13 +36,6 @@ TrustSettings& Trust() {
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The system's CA bundle as libcurl would load it by default.

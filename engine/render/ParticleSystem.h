@@ -12,8 +12,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -161,7 +161,6 @@ private:
     float _delay = 0.0f;
     float _rateAccumulator = 0.0f;
     bool _finished = false;
-    bool _started = false;
     std::mt19937 _random{0x5eed};
 };
 

@@ -110,14 +110,30 @@ struct Routine::promise_type {
     std::exception_ptr error;
     std::string kind;
 
+#if defined(__cpp_lib_source_location)
     explicit promise_type(std::source_location where = std::source_location::current())
         : kind(where.function_name()) {}
+#else
+    // Compilers whose standard library lacks std::source_location (clang 14 with libstdc++ 12)
+    // name the same place through the built-ins it is made of.
+    explicit promise_type(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                          const char* function = __builtin_FUNCTION())
+        : kind(std::string(file) + ":" + std::to_string(line) + " " + function) {}
+#endif
 
-    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() {
+        return Routine(Handle::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept {
+        return {};
+    }
+    std::suspend_always final_suspend() noexcept {
+        return {};
+    }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception() {
+        error = std::current_exception();
+    }
 
     std::suspend_always yield_value(std::nullptr_t) {
         current = std::monostate{};

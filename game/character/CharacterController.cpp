@@ -299,6 +299,9 @@ void CharacterController::CheckCapacity() {
     CharacterSeams::Call(CharacterSeams::Of(GetWorld()).SetInfoPanel, InfoType::CapacityFull);
     if (NavigationBehaviour* arrow = _navigation.Get(); arrow && _exchangeArea)
         arrow->SetTarget(_exchangeArea->NavigationTarget());
+    // A full belly ends the running progress step however it filled (at 99 %, or an item that
+    // would overflow it): emptying it starts the next one.
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).StopProgress, 1);
 }
 
 void CharacterController::OnCalorieChanged(float oldValue, float newValue) {
@@ -307,7 +310,6 @@ void CharacterController::OnCalorieChanged(float oldValue, float newValue) {
     const float fill = Stat.Calorie() / Stat.Capacity();
     if (!_isCapacityFilled && fill >= FullFraction) {
         CheckCapacity();
-        CharacterSeams::Call(CharacterSeams::Of(GetWorld()).StopProgress, 1);
     } else if (fill <= FullFraction) {
         if (_isCapacityFilled)
             CharacterSeams::Call(CharacterSeams::Of(GetWorld()).StartProgress);

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
-#include "engine/render/Color.h"
 #include "engine/routine/YieldWait.h"
 #include "engine/tween/Tweens.h"
 #include "game/character/CharacterController.h"

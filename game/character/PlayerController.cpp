@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
@@ -234,4 +235,14 @@ void PlayerController::OnLevelCompleted(bool success) {
     Stop();
 }
 
+void PlayerController::ResetClassState() {
+    Complete.Clear();
+}
+
 }  // namespace Protokit::Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration playerControllerClassState{
+    &Protokit::Game::Scripts::Controllers::PlayerController::ResetClassState};
+}  // namespace

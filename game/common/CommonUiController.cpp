@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/ClassState.h"
 #include "game/common/IDFAAuthorizationOverlayParams.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/tracking/TavGmIDFAController.h"
@@ -79,3 +80,9 @@ void CommonUiController::Reset() {
 }
 
 }  // namespace Game::TavloTemplates::UI::Common::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration commonUiControllerClassState{
+    &Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset};
+}  // namespace

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Color.h"
 #include "engine/event/Event.h"
-#include "engine/render/Color.h"
 #include "engine/tween/Tween.h"
 #include "game/common/IDFAAuthorizationOverlayParams.h"
 #include "gm/remote/RemoteVariable.h"

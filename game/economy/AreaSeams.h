@@ -1,12 +1,15 @@
 #pragma once
 // What the level's areas need of the parts around them that are wired in by the level and the app:
-// the character standing in an area, the camera switch and the HUD's upgrade controller. The
+// the character standing in an area, the camera switch, the HUD's upgrade controller and its price
+// format. The
 // character is reached through the AreaCharacter interface; the others are functions that their
 // owner installs on the world's AreaSeams. An unset function means the owner is absent and the
 // call is skipped. The seams belong to one world and go with it.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "engine/core/Transform.h"
@@ -71,6 +74,9 @@ public:
     std::function<void(CameraType)> ChangeCamera;
     // The upgrade controller of the in-level HUD when that is the panel shown, else null.
     std::function<UpgradeController*()> FindUpgradeController;
+    // Formats a price for the upgrade buttons; the HUD installs its coin formatter, plain digits
+    // otherwise.
+    std::function<std::string(std::int64_t)> FormatPrice;
 
     template <typename F, typename... Args>
     static void Call(const F& function, Args&&... args) {

@@ -1,5 +1,6 @@
 #include "game/input/CameraController.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -206,3 +207,9 @@ void CameraController::ResetClassState() {
 }
 
 }  // namespace Protokit::Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration cameraControllerClassState{
+    &Protokit::Game::Scripts::Controllers::CameraController::ResetClassState};
+}  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
@@ -93,7 +94,7 @@ void GameController::OnGameStarted() {
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     if (auto* progress = TavloGM::TavGm::PlayerProgress())
         progress->StartProgress();
-    if (!_liveTuneSampling) {
+    if (!_liveTuneSampling && MeasuresLiveTune) {
         if (auto* liveTune = TavloGM::TavGm::LiveTune())
             _liveTuneSampling = std::make_unique<TavloGM::TavGmLiveTuneSampling>(*liveTune);
     }
@@ -142,4 +143,15 @@ void GameController::OnApplicationQuit() {
     Plugins::OrvStats::PlayerStats::SaveDirtyStats();
 }
 
+void GameController::ResetClassState() {
+    InsufficientFundOccured.Clear();
+    Initialized.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gameControllerClassState{
+    &Game::Scripts::Controllers::GameController::ResetClassState};
+}  // namespace

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/World.h"
 #include "engine/debug/DebugPanel.h"
 #include "engine/json/Json.h"
@@ -217,3 +218,8 @@ void SROptions::ClearStoredSettingsAndQuit() {
 }
 
 }  // namespace Game::Options
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration srOptionsClassState{&Game::Options::SROptions::Reset};
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassState.h"
+
 namespace Game::Scripts::UI {
 
 void BellyMeter::Show(const BellyState& state) {
@@ -42,3 +44,8 @@ void BellyMeter::Apply(const BellyState& state) {
 }
 
 }  // namespace Game::Scripts::UI
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration bellyMeterClassState{&Game::Scripts::UI::BellyMeter::ResetClassState};
+}  // namespace

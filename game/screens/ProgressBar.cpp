@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/ClassState.h"
+
 #include <memory>
 #include <string>
 
@@ -66,3 +68,9 @@ void ProgressBar::OnProgressSet(float value) {
 }
 
 }  // namespace Game::Scripts::UI
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration progressBarClassState{
+    &Game::Scripts::UI::ProgressBar::ResetClassState};
+}  // namespace

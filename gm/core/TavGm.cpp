@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "engine/platform/Application.h"
@@ -333,3 +334,8 @@ void TavGm::Reset() {
 }
 
 }  // namespace TavloGM
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration tavGmClassState{&TavloGM::TavGm::Reset};
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
@@ -242,3 +243,8 @@ void TavGmController::OnQualitySettingsApplied(int qualitySetting) {
 }
 
 }  // namespace TavloGames
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gmControllerBaseClassState{&TavloGM::TavGmControllerBase::Reset};
+}  // namespace

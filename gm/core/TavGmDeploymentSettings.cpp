@@ -1,9 +1,8 @@
 #include "gm/core/TavGmDeploymentSettings.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
+#include "engine/base/ReadFile.h"
 #include "engine/json/Json.h"
 
 namespace TavloGM {
@@ -36,13 +35,12 @@ bool TavGmDeploymentSettings::FromText(const std::string& text, TavGmDeploymentS
 
 bool TavGmDeploymentSettings::FromFile(const std::string& path, TavGmDeploymentSettings& settings,
                                        std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = engine::ReadFile(path);
+    if (!text) {
         error = "cannot read the deployment settings file '" + path + "'";
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!FromText(text, settings, error)) {
+    if (!FromText(*text, settings, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -39,6 +39,16 @@ std::optional<std::int64_t> TavGmHelper::ParseInt64(const engine::Json& value) {
     return ParseText<std::int64_t>(engine::JsonText(value));
 }
 
+bool TavGmHelper::RejectsSizeOrForm(int status, std::string_view responseText) {
+    if (status == 413)
+        return true;
+    const std::optional<engine::Json> parsed = engine::ParseJson(responseText);
+    if (!parsed || !parsed->is_object())
+        return false;
+    const engine::Json* code = engine::JsonFind(*parsed, "ServerReturnCode");
+    return code != nullptr && ParseInt32(*code) == InvalidRequestCode;
+}
+
 bool TavGmHelper::GetServerResult(std::string_view responseText, std::optional<engine::Json>& result) {
     result.reset();
     const bool blank = responseText.find_first_not_of(" \t\r\n") == std::string_view::npos;

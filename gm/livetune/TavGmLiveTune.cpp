@@ -9,6 +9,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
+#include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmHelper.h"
 #include "gm/core/TavGmNetwork.h"
@@ -20,14 +21,6 @@ namespace {
 
 using engine::DeviceSettings;
 using TavloCoroutine::CoroutineController;
-
-template <typename Action>
-auto Guarded(const std::shared_ptr<TavGmLiveTune*>& self, Action action) {
-    return [weak = std::weak_ptr<TavGmLiveTune*>(self), action](auto&&... args) {
-        if (auto alive = weak.lock(); alive && *alive)
-            action(**alive, args...);
-    };
-}
 
 // Nearest integer, halves to even.
 int RoundEven(double value) {

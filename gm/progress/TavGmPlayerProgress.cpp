@@ -5,6 +5,7 @@
 #include "engine/json/Json.h"
 #include "engine/routine/YieldWait.h"
 #include "engine/storage/DeviceSettings.h"
+#include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmHelper.h"
@@ -21,15 +22,6 @@ constexpr const char* kStatusMessage =
     "Stop progress could not be initiated. Please send one of the following options as status parameter:\n"
     "- 0: Player failed the level.\n- 1: Player succeeded the level.\n"
     "- 2: Player failed the level, but still increase the player's level in GM.";
-
-// Runs `action` on the reporter if it still exists.
-template <typename Action>
-auto Guarded(const std::shared_ptr<TavGmPlayerProgress*>& self, Action action) {
-    return [weak = std::weak_ptr<TavGmPlayerProgress*>(self), action]() {
-        if (auto alive = weak.lock(); alive && *alive)
-            action(**alive);
-    };
-}
 
 }  // namespace
 
@@ -249,17 +241,25 @@ std::string TavGmPlayerProgress::ProgressArrayText(const std::string& collection
     return text;
 }
 
+// Sends the finished steps, as many as one request may carry (all of them unless the service
+// turned a request down for its size).
 void TavGmPlayerProgress::SendProgress() {
-    _playerProgressCollection.ProgressList = _finalizedPlayerProgressDictionary.Values();
-    if (_playerProgressCollection.ProgressList.empty()) {
+    if (_finalizedPlayerProgressDictionary.Count() == 0) {
         Log.Error("PlayerProgressCollection is EMPTY", "SendProgress");
         return;
     }
+    std::vector<std::string> keys = _batches.Pick(_finalizedPlayerProgressDictionary.Keys());
+    if (keys.empty())
+        return;  // only steps held back for this run
+    _playerProgressCollection.ProgressList.clear();
+    for (const std::string& key : keys)
+        _playerProgressCollection.ProgressList.push_back(_finalizedPlayerProgressDictionary.At(key));
     nlohmann::ordered_json json = _playerProgressCollection;
-    CoroutineController::StartCoroutine(SendRoutine(engine::DumpJson(json)), std::string(SendCoroutineKey));
+    CoroutineController::StartCoroutine(SendRoutine(engine::DumpJson(json), std::move(keys)),
+                                        std::string(SendCoroutineKey));
 }
 
-engine::Routine TavGmPlayerProgress::SendRoutine(std::string text) {
+engine::Routine TavGmPlayerProgress::SendRoutine(std::string text, std::vector<std::string> keys) {
     if (!TavGm::IsInitialized()) {
         Log.Error("TavGm is NOT Initialized yet!");
         // One arrangement is enough: every step finished meanwhile is in the dictionary it sends.
@@ -297,27 +297,42 @@ engine::Routine TavGmPlayerProgress::SendRoutine(std::string text) {
     std::optional<engine::Json> result;
     TavGmHelper::GetServerResult(response.body, result);
     const engine::Json* code = result ? engine::JsonFind(*result, "ServerReturnCode") : nullptr;
-    const bool retry = !result || (code != nullptr && TavGmHelper::ParseInt32(*code) == -1);
+    const bool tooLargeOrUnreadable = TavGmHelper::RejectsSizeOrForm(response.status, response.body);
+    const bool retry =
+        !tooLargeOrUnreadable && (!result || (code != nullptr && TavGmHelper::ParseInt32(*code) == -1));
     const std::string rejected = fmt::format("UpdatePlayerProgress REJECTED! responseCode: {} errorCode: {}",
                                              response.status, response.body);
-    if (retry) {
+    if (tooLargeOrUnreadable) {
+        // Nothing is dropped: the steps go again in smaller requests, right after this one.
+        Log.Error(rejected);
+        const std::string held = _batches.Rejected(keys);
+        if (!held.empty())
+            Log.Error("Progress " + held + " is refused on its own; it is kept for a later run");
+        StoreFinalized();
+    } else if (retry) {
         Log.Error(rejected);
         StoreFinalized();
         CoroutineController::DoAfterGivenTime(
             RetryInterval, Guarded(_self, [](TavGmPlayerProgress& self) { self.SendProgress(); }),
             std::string(RetryCoroutineKey), /*overrideIfExists=*/true, /*ignoreTimeScale=*/true);
     } else {
+        // Settled: accepted, or refused for good for what it reports.
         if (response.status != 200)
             Log.Error(rejected);
-        _finalizedPlayerProgressDictionary.Clear();
-        DeleteStoredProgress();
+        for (const std::string& key : keys)
+            _finalizedPlayerProgressDictionary.Remove(key);
+        if (_finalizedPlayerProgressDictionary.Count() == 0) {
+            DeleteStoredProgress();
+        } else {
+            StoreFinalized();
+        }
     }
     for (const PlayerProgress& waiting : _waitingToBeSentProgressList) {
         Log.Debug("Adding Waiting Progress: " + waiting.Key() + " to Finalized Dictionary");
         AddFinalized(waiting);
     }
     _waitingToBeSentProgressList.clear();
-    if (!retry && _finalizedPlayerProgressDictionary.Count() > 0) {
+    if (!retry && _batches.AnySendable(_finalizedPlayerProgressDictionary.Keys())) {
         CoroutineController::DoAfterFixedUpdate(
             Guarded(_self, [](TavGmPlayerProgress& self) { self.SendProgress(); }), std::nullopt, true);
     }

@@ -13,6 +13,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/routine/Routine.h"
+#include "gm/core/BatchLimit.h"
 #include "gm/progress/PlayerProgress.h"
 #include "runtime/log/TavLog.h"
 #include "runtime/utils/SerializableDictionary.h"
@@ -79,7 +80,7 @@ private:
     void AddFinalized(const PlayerProgress& progress);
     void StoreFinalized();
     void DeleteStoredProgress();
-    engine::Routine SendRoutine(std::string text);
+    engine::Routine SendRoutine(std::string text, std::vector<std::string> keys);
 
     ProgressDictionary _nonFinalizedProgressDictionary;
     ProgressDictionary _finalizedPlayerProgressDictionary;
@@ -88,6 +89,7 @@ private:
     bool _isPersistent = false;
     bool _sendArrangedAfterInitialization = false;
     PlayerProgressCollection _playerProgressCollection;
+    BatchLimit _batches;
     engine::EventToken _pauseToken;
     engine::EventToken _focusToken;
     // Scheduled actions check it, so none runs on a reporter that is gone.

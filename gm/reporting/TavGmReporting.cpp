@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/routine/YieldWait.h"
+#include "gm/core/Guarded.h"
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/core/TavGmHelper.h"
@@ -20,19 +21,6 @@ using Status = Models::IDFAAuthorizationStatus;
 
 constexpr std::string_view kZeroAdvertisingId = "00000000-0000-0000-0000-000000000000";
 constexpr const char* kPaymentRoutineKey = "gmPaymentRoutine";
-
-template <typename Action>
-auto Guarded(const std::shared_ptr<TavGmReporting*>& self, Action action) {
-    return [weak = std::weak_ptr<TavGmReporting*>(self), action]() {
-        if (auto alive = weak.lock(); alive && *alive)
-            action(**alive);
-    };
-}
-
-bool Alive(const std::weak_ptr<TavGmReporting*>& weak) {
-    auto alive = weak.lock();
-    return alive && *alive;
-}
 
 bool Accepted(const engine::net::HttpResponse& response, std::optional<engine::Json>& result) {
     return response.status == 200 && TavGmHelper::GetServerResult(response.body, result);

@@ -2,30 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/sdk/TrackingStatus.h"
 #include "engine/storage/DeviceSettings.h"
 
 namespace TavloGM {
-namespace Models {
-
-std::string IDFAAuthorizationStatusName(IDFAAuthorizationStatus status) {
-    switch (status) {
-        case IDFAAuthorizationStatus::NotNecessary:
-            return "NotNecessary";
-        case IDFAAuthorizationStatus::NotDetermined:
-            return "NotDetermined";
-        case IDFAAuthorizationStatus::Restricted:
-            return "Restricted";
-        case IDFAAuthorizationStatus::Denied:
-            return "Denied";
-        case IDFAAuthorizationStatus::Authorized:
-            return "Authorized";
-    }
-    return std::to_string(static_cast<std::int32_t>(status));
-}
-
-}  // namespace Models
-
 namespace {
 
 using engine::DeviceSettings;
@@ -183,3 +164,8 @@ void TavGmIDFAController::Reset() {
 }
 
 }  // namespace TavloGM
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration idfaControllerClassState{&TavloGM::TavGmIDFAController::Reset};
+}  // namespace

@@ -17,21 +17,8 @@
 
 #include "engine/event/Event.h"
 #include "gm/remote/RemoteVariable.h"
+#include "gm/tracking/IDFAAuthorizationStatus.h"
 #include "runtime/log/TavLog.h"
-
-namespace TavloGM::Models {
-
-enum class IDFAAuthorizationStatus : std::int32_t {
-    NotNecessary = -1,
-    NotDetermined = 0,
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3,
-};
-
-std::string IDFAAuthorizationStatusName(IDFAAuthorizationStatus status);
-
-}  // namespace TavloGM::Models
 
 namespace TavloGM {
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Time.h"
 #include "engine/routine/YieldWait.h"
@@ -187,3 +188,9 @@ void CoroutineController::DoAfterFixedUpdate(Action actionToInvoke, Key key, boo
 }
 
 }  // namespace TavloCoroutine
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration coroutineControllerClassState{
+    &TavloCoroutine::CoroutineController::Reset};
+}  // namespace

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <ranges>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -35,12 +36,19 @@ public:
     // element's own position; an element seen edge-on gives the zero vector.
     static glm::vec3 GetWorldPosition(const engine::ui::RectTransform* rectTransform);
 
-    // The direct children of `parent` in sibling order, as a lazy view over the live child list (do
-    // not add or remove children of `parent` while walking it).
-    static auto GetChildren(engine::Transform* parent) { return std::views::all(parent->Children()); }
+    // The direct children of `parent` in sibling order, as a view over the live child list (do not
+    // add or remove children of `parent` while walking it).
+    static std::span<engine::Transform* const> GetChildren(engine::Transform* parent) {
+        return parent->Children();
+    }
+    // The direct children that satisfy `predicate`, in sibling order, as a list of their own.
     template <typename Pred>
-    static auto GetChildren(engine::Transform* parent, Pred predicate) {
-        return std::views::all(parent->Children()) | std::views::filter(std::move(predicate));
+    static std::vector<engine::Transform*> GetChildren(engine::Transform* parent, Pred predicate) {
+        std::vector<engine::Transform*> chosen;
+        for (engine::Transform* child : parent->Children())
+            if (predicate(child))
+                chosen.push_back(child);
+        return chosen;
     }
 
     // The first or last direct child that satisfies `predicate`, or null.

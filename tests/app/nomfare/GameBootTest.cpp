@@ -1,6 +1,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,13 @@
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
+#include "game/economy/AreaSeams.h"
+#include "game/economy/NextLevelAreaBehaviour.h"
 #include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
+#include "game/input/InputController.h"
+#include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
@@ -135,7 +142,14 @@ protected:
 
 TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     nomfare::GameOptions options = Options();
-    FirstLevelBound bound(options, [](engine::World&, long long levelFrame) { return levelFrame == 300; });
+    std::string formattedPrice;
+    FirstLevelBound bound(options, [&](engine::World& world, long long levelFrame) {
+        if (levelFrame != 300)
+            return false;
+        const auto& format = Game::Scripts::Economy::AreaSeams::Of(world).FormatPrice;
+        formattedPrice = format ? format(12345) : "no coin formatter";
+        return true;
+    });
     nomfare::GameSummary summary;
     ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
     ASSERT_TRUE(bound.Started()) << "the readiness gate opened";
@@ -144,9 +158,7 @@ TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     EXPECT_EQ(summary.levelsCompleted, 0);
     EXPECT_EQ(summary.playerLevel, 1);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
-    ASSERT_TRUE(Game::Scripts::Economy::UpgradeButton::FormatPrice)
-        << "upgrade prices use the coin formatter";
-    EXPECT_EQ(Game::Scripts::Economy::UpgradeButton::FormatPrice(12345), "12.3K");
+    EXPECT_EQ(formattedPrice, "12.3K") << "upgrade prices use the coin formatter";
 }
 
 TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
@@ -220,6 +232,42 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheUpgradesOfAPlayerArrivingThere) {
         EXPECT_EQ(stored.speed, c.speedAndCapacity) << "jump to level " << c.level;
         EXPECT_EQ(stored.capacity, c.speedAndCapacity) << "jump to level " << c.level;
     }
+}
+
+// A run leaves none of its handlers on the class-level events, so a later run in the same process
+// hears nothing of it.
+TEST_F(GameBootTest, ARunLeavesNoHandlerOnTheClassLevelEvents) {
+    using Game::Scripts::Behaviours::LevelBehaviour;
+    using Game::Scripts::Controllers::GameController;
+    using Game::Scripts::Economy::NextLevelAreaBehaviour;
+    using Game::Scripts::Economy::UpgradeController;
+    using Game::Scripts::Helpers::InputController;
+    struct Case {
+        const char* name;
+        std::function<bool()> subscribed;
+    };
+    const Case cases[] = {
+        {"LevelBehaviour.Completed", [] { return LevelBehaviour::Completed.HasSubscribers(); }},
+        {"GameController.InsufficientFundOccured",
+         [] { return GameController::InsufficientFundOccured.HasSubscribers(); }},
+        {"InputController.PointerDown", [] { return InputController::PointerDown.HasSubscribers(); }},
+        {"UpgradeController.SpeedUpgraded", [] { return UpgradeController::SpeedUpgraded.HasSubscribers(); }},
+        {"NextLevelAreaBehaviour.OnNextLevelEntered",
+         [] { return NextLevelAreaBehaviour::OnNextLevelEntered.HasSubscribers(); }},
+    };
+    nomfare::GameOptions options = Options();
+    options.frames = 30;
+    std::vector<std::string> heardDuringRun;
+    options.onFrame = [&](engine::World&, long long frame) {
+        if (frame == 30)
+            for (const Case& c : cases)
+                if (c.subscribed())
+                    heardDuringRun.push_back(c.name);
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_EQ(heardDuringRun.size(), std::size(cases)) << "the scene listens to each of them while it runs";
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.subscribed()) << c.name;
 }
 
 // Runs in one process with different data folders share nothing: the second starts a fresh player.

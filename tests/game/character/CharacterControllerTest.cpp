@@ -86,21 +86,29 @@ TEST_F(CharacterControllerTest, CanEatNeedsTheMouthAndRoomInTheBelly) {
     EXPECT_FALSE(player->CanEat(Food(6, 1)));
     EXPECT_FALSE(player->IsCapacityFilled()) << "too big is not full";
 
-    player->Stat.SetCalorie(19.9f);
+    player->Stat.SetCalorie(19.0f);
+    EXPECT_FALSE(player->IsCapacityFilled()) << "95 % is not full yet";
     EdibleBehaviour* big = Food(5, 10);
-    EXPECT_FALSE(player->CanEat(big)) << "29.9 > 20";
+    EXPECT_FALSE(player->CanEat(big)) << "29 > 20";
     EXPECT_TRUE(player->IsCapacityFilled());
     EXPECT_EQ(fullRaised, 1);
     EXPECT_EQ(infos, std::vector<InfoType>{InfoType::CapacityFull});
     EXPECT_EQ(player->Navigation()->Target(), exchange->NavigationTarget())
         << "the arrow points at the exchange";
     EXPECT_TRUE(player->Navigation()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(progressSteps, std::vector<std::string>{"stop"})
+        << "a belly that an item would overflow is full: its progress step ends";
 
     // "I'm Full" every fifth refusal; the full state is entered only once.
     for (int i = 0; i < 9; ++i)
         player->CanEat(big);
     EXPECT_EQ(fullRaised, 1);
     EXPECT_EQ(notes, std::vector<std::string>(2, "I'm Full"));
+    EXPECT_EQ(progressSteps, std::vector<std::string>{"stop"});
+
+    // Emptied, it starts the next step: every step started is also ended.
+    player->Stat.SetCalorie(0);
+    EXPECT_EQ(progressSteps, (std::vector<std::string>{"stop", "start"}));
 }
 
 TEST_F(CharacterControllerTest, EatJudgesTheFillBeforeTheItemSoTheLastOneMayOverfill) {

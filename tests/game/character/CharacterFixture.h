@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Prefab.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -41,8 +42,7 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 class CharacterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        TavloCoroutine::CoroutineController::Reset();
-        PlayerController::Complete.Clear();
+        engine::ClassState::ResetAll();
         engine::DataFolder::Set(folder.Path());
         engine::DeviceSettings::Reset();
         Game::Scripts::Models::PlayerData::ResetStats();
@@ -51,9 +51,8 @@ protected:
         Game::Scripts::Character::EdibleBaseBehaviour::TotalObjectCount = 10;
     }
     void TearDown() override {
-        PlayerController::Complete.Clear();
         Plugins::OrvStats::PlayerStats::Reset();
-        TavloCoroutine::CoroutineController::Reset();
+        engine::ClassState::ResetAll();
         engine::DeviceSettings::Reset();
         engine::DataFolder::Reset();
         engine::LayerMask::ResetToDefaults();

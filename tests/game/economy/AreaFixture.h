@@ -80,11 +80,6 @@ protected:
         StatStoreFixture::SetUp();
         PlayerData::ResetStats();
         Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
-        CollectableCoinBehaviour::OnMoneyEarned.Clear();
-        NextLevelAreaBehaviour::OnNextLevelEntered.Clear();
-        UpgradeController::MouthUpgraded.Clear();
-        UpgradeController::SpeedUpgraded.Clear();
-        UpgradeController::CapacityUpgraded.Clear();
         engine::Resources::Clear();
         engine::Random::InitState(11);
         world.SetFrameSeconds(0.01);
@@ -101,11 +96,6 @@ protected:
         level = world.Create("Level");
     }
     void TearDown() override {
-        CollectableCoinBehaviour::OnMoneyEarned.Clear();
-        NextLevelAreaBehaviour::OnNextLevelEntered.Clear();
-        UpgradeController::MouthUpgraded.Clear();
-        UpgradeController::SpeedUpgraded.Clear();
-        UpgradeController::CapacityUpgraded.Clear();
         engine::Resources::Clear();
         StatStoreFixture::TearDown();
     }

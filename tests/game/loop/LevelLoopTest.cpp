@@ -43,10 +43,6 @@ class LevelLoopTest : public game_testing::StatStoreFixture {
 protected:
     void SetUp() override {
         StatStoreFixture::SetUp();
-        TavloGM::TavGmControllerBase::Reset();
-        TavloNavigation::Nav::Reset();
-        TavloAnalytics::TavAnalyticsController::Reset();
-        CrossfadeBehaviour::ResetInstance();
         PlayerData::ResetStats();
         for (const char* name : {"A", "B", "C"}) {
             engine::Resources::Register(
@@ -82,10 +78,6 @@ protected:
     void TearDown() override {
         for (const char* name : {"A", "B", "C"})
             engine::Resources::Unregister(std::string(InGameController::LevelPathPrefix) + name);
-        TavloAnalytics::TavAnalyticsController::Reset();
-        TavloGM::TavGmControllerBase::Reset();
-        TavloNavigation::Nav::Reset();
-        CrossfadeBehaviour::ResetInstance();
         StatStoreFixture::TearDown();
     }
 

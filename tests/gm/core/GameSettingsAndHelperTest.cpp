@@ -1,3 +1,7 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "gm/core/TavGmGameSettings.h"
@@ -70,8 +74,12 @@ TEST_F(TavGmHelperTest, GetServerResultAcceptsOnlyAnObjectWithReturnCodeZero) {
         bool hasResult;
         const char* logged;
     };
+    const std::string deep =
+        R"({"ServerReturnCode": 0, "gameSettings": )" + std::string(100, '[') + std::string(100, ']') + "}";
     const std::vector<Case> cases = {
         {R"({"ServerReturnCode": 0, "playerId": 5})", true, true, nullptr},
+        {deep.c_str(), false, false,
+         "Response refused: field 'gameSettings[0][0][0]...' nests deeper than 64 levels"},
         {R"({"ServerReturnCode": "0"})", true, true, nullptr},
         {R"({"ServerReturnCode": 3})", false, true,
          R"(Server Error! ServerReturnCode: 3 result["ServerReturnCode"] = 3)"},

@@ -250,5 +250,95 @@ TEST_F(TavGmPlayerProgressTest, PersistentModeKeepsRunningStepsAcrossRuns) {
     EXPECT_EQ(Row("L001", 1).stepDuration, 10);
 }
 
+// Progress sent to a service that turns requests down for their size. The limit is set small here,
+// so the test holds whatever limit a deployment has.
+class TavGmPlayerProgressSplitTest : public TavGmPlayerProgressTest {
+protected:
+    static constexpr std::size_t kBodyLimit = 2048;
+
+    void SetUp() override {
+        GmTest::SetUp();
+        gmservice::ServiceOptions options;
+        options.maxBodyBytes = kBodyLimit;
+        StartService(options);
+    }
+
+    // How many steps the accepted progress requests carried, in all.
+    std::size_t StepsReceived() {
+        std::size_t steps = 0;
+        for (const auto& request : service->Requests()) {
+            if (request.endpoint == "updatePlayerProgress")
+                steps += engine::ParseJson(request.Field("progress")).value().size();
+        }
+        return steps;
+    }
+};
+
+TEST_F(TavGmPlayerProgressSplitTest, AHundredAndFiftyLevelsPlayedOfflineAllReachTheService) {
+    TavGmPlayerProgress& progress = Online();
+    progress.StartProgress();  // finishes "GameStart" and starts L001
+    ASSERT_TRUE(Delivered(1));
+    // Offline: no send gets an answer, so the steps pile up on the device.
+    service->Faults().Set("updatePlayerProgress", Always(gmservice::FaultKind::Drop));
+    constexpr int kLevels = 150;
+    for (int level = 1; level <= kLevels; ++level) {
+        if (level > 1)
+            progress.StartProgress();
+        world->AdvanceRealtime(2);
+        progress.StopProgress(1);
+        world->Step();
+    }
+    ASSERT_TRUE(Pump([&] {
+        return NoRequestInFlight() &&
+               !TavloCoroutine::CoroutineController::IsCoroutineRunning(
+                   TavGmPlayerProgress::SendCoroutineKey) &&
+               progress.Waiting().empty();
+    }));
+    ASSERT_EQ(progress.Finished().Count(), static_cast<std::size_t>(kLevels));
+
+    // Back online: all of it is more than one request may carry.
+    service->Faults().ClearAll();
+    service->ClearRequests();
+    world->AdvanceRealtime(10.5);
+    ASSERT_TRUE(Delivered(kLevels + 1));
+    EXPECT_TRUE(LogHas("UpdatePlayerProgress REJECTED! responseCode: 413"));
+    EXPECT_GT(service->RequestCount("updatePlayerProgress"), 1u);
+    EXPECT_EQ(StepsReceived(), static_cast<std::size_t>(kLevels)) << "each step arrives once";
+    for (int level = 1; level <= kLevels; ++level) {
+        const auto row = Row(TavGmPlayerProgress::LevelStepName(level), 1);
+        EXPECT_EQ(row.stepCount, 1) << level;
+        EXPECT_EQ(row.stepDuration, 2) << level;
+    }
+    EXPECT_EQ(progress.Finished().Count(), 0u);
+    EXPECT_FALSE(DeviceSettings::HasKey("gmPlayerProgress"));
+}
+
+// An answer that cannot read the request drops nothing either. A step still refused on its own is
+// kept on the device for the next run and does not hold back the others.
+TEST_F(TavGmPlayerProgressSplitTest, AStepRefusedOnItsOwnWaitsForTheNextRunWithoutBlockingOthers) {
+    TavGmPlayerProgress& progress = Online();
+    gmservice::Fault unreadable = Always(gmservice::FaultKind::ReturnCode);
+    unreadable.returnCode = 4;
+    unreadable.count = 1;
+    service->Faults().Set("updatePlayerProgress", unreadable);
+    progress.StartProgress("Boss");
+    progress.StartProgress("Bonus");
+    world->AdvanceRealtime(3);
+    progress.StopProgress("Bonus", 1);  // sent alone, refused alone
+    progress.StopProgress("Boss", 0);   // waits behind it, then goes on
+    ASSERT_TRUE(Delivered(1));
+    EXPECT_EQ(Row("Boss", 0).stepCount, 1);
+    EXPECT_TRUE(LogHas("Progress Bonus1 is refused on its own; it is kept for a later run"));
+    EXPECT_EQ(progress.Finished().Keys(), std::vector<std::string>{"Bonus1"});
+    EXPECT_NE(DeviceSettings::GetString("gmPlayerProgress").find("Bonus"), std::string::npos);
+
+    Restart();
+    TavGmPlayerProgress& again = Online();
+    ASSERT_TRUE(Delivered(2));
+    EXPECT_EQ(Row("Bonus", 1).stepCount, 1);
+    EXPECT_EQ(again.Finished().Count(), 0u);
+    EXPECT_FALSE(DeviceSettings::HasKey("gmPlayerProgress"));
+}
+
 }  // namespace
 }  // namespace TavloGM

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,44 @@ TEST_F(SessionReportingTest, ImpressionsOfRunsThatNeverReportedAddUpAndGoOutWith
     EXPECT_EQ(impressions[0].watchCount, 2);
 }
 
+// A desktop window closed: the game quits without pausing, and the process ends before any
+// request can go out.
+TEST_F(SessionReportingTest, AQuitWithoutAPauseQueuesTheSliceAndTheNextStartSendsIt) {
+    Start();
+    Run(42.0);
+    Settle();
+    ASSERT_EQ(StoredDurations().size(), 1u);
+    world->GetWorld().SendApplicationQuit();
+    const auto queue = SentSessionDataContainer::FromJsonText(Sessions().SentSessionData());
+    ASSERT_TRUE(queue && queue->impressionDataList.size() == 1u) << Sessions().SentSessionData();
+    EXPECT_NEAR(queue->impressionDataList[0].d, 12, 1) << "the seconds since the periodic report";
+    Restart();
+
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([] { return TavGm::IsInitialized(); }));
+    Settle();
+    const std::vector<std::int64_t> durations = StoredDurations();
+    ASSERT_EQ(durations.size(), 2u);
+    EXPECT_NEAR(durations[0] + durations[1], 42, 1) << "every second of the session, once";
+    EXPECT_EQ(DeviceSettings::GetString("gmSentImpressionData"), "{}");
+}
+
+TEST_F(SessionReportingTest, SlicesInWholeSecondsAddUpToTheTimePlayed) {
+    Start();
+    for (int i = 0; i < 5; ++i) {
+        Run(10.4);
+        world->GetWorld().SendApplicationPause(true);
+        Settle();
+        world->GetWorld().SendApplicationPause(false);
+    }
+    const std::vector<std::int64_t> durations = StoredDurations();
+    ASSERT_EQ(durations.size(), 5u);
+    EXPECT_NEAR(std::accumulate(durations.begin(), durations.end(), std::int64_t{0}), 52, 0.5)
+        << "five slices of 10.4 s";
+    for (std::int64_t seconds : durations)
+        EXPECT_NEAR(seconds, 10.4, 1.0);
+}
+
 TEST_F(SessionReportingTest, StoredQueueAndSecondsOfAnEarlierRunGoOutAtStart) {
     DeviceSettings::SetString("gmSentImpressionData",
                               R"({"impressionDataList":[{"k":"1_5","d":9,"i":"{}"}]})");
@@ -446,6 +485,59 @@ TEST_F(SessionReportingTest, StoredQueueAndSecondsOfAnEarlierRunGoOutAtStart) {
     Settle();
     EXPECT_EQ(StoredDurations(), (std::vector<std::int64_t>{9, 4}));
     EXPECT_EQ(DeviceSettings::GetString("gmSentImpressionData"), "{}");
+}
+
+// A device that was offline for long has more slices queued, and more keys to confirm, than one
+// request may carry. The service's body limit is set small here, so the test holds whatever limit
+// a deployment has: the slices and keys go in requests that fit, and each arrives once.
+TEST_F(SessionReportingTest, AQueueLargerThanTheServiceTakesInOneRequestArrivesInPartsAndOnce) {
+    constexpr int kSlices = 150;
+    constexpr std::size_t kBodyLimit = 2048;
+    SentSessionDataContainer queue;
+    std::int64_t total = 0;
+    for (int i = 1; i <= kSlices; ++i) {
+        Models::UpdateSession::SentSessionData slice;
+        slice.k = "1_" + std::to_string(1765990000 + i);
+        slice.d = 20 + i % 10;
+        slice.i = "{}";
+        total += slice.d;
+        queue.impressionDataList.push_back(slice);
+    }
+    DeviceSettings::SetString("gmSentImpressionData", queue.ToJsonText());
+    gmservice::ServiceOptions options;
+    options.now = [] { return kServiceNow; };
+    options.maxBodyBytes = kBodyLimit;
+    StartService(options);
+    // The confirmations fail at first, so the accepted keys pile up as well.
+    gmservice::Fault refused;
+    refused.kind = gmservice::FaultKind::Status;
+    service->Faults().Set("updateSessionDataSuccess", refused);
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([&] {
+        return TavGm::IsInitialized() && Sessions().SentSessionData() == "{}" &&
+               !Sessions().IsSessionDataUpdateInProgress() && NoRequestInFlight();
+    }));
+    ASSERT_EQ(TavGm::PlayerId(), 1);
+    const std::string pending = Sessions().UpdatedSessionDataKeyString();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), ','), kSlices - 1);
+
+    service->Faults().ClearAll();
+    ASSERT_TRUE(
+        Pump([&] { return Sessions().UpdatedSessionDataKeyString().empty() && NoRequestInFlight(); }));
+    EXPECT_TRUE(LogHas("ReportSessionForNewMarketing FAILED!\nresponseCode: 413"));
+    EXPECT_TRUE(LogHas("NotifyServer FAILED!\nresponseCode: 413"));
+    EXPECT_GT(RequestsTo("updateSessionData").size(), 1u);
+    EXPECT_GT(RequestsTo("updateSessionDataSuccess").size(), 1u);
+    const auto stored = service->Sessions().Sessions();
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(kSlices));
+    std::int64_t received = 0;
+    for (const auto& session : stored) {
+        EXPECT_EQ(session.timesReceived, 1) << session.key;
+        EXPECT_EQ(session.confirmations, 1) << session.key;
+        received += session.duration;
+    }
+    EXPECT_EQ(received, total);
+    EXPECT_TRUE(Sessions().IsPeriodicRoutineRunning());
 }
 
 }  // namespace

@@ -296,6 +296,18 @@ TEST(ServiceConfigTest, RejectsConfigurationsThatDoNotFit) {
     EXPECT_EQ(config.faults.at("*").count, 2);
 }
 
+// A shared file names no secret: the reader is given it, and a game's own secret stands.
+TEST(ServiceConfigTest, GamesWithoutASecretKeyTakeTheOneGiven) {
+    const char* text = R"({"games": [{"gameId": 5}, {"gameId": 6, "secretKey": "own"}]})";
+    ServiceConfig config;
+    std::string error;
+    EXPECT_FALSE(ServiceConfig::FromText(text, config, error));
+    EXPECT_NE(error.find("game 5 has no \"secretKey\""), std::string::npos) << error;
+    ASSERT_TRUE(ServiceConfig::FromText(text, config, error, "given")) << error;
+    EXPECT_EQ(config.games.at(5).secretKey, "given");
+    EXPECT_EQ(config.games.at(6).secretKey, "own");
+}
+
 }  // namespace
 }  // namespace gmservice
 

@@ -95,7 +95,8 @@ option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batche
 
 # nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>] [TIMEOUT <seconds>])
 # One GoogleTest executable per test folder (or per set of folders mirroring a DIRS library),
-# each test registered with CTest; TIMEOUT (300 s unless given) bounds each test.
+# each test registered with CTest. TIMEOUT is CTest's limit for each test (300 s by default); a
+# test that plays for minutes sets its own, above the wall-clock bound the test itself keeps.
 function(nomfare_test name)
   cmake_parse_arguments(T "" "DIR;TIMEOUT" "DIRS;DEPS" ${ARGN})
   if(NOT T_TIMEOUT)

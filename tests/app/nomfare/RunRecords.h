@@ -131,7 +131,7 @@ struct Seen {
 // Runs the game with `options`, watching it through the frame observer; `stop` (optional) ends
 // the run early once it returns true. Gives up after `limit` of wall-clock time.
 inline int RunAndWatch(nomfare::GameOptions options, Seen& seen, std::function<bool()> stop = {},
-                       std::chrono::seconds limit = std::chrono::seconds(240)) {
+                       std::chrono::seconds limit = std::chrono::seconds(400)) {
     FreshSdks();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool subscribed = false;

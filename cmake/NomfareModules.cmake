@@ -51,10 +51,13 @@ endfunction()
 
 # nomfare_module(<target> DIR <folder> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
-# as "<layer>/<folder>/<File>.h" from the repository root.
+# as "<layer>/<folder>/<File>.h" from the repository root. A backend folder also has one
+# sub-folder per platform (desktop/, web/) with that platform's implementation files; only the
+# one of the platform being built is compiled (see engine/platform/PORTING.md).
 function(nomfare_module name)
   cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/${NOMFARE_PLATFORM}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -96,10 +99,16 @@ function(nomfare_test name)
 endfunction()
 
 # Adds every immediate subfolder that has its own CMakeLists.txt, so each module stays self-contained.
+# Folders named in NOMFARE_SKIP_FOLDERS (relative to the repository root) are left out: the
+# programs and libraries a platform cannot have, such as the local service in a browser.
 function(nomfare_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${child})
+    if(relative IN_LIST NOMFARE_SKIP_FOLDERS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()

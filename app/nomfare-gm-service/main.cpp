@@ -1,4 +1,4 @@
-// nomfare-gm-service --port P --db FILE --config FILE [--tls-cert C --tls-key K] [--host H]
+// nomfare-gm-service --port P --db FILE --config FILE [--tls-cert C --tls-key K] [--host H] [--web DIR]
 // Runs the local game-management service until SIGINT or SIGTERM.
 
 #include <signal.h>
@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     app.add_option("--tls-key", options.tlsKeyFile, "PEM private key for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--max-body", options.maxBodyBytes, "largest request body accepted, in bytes")
         ->capture_default_str();
+    app.add_option("--web", options.webFolder,
+                   "folder of the browser game's files, served at / beside the API")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
 
     gmservice::ServiceConfig config;

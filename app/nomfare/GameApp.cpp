@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <random>
 
 #include <fmt/format.h>
 
 #include "app/nomfare/AutoplayBot.h"
+#include "app/nomfare/DefaultService.h"
 #include "app/nomfare/GameScene.h"
 #include "app/nomfare/LevelPrefabs.h"
 #include "engine/core/GameObject.h"
@@ -37,7 +37,6 @@
 #include "game/screens/InfoPanel.h"
 #include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/service/LocalService.h"
 
 #ifndef NOMFARE_CONTENT_DIR
 #define NOMFARE_CONTENT_DIR "content"
@@ -85,15 +84,6 @@ private:
     const std::function<void(engine::World&, long long)>& _observe;
 };
 
-// A fresh secret for the service started in-process: it lives only in this process's memory.
-std::string RandomSecret() {
-    std::random_device device;
-    std::string secret;
-    for (int i = 0; i < 32; ++i)
-        secret += "0123456789abcdef"[device() % 16];
-    return secret;
-}
-
 std::filesystem::path LevelFolder(const GameOptions& options) {
     if (!options.contentDir.empty())
         return std::filesystem::path(options.contentDir) / "levels";
@@ -101,6 +91,13 @@ std::filesystem::path LevelFolder(const GameOptions& options) {
     if (std::filesystem::is_directory("content/levels", ec))
         return "content/levels";
     return std::filesystem::path(NOMFARE_CONTENT_DIR) / "levels";
+}
+
+// The stored profile in one line: "120 coins, upgrades mouth 2 speed 1 capacity 1".
+std::string ProfileText() {
+    return fmt::format("{} coins, upgrades mouth {} speed {} capacity {}", PlayerData::CurrencyAmount(),
+                       PlayerData::MouthUpgradeLevel(), PlayerData::SpeedUpgradeLevel(),
+                       PlayerData::CapacityUpgradeLevel());
 }
 
 // What the run has seen: the levels started and completed, and the notable events as log lines.
@@ -121,7 +118,7 @@ struct RunWatch {
         tokens.push_back(InGameController::GameStarted.Add([this] {
             ++started;
             levelStart = engine::Time::TimeSinceStart();
-            engine::Log::Infof("nomfare: level {} started", PlayerData::PlayerLevel());
+            engine::Log::Infof("nomfare: level {} started; {}", PlayerData::PlayerLevel(), ProfileText());
         }));
         tokens.push_back(InGameController::GameEnded.Add([this, &world](bool success) {
             if (success)
@@ -165,13 +162,18 @@ struct RunWatch {
     bool Done() const { return bound > 0 && completed >= bound && started > completed; }
 };
 
-// Asks the world to quit once the run's level bound is reached.
+// Asks the world to quit once the run's level bound is reached, and reports the profile when the
+// application pauses (the game stores it then), so a run can be followed from its log.
 class QuitWhenDone : public engine::Component {
 public:
     explicit QuitWhenDone(const RunWatch& watch) : _watch(watch) {}
     void LateUpdate() override {
         if (_watch.Done())
             GetWorld().RequestQuit();
+    }
+    void OnApplicationPause(bool paused) override {
+        if (paused)
+            engine::Log::Infof("nomfare: paused at level {}; {}", PlayerData::PlayerLevel(), ProfileText());
     }
 
 private:
@@ -236,25 +238,15 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
         scene.deployment.applicationVersion = "1.0";
     if (scene.deployment.storeIdentifier.empty())
         scene.deployment.storeIdentifier = "com.nomfare.game";
-    std::unique_ptr<gmservice::GmService> localService;
+    std::unique_ptr<DefaultService> defaultService;
     if (!options.serviceUrl.empty()) {
         scene.deployment.serviceUrl = options.serviceUrl;
     } else if (scene.deployment.serviceUrl.empty()) {
-        if (scene.deployment.secretKey.empty())
-            scene.deployment.secretKey = RandomSecret();
-        gmservice::ServiceConfig config;
-        if (!gmservice::ConfigForGame(scene.deployment.gameId, scene.deployment.secretKey, "", "", config,
-                                      error)) {
+        defaultService = StartDefaultService(scene.deployment, error);
+        if (!defaultService) {
             engine::Log::Errorf("nomfare: {}", error);
             return 1;
         }
-        localService = gmservice::StartLocalService(engine::DataFolder::Get(), std::move(config), error);
-        if (!localService) {
-            engine::Log::Errorf("nomfare: the local game-management service did not start: {}", error);
-            return 1;
-        }
-        scene.deployment.serviceUrl = localService->BaseUrl();
-        engine::Log::Infof("nomfare: local game-management service at {}", scene.deployment.serviceUrl);
     }
 
     std::unique_ptr<engine::Window> window;

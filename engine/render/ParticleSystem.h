@@ -161,7 +161,6 @@ private:
     float _delay = 0.0f;
     float _rateAccumulator = 0.0f;
     bool _finished = false;
-    bool _started = false;
     std::mt19937 _random{0x5eed};
 };
 

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "engine/log/Log.h"
+#include "gm/service/WebFolder.h"
 
 namespace gmservice {
 namespace {
@@ -150,6 +151,10 @@ bool GmService::Start(std::string& error) {
         _server->Post("/" + endpoint, [this, endpoint](const httplib::Request& req, httplib::Response& res) {
             Handle(endpoint, req, res);
         });
+    }
+    if (!_options.webFolder.empty() && !ServeWebFolder(*_server, _options.webFolder, error)) {
+        _server.reset();
+        return false;
     }
     _server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {

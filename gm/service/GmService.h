@@ -47,6 +47,7 @@ struct ServiceOptions {
     std::string tlsCertFile;   // both set: HTTPS; both empty: plain HTTP
     std::string tlsKeyFile;
     std::size_t maxBodyBytes = 256 * 1024;
+    std::string webFolder;  // a folder of web files served at "/" beside the API (empty: none)
     // Seconds since 1970-01-01 UTC, for "serverTime" and the records; the system clock by default.
     std::function<std::int64_t()> now;
 };

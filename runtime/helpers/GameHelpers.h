@@ -6,6 +6,8 @@
 #include <functional>
 #include <ranges>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -21,6 +23,42 @@ class RectTransform;
 }
 
 namespace Protokit::Game::Scripts::Helpers {
+
+// The children of a list that satisfy a predicate, found while walking it (a filtering view that
+// every supported standard library has; some lack std::views::filter).
+template <typename Pred>
+class FilteredChildren {
+public:
+    using List = std::vector<engine::Transform*>;
+    FilteredChildren(const List& list, Pred predicate) : _list(&list), _predicate(std::move(predicate)) {}
+
+    class iterator {
+    public:
+        iterator(const FilteredChildren* view, List::const_iterator at) : _view(view), _at(at) { Skip(); }
+        engine::Transform* operator*() const { return *_at; }
+        iterator& operator++() {
+            ++_at;
+            Skip();
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return _at == other._at; }
+        bool operator!=(const iterator& other) const { return _at != other._at; }
+
+    private:
+        void Skip() {
+            while (_at != _view->_list->end() && !_view->_predicate(*_at))
+                ++_at;
+        }
+        const FilteredChildren* _view;
+        List::const_iterator _at;
+    };
+    iterator begin() const { return iterator(this, _list->begin()); }
+    iterator end() const { return iterator(this, _list->end()); }
+
+private:
+    const List* _list;
+    Pred _predicate;
+};
 
 class GameHelpers {
 public:
@@ -40,7 +78,7 @@ public:
     static auto GetChildren(engine::Transform* parent) { return std::views::all(parent->Children()); }
     template <typename Pred>
     static auto GetChildren(engine::Transform* parent, Pred predicate) {
-        return std::views::all(parent->Children()) | std::views::filter(std::move(predicate));
+        return FilteredChildren<Pred>(parent->Children(), std::move(predicate));
     }
 
     // The first or last direct child that satisfies `predicate`, or null.

@@ -12,22 +12,6 @@ std::shared_ptr<GmClient>& Slot() {
 
 }  // namespace
 
-std::string ToString(IDFAAuthorizationStatus status) {
-    switch (status) {
-        case IDFAAuthorizationStatus::NotNecessary:
-            return "NotNecessary";
-        case IDFAAuthorizationStatus::NotDetermined:
-            return "NotDetermined";
-        case IDFAAuthorizationStatus::Restricted:
-            return "Restricted";
-        case IDFAAuthorizationStatus::Denied:
-            return "Denied";
-        case IDFAAuthorizationStatus::Authorized:
-            return "Authorized";
-    }
-    return std::to_string(static_cast<std::int32_t>(status));
-}
-
 GmClient& GmClient::Current() {
     auto& slot = Slot();
     if (!slot)

@@ -11,20 +11,12 @@
 #include <string>
 
 #include "engine/event/Event.h"
+#include "gm/tracking/IDFAAuthorizationStatus.h"
 
 namespace TavloAnalytics {
 
-// The tracking-authorisation status as the client reports it (same names and values).
-enum class IDFAAuthorizationStatus : std::int32_t {
-    NotNecessary = -1,
-    NotDetermined = 0,
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3,
-};
-
-// "NotNecessary", "NotDetermined", "Restricted", "Denied", "Authorized"; the number otherwise.
-std::string ToString(IDFAAuthorizationStatus status);
+// The tracking-authorisation status as the client reports it.
+using IDFAAuthorizationStatus = TavloGM::Models::IDFAAuthorizationStatus;
 
 class GmClient {
 public:

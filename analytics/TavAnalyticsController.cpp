@@ -3,6 +3,7 @@
 #include "analytics/GmClient.h"
 #include "analytics/TavEngineAnalyticsConnector.h"
 #include "analytics/TavGameAnalyticsConnector.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/DeviceSettings.h"
 
@@ -70,3 +71,9 @@ void TavAnalyticsController::_setFirstLevelCompleted(bool value) {
 }
 
 }  // namespace TavloAnalytics
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration analyticsControllerClassState{
+    &TavloAnalytics::TavAnalyticsController::Reset};
+}  // namespace

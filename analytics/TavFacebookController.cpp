@@ -1,5 +1,6 @@
 #include "analytics/TavFacebookController.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/sdk/SocialSdk.h"
@@ -94,3 +95,9 @@ void TavFacebookController::Reset() {
 }
 
 }  // namespace TavloFacebook
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration facebookControllerClassState{
+    &TavloFacebook::TavFacebookController::Reset};
+}  // namespace

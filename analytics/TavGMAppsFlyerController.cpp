@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/sdk/SdkSettings.h"
@@ -120,8 +121,9 @@ void TavGMAppsFlyerController::Start() {
             client.AddAuthorizationStatusChanged([this, alive](IDFAAuthorizationStatus status) {
                 if (alive.expired())
                     return;
-                Log().Debug("Report Authorization status: " + TavloAnalytics::ToString(status));
-                ReportAuthorizationEvent(TavloAnalytics::ToString(status));
+                Log().Debug("Report Authorization status: " +
+                            TavloGM::Models::IDFAAuthorizationStatusName(status));
+                ReportAuthorizationEvent(TavloGM::Models::IDFAAuthorizationStatusName(status));
             });
     }
 
@@ -253,3 +255,9 @@ void TavGMAppsFlyerController::ReportAuthorizationEvent(const std::string& decis
 }
 
 }  // namespace TavloGMAppsFlyer
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration appsFlyerControllerClassState{
+    &TavloGMAppsFlyer::TavGMAppsFlyerController::Reset};
+}  // namespace

@@ -1,9 +1,9 @@
 #include "analytics/TavGmAnalyticsClient.h"
 
 #include "engine/sdk/TrackingStatus.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmConfig.h"
-#include "gm/TavGmControllerBase.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmConfig.h"
+#include "gm/core/TavGmControllerBase.h"
 
 namespace TavloAnalytics {
 namespace {

@@ -49,15 +49,27 @@ function(nomfare_use_pch name)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
 
-# nomfare_module(<target> DIR <folder> [DEPS <targets...>])
+# nomfare_glob_sources(<out> <folders...>): the .cpp files directly in each folder, relative to
+# the current source folder.
+function(nomfare_glob_sources out)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${NOMFARE_PLATFORM}/*.cpp)
+    list(APPEND all ${srcs})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# nomfare_module(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
-# as "<layer>/<folder>/<File>.h" from the repository root. A backend folder also has one
-# sub-folder per platform (desktop/, web/) with that platform's implementation files; only the
-# one of the platform being built is compiled (see engine/platform/PORTING.md).
+# as "<layer>/<folder>/<File>.h" from the repository root. A library whose parts need each other
+# (so they cannot be libraries of their own) may keep them in several folders with DIRS. A backend
+# folder also has one sub-folder per platform (desktop/, web/) with that platform's implementation
+# files; only the one of the platform being built is compiled (see engine/platform/PORTING.md).
 function(nomfare_module name)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/${M_DIR}/${NOMFARE_PLATFORM}/*.cpp)
+  cmake_parse_arguments(M "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${M_DIR} ${M_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -68,6 +80,9 @@ function(nomfare_module name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
+  foreach(dir ${M_DIR} ${M_DIRS})
+    nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
 endfunction()
 
 # Test programs are unity builds: their files are compiled together in batches of eight, so
@@ -77,13 +92,16 @@ endfunction()
 # from an anonymous namespace (-Wsubobject-linkage, as for a header). Give such helpers distinct
 # names, or turn the unity build off for that one program in its CMakeLists.txt:
 #   set_target_properties(test_<layer>_<sub> PROPERTIES UNITY_BUILD OFF)
+set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|gm)"
+  CACHE STRING "Test programs that use threads (run under ThreadSanitizer)")
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
-# nomfare_test(<target> DIR <folder> [DEPS <targets...>])
-# One GoogleTest executable per test folder, each test registered with CTest.
+# nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
+# One GoogleTest executable per test folder (or per set of folders mirroring a DIRS library),
+# each test registered with CTest.
 function(nomfare_test name)
-  cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "DIR" "DIRS;DEPS" ${ARGN})
+  nomfare_glob_sources(srcs ${T_DIR} ${T_DIRS})
   if(NOT srcs)
     return()
   endif()
@@ -94,7 +112,15 @@ function(nomfare_test name)
   if(NOMFARE_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300
+  # Programs that exercise threads (the HTTP client and its peers, the audio mixer, the local
+  # service and the client that talks to it) carry the label "threaded", which the
+  # ThreadSanitizer run selects.
+  set(label "")
+  if(name MATCHES "${NOMFARE_THREADED_TESTS}")
+    set(label threaded)
+    set_property(GLOBAL APPEND PROPERTY NOMFARE_THREADED_TEST_TARGETS ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 LABELS "${label}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -131,7 +157,7 @@ function(nomfare_use_pch_everywhere)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
       if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
-         OR target MATCHES "^nomfare_pch")
+         OR target MATCHES "^nomfare_pch" OR target MATCHES "_header_check$")
         continue()
       endif()
       get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
@@ -147,4 +173,12 @@ function(nomfare_use_pch_everywhere)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# The test programs labelled "threaded", built together by one target.
+function(nomfare_define_threaded_tests)
+  get_property(targets GLOBAL PROPERTY NOMFARE_THREADED_TEST_TARGETS)
+  if(targets)
+    add_custom_target(threaded_tests DEPENDS ${targets})
+  endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/World.h"
 #include "navigation/CommonContentTypes.h"
 #include "navigation/OverlayManager.h"
@@ -68,3 +69,8 @@ void Nav::HandleEscapeButton() {
 }
 
 }  // namespace TavloNavigation
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration navClassState{&TavloNavigation::Nav::Reset};
+}  // namespace

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing Nomfare needs on Debian 12. As root it runs apt-get; as
-# anyone else it prints the command to run and stops if something is missing.
+# anyone else it prints the command to run and stops if something is missing. Extra packages a
+# step needs besides these (the fuzz harnesses' clang) are given as arguments.
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ mold pkg-config git
+  cmake ninja-build g++ mold pkg-config git clang-format
   libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libfmt-dev libcpp-httplib-dev libssl-dev libstb-dev libcli11-dev libgles-dev libegl-dev
   libgl1-mesa-dri fonts-dejavu-core ca-certificates
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
-#include "engine/render/Color.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tweens.h"
 

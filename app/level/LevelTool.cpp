@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "app/level/LevelJsonText.h"
 #include "app/level/PileLayout.h"
+#include "engine/base/ReadFile.h"
 #include "engine/content/LevelFile.h"
 #include "engine/core/World.h"
 #include "engine/json/Json.h"
@@ -152,14 +152,10 @@ std::optional<std::string> ReadText(const std::filesystem::path& path, std::stri
                             engine::LevelFile::MaxFileBytes);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::optional<std::string> text = engine::ReadFile(path, engine::LevelFile::MaxFileBytes);
+    if (!text)
         error = fmt::format("cannot read '{}'", path.generic_string());
-        return std::nullopt;
-    }
-    return text.str();
+    return text;
 }
 
 // Replaces `path` by `text` in one step: a temporary file beside it, renamed over it.
@@ -216,9 +212,10 @@ int RunLevelTool(const LevelToolOptions& options, std::ostream& out, std::ostrea
     const auto text = ReadText(options.file, error);
     if (!text)
         return fail(error);
-    auto json = engine::ParseJson(*text);
+    engine::JsonError jsonError;
+    auto json = engine::ParseJson(*text, &jsonError);
     if (!json)
-        return fail(fmt::format("Level file '{}': not valid JSON", fileName));
+        return fail(fmt::format("Level file '{}': {}", fileName, jsonError.Describe()));
     const engine::LevelFile::Result read = engine::LevelFile::FromJson(*json, fileName);
     if (!read)
         return fail(read.error);

@@ -4,9 +4,6 @@
 #include <array>
 #include <limits>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -32,6 +29,7 @@
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/NomfareLevelBehaviour.h"
+#include "game/screens/GameOverPanel.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -52,24 +50,39 @@ glm::vec2 Flat(glm::vec3 v) {
 
 void AutoplayBot::Start() {
     engine::Ref<AutoplayBot> self(this);
-    CharacterSeams::JoystickDirection = [self] {
+    CharacterSeams::Of(GetWorld()).JoystickDirection = [self] {
         const AutoplayBot* bot = self.Get();
         return bot ? bot->Direction() : glm::vec2(0);
     };
 }
 
 void AutoplayBot::OnDestroy() {
-    CharacterSeams::JoystickDirection = nullptr;
+    CharacterSeams::Of(GetWorld()).JoystickDirection = nullptr;
 }
 
-std::vector<EdibleBehaviour*> AutoplayBot::PiledFood(engine::Component& level) {
-    std::vector<EdibleBehaviour*> piled;
-    for (EdibleBehaviour* edible : level.GetGameObject()->GetComponentsInChildren<EdibleBehaviour>()) {
-        engine::Transform* parent = edible->GetTransform()->Parent();
-        if (parent && parent->GetGameObject()->GetComponent<EdibleStackBehaviour>())
-            piled.push_back(edible);  // still lying in its pile, not eaten or being eaten
+const std::vector<EdibleBehaviour*>& AutoplayBot::PiledFood(engine::Component& level) {
+    // The level's piles are found once; their item lists are read every frame instead of
+    // searching the whole level's objects.
+    if (_pilesOf.Get() != &level) {
+        _piles.clear();
+        for (EdibleStackBehaviour* pile :
+             level.GetGameObject()->GetComponentsInChildren<EdibleStackBehaviour>(true))
+            _piles.emplace_back(pile);
+        _pilesOf = engine::Ref<engine::Component>(&level);
     }
-    return piled;
+    _piled.clear();
+    for (const engine::Ref<EdibleStackBehaviour>& ref : _piles) {
+        const EdibleStackBehaviour* pile = ref.Get();
+        if (!pile || !pile->GetGameObject()->ActiveInHierarchy())
+            continue;
+        // Still lying in its pile: not eaten nor being eaten (a swallowed item leaves its pile).
+        const engine::Transform* lying = pile->GetTransform();
+        for (EdibleBehaviour* edible : pile->Edibles())
+            if (!edible->IsDestroyed() && edible->GetTransform()->Parent() == lying &&
+                edible->GetGameObject()->ActiveSelf())
+                _piled.push_back(edible);
+    }
+    return _piled;
 }
 
 glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::vec3& target) {
@@ -127,8 +140,9 @@ glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::ve
 }
 
 void AutoplayBot::Press() {
-    CharacterSeams::PointerUp.Raise();
-    CharacterSeams::PointerDown.Raise(glm::vec2(0));
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    seams.PointerUp.Raise();
+    seams.PointerDown.Raise(glm::vec2(0));
     _sincePress = 0;
 }
 
@@ -189,17 +203,16 @@ void AutoplayBot::PlayLevel() {
     const glm::vec3 position = head->GetTransform()->Position();
     const double now = engine::Time::TimeSinceStart();
     const auto& stat = player->Stat;
-    const std::vector<EdibleBehaviour*> piled = PiledFood(*level);
+    const std::vector<EdibleBehaviour*>& piled = PiledFood(*level);
     // Food still lying there that the mouth cannot take: a bigger mouth comes before anything else.
     const bool mouthFirst = std::any_of(piled.begin(), piled.end(), [&](EdibleBehaviour* edible) {
         return edible->Size() > stat.MouthSize();
     });
 
     // In the upgrade area: buy the upgrade it wants and can afford, then walk on.
+    const auto& areaSeams = Game::Scripts::Economy::AreaSeams::Of(GetWorld());
     Game::Scripts::Economy::UpgradeController* upgrades =
-        Game::Scripts::Economy::AreaSeams::FindUpgradeController
-            ? Game::Scripts::Economy::AreaSeams::FindUpgradeController()
-            : nullptr;
+        areaSeams.FindUpgradeController ? areaSeams.FindUpgradeController() : nullptr;
     // The mouth while food is too big for it, else the cheapest upgrade not at its last level.
     auto wanted = [&]() -> Game::Scripts::Economy::UpgradeButton* {
         if (!upgrades)

@@ -14,7 +14,8 @@
 
 namespace Game::Scripts::Character {
 class EdibleBehaviour;
-}
+class EdibleStackBehaviour;
+}  // namespace Game::Scripts::Character
 
 namespace nomfare {
 
@@ -34,7 +35,8 @@ public:
 private:
     void PlayLevel();
     void Press();
-    static std::vector<Game::Scripts::Character::EdibleBehaviour*> PiledFood(engine::Component& level);
+    // The food still lying in the level's piles (reused between frames).
+    const std::vector<Game::Scripts::Character::EdibleBehaviour*>& PiledFood(engine::Component& level);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;
@@ -53,6 +55,9 @@ private:
     double _goalSince = 0;
     engine::Ref<Game::Scripts::Character::EdibleBehaviour> _food;
     std::map<const void*, float> _skipped;  // food given up on, until this time
+    engine::Ref<engine::Component> _pilesOf;
+    std::vector<engine::Ref<Game::Scripts::Character::EdibleStackBehaviour>> _piles;
+    std::vector<Game::Scripts::Character::EdibleBehaviour*> _piled;
 };
 
 }  // namespace nomfare

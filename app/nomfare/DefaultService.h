@@ -1,13 +1,13 @@
 #pragma once
-// The game-management service a run talks to when its deployment names none. On desktop it is a
-// local service started in this process on loopback, its database in the data folder. In a browser
+// The game-management service a run talks to when its deployment names none. On desktop it is the
+// built-in service (BuiltInService.h) started in this process on loopback. In a browser
 // it is the page's own origin: the service that delivered the page serves the API beside it.
 // One implementation per platform (desktop/, web/).
 
 #include <memory>
 #include <string>
 
-#include "gm/TavGmDeploymentSettings.h"
+#include "gm/core/TavGmDeploymentSettings.h"
 
 namespace nomfare {
 
@@ -19,9 +19,10 @@ public:
 };
 
 // Picks or starts the default service for `deployment` and fills in its address (and, for a
-// service started here, a fresh secret key when the deployment has none). Null with `error` set
-// when there is none to be had.
-std::unique_ptr<DefaultService> StartDefaultService(TavloGM::TavGmDeploymentSettings& deployment,
+// service started here, a fresh secret key when the deployment has none); `contentDir` is the
+// run's content folder option. Null with `error` set when there is none to be had.
+std::unique_ptr<DefaultService> StartDefaultService(const std::string& contentDir,
+                                                    TavloGM::TavGmDeploymentSettings& deployment,
                                                     std::string& error);
 
 }  // namespace nomfare

@@ -11,9 +11,12 @@
 #include <fmt/format.h>
 
 #include "app/nomfare/AutoplayBot.h"
+#include "app/nomfare/ContentPath.h"
 #include "app/nomfare/DefaultService.h"
 #include "app/nomfare/GameScene.h"
 #include "app/nomfare/LevelPrefabs.h"
+#include "app/nomfare/RunSteps.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -37,10 +40,6 @@
 #include "game/screens/InfoPanel.h"
 #include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
-
-#ifndef NOMFARE_CONTENT_DIR
-#define NOMFARE_CONTENT_DIR "content"
-#endif
 
 namespace nomfare {
 namespace {
@@ -85,12 +84,7 @@ private:
 };
 
 std::filesystem::path LevelFolder(const GameOptions& options) {
-    if (!options.contentDir.empty())
-        return std::filesystem::path(options.contentDir) / "levels";
-    std::error_code ec;
-    if (std::filesystem::is_directory("content/levels", ec))
-        return "content/levels";
-    return std::filesystem::path(NOMFARE_CONTENT_DIR) / "levels";
+    return ContentPath(options.contentDir, "levels");
 }
 
 // The stored profile in one line: "120 coins, upgrades mouth 2 speed 1 capacity 1".
@@ -118,7 +112,9 @@ struct RunWatch {
         tokens.push_back(InGameController::GameStarted.Add([this] {
             ++started;
             levelStart = engine::Time::TimeSinceStart();
-            engine::Log::Infof("nomfare: level {} started; {}", PlayerData::PlayerLevel(), ProfileText());
+            engine::Log::Infof("nomfare: level {} started", PlayerData::PlayerLevel());
+            engine::Log::Infof("nomfare: playing at level {} with {}", PlayerData::PlayerLevel(),
+                               ProfileText());
         }));
         tokens.push_back(InGameController::GameEnded.Add([this, &world](bool success) {
             if (success)
@@ -158,6 +154,19 @@ struct RunWatch {
             currency->Changed.Remove(currencyToken);
         currency.reset();
     }
+    // What the run did and where the player stands now.
+    void Summarize(GameSummary& result) const {
+        result.levelsCompleted = completed;
+        result.levelsStarted = started;
+        result.playerLevel = PlayerData::PlayerLevel();
+        result.coins = PlayerData::CurrencyAmount();
+        result.coinsEarned = earned;
+        result.coinsSpent = spent;
+        result.mouthLevel = PlayerData::MouthUpgradeLevel();
+        result.speedLevel = PlayerData::SpeedUpgradeLevel();
+        result.capacityLevel = PlayerData::CapacityUpgradeLevel();
+        result.levelSeconds = levelSeconds;
+    }
     // The bound is reached once the last completed level's successor has loaded.
     bool Done() const { return bound > 0 && completed >= bound && started > completed; }
 };
@@ -173,7 +182,8 @@ public:
     }
     void OnApplicationPause(bool paused) override {
         if (paused)
-            engine::Log::Infof("nomfare: paused at level {}; {}", PlayerData::PlayerLevel(), ProfileText());
+            engine::Log::Infof("nomfare: paused at level {} with {}", PlayerData::PlayerLevel(),
+                               ProfileText());
     }
 
 private:
@@ -189,18 +199,94 @@ std::string LevelTimes(const std::vector<double>& seconds) {
 }
 
 // Starts play at `playerLevel`. A profile that jumps ahead of where it has played gets at least the
-// mouth a player arriving there has, so the jump does not strand it with nothing to eat.
+// mouth, speed and capacity a player arriving there has, so the jump does not strand it with nothing
+// to eat or with a belly too small for the level's food.
 void JumpToLevel(int playerLevel, const std::vector<RegisteredLevel>& levels) {
+    using Game::Scripts::Models::GameConfig;
     PlayerData::SetPlayerLevel(playerLevel);
     if (levels.empty())
         return;
     const RegisteredLevel& level = levels[static_cast<std::size_t>(playerLevel - 1) % levels.size()];
-    const int needed =
-        std::min(ArrivalMouthLevel(level), Game::Scripts::Models::GameConfig::MaxMouthUpgradeLevel);
-    if (PlayerData::MouthUpgradeLevel() < needed) {
-        PlayerData::SetMouthUpgradeLevel(needed);
-        engine::Log::Infof("nomfare: mouth raised to level {} for level {}", needed, playerLevel);
+    auto raise = [playerLevel](const char* what, int current, int needed, void (*set)(int)) {
+        if (current >= needed)
+            return;
+        set(needed);
+        engine::Log::Infof("nomfare: {} raised to level {} for level {}", what, needed, playerLevel);
+    };
+    raise("mouth", PlayerData::MouthUpgradeLevel(),
+          std::min(ArrivalMouthLevel(level), GameConfig::MaxMouthUpgradeLevel),
+          &PlayerData::SetMouthUpgradeLevel);
+    raise("speed", PlayerData::SpeedUpgradeLevel(),
+          ArrivalUpgradeLevel(playerLevel, GameConfig::MaxSpeedUpgradeLevel),
+          &PlayerData::SetSpeedUpgradeLevel);
+    raise("capacity", PlayerData::CapacityUpgradeLevel(),
+          ArrivalUpgradeLevel(playerLevel, GameConfig::MaxCapacityUpgradeLevel),
+          &PlayerData::SetCapacityUpgradeLevel);
+}
+
+// The world's drawing and screen: a renderer (and the screenshots) in a window, a screen of the
+// asked size headless; the game's frame rate either way.
+class RunSystems {
+public:
+    RunSystems(engine::World& world, engine::Window* window, const GameOptions& options, long long frames)
+        : _world(world) {
+        if (window) {
+            _renderer = std::make_unique<engine::Renderer>(world, *window);
+            if (!options.screenshotDir.empty()) {
+                _shots = std::make_unique<engine::ScreenshotTaker>(*_renderer, options.screenshotDir,
+                                                                   options.screenshotEvery, frames);
+                world.AddSystem(_shots.get());
+            }
+            // The game shows and hides the system cursor through the world's cursor.
+            Game::Scripts::Helpers::SystemCursor::Of(world).SetHandler(
+                [window](bool visible) { window->SetCursorVisible(visible); });
+        } else {
+            world.Service<engine::Screen>().SetResolution(options.width, options.height, false);
+            engine::ui::UiSystem::Of(world).SetScreen(options.width, options.height, 160);
+        }
+        world.Service<engine::Screen>().SetTargetFrameRate(60);
     }
+    ~RunSystems() {
+        if (_shots)
+            _world.RemoveSystem(_shots.get());
+    }
+    RunSystems(const RunSystems&) = delete;
+    RunSystems& operator=(const RunSystems&) = delete;
+
+private:
+    engine::World& _world;
+    std::unique_ptr<engine::Renderer> _renderer;
+    std::unique_ptr<engine::ScreenshotTaker> _shots;
+};
+
+// Registers the character and level templates and names the levels in play order in `scene`.
+std::vector<RegisteredLevel> LoadLevels(const GameOptions& options, const engine::Window* window,
+                                        SceneOptions& scene) {
+    Game::Scripts::Character::CharacterPrefabs::Register();
+    std::vector<RegisteredLevel> levels = RegisterLevels(LevelFolder(options));
+    for (const RegisteredLevel& level : levels)
+        scene.levels.push_back(level.name);
+    scene.rendered = window != nullptr;
+    scene.fakeCursor = options.fakeCursor;
+    return levels;
+}
+
+// Runs the player loop, with the frame timer and the run's frame observer when asked for; returns
+// the number of frames run.
+long long RunLoop(engine::World& world, const GameOptions& options, const engine::RunOptions& run,
+                  GameSummary& result) {
+    FrameTimer timer(result.frameCpuSeconds);
+    if (options.recordFrameTimes)
+        world.AddSystem(&timer);
+    FrameObserver observer(options.onFrame);
+    if (options.onFrame)
+        world.AddSystem(&observer);
+    const long long frames = engine::RunPlayerLoop(world, run);
+    if (options.recordFrameTimes)
+        world.RemoveSystem(&timer);
+    if (options.onFrame)
+        world.RemoveSystem(&observer);
+    return frames;
 }
 
 }  // namespace
@@ -218,97 +304,122 @@ FrameTimeStats SummarizeFrameTimes(std::vector<double> seconds) {
     return stats;
 }
 
+bool LoadDeployment(const GameOptions& options, TavloGM::TavGmDeploymentSettings& deployment,
+                    std::string& error) {
+    if (!options.deploymentFile.empty() &&
+        !TavloGM::TavGmDeploymentSettings::FromFile(options.deploymentFile, deployment, error))
+        return false;
+    if (deployment.gameId == 0)
+        deployment.gameId = 1;
+    if (deployment.applicationVersion.empty())
+        deployment.applicationVersion = "1.0";
+    if (deployment.storeIdentifier.empty())
+        deployment.storeIdentifier = "com.nomfare.game";
+    return true;
+}
+
+bool ConnectGameService(const GameOptions& options, TavloGM::TavGmDeploymentSettings& deployment,
+                        std::unique_ptr<DefaultService>& defaultService, std::string& error) {
+    if (!options.serviceUrl.empty()) {
+        deployment.serviceUrl = options.serviceUrl;
+        return true;
+    }
+    if (!deployment.serviceUrl.empty())
+        return true;
+    defaultService = StartDefaultService(options.contentDir, deployment, error);
+    return defaultService != nullptr;
+}
+
+bool OpenWindow(const GameOptions& options, std::unique_ptr<engine::Window>& window, std::string& error) {
+    if (options.headless)
+        return true;
+    engine::WindowOptions windowOptions;
+    windowOptions.title = "Nomfare";
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.offscreen = options.offscreen;
+    window = engine::Window::Create(windowOptions, &error);
+    if (!window)
+        error += " (run with --headless to simulate without a window)";
+    return window != nullptr;
+}
+
+bool PrepareScreenshotFolder(const GameOptions& options, bool windowed, std::string& error) {
+    if (options.screenshotDir.empty() || !windowed)
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(options.screenshotDir, ec);
+    if (ec)
+        error =
+            fmt::format("cannot create the screenshot folder {}: {}", options.screenshotDir, ec.message());
+    return !ec;
+}
+
+long long FrameBound(const GameOptions& options, const engine::Window* window) {
+    if (options.frames <= 0 && options.levels <= 0 && window && window->Offscreen())
+        return 600;  // nobody can close an offscreen window
+    return options.frames;
+}
+
+engine::RunOptions LoopOptions(const GameOptions& options, const engine::Window* window, long long frames) {
+    engine::RunOptions run;
+    run.maxFrames = frames;
+    run.fixedFrameSeconds = options.frameSeconds;
+    if (run.fixedFrameSeconds <= 0 && (!window || window->Offscreen() || !options.screenshotDir.empty()))
+        run.fixedFrameSeconds = 1.0 / 60.0;
+    run.pace = window && !window->Offscreen();
+    return run;
+}
+
+int ReportSummary(const GameOptions& options, const GameSummary& result, double seconds) {
+    engine::Log::Infof("nomfare: {} frames in {:.1f} s; {} level(s) completed, player level {}",
+                       result.frames, seconds, result.levelsCompleted, result.playerLevel);
+    engine::Log::Infof("nomfare: coins {} (earned {}, spent {}); upgrades mouth {} speed {} capacity {}",
+                       result.coins, result.coinsEarned, result.coinsSpent, result.mouthLevel,
+                       result.speedLevel, result.capacityLevel);
+    engine::Log::Infof("nomfare: time per level {}", LevelTimes(result.levelSeconds));
+    if (options.recordFrameTimes) {
+        const FrameTimeStats stats = SummarizeFrameTimes(result.frameCpuSeconds);
+        engine::Log::Infof("nomfare: frame CPU time median {:.3f} ms, 99th percentile {:.3f} ms",
+                           stats.median * 1e3, stats.p99 * 1e3);
+    }
+    if (options.levels > 0 && result.levelsCompleted < options.levels) {
+        engine::Log::Errorf("nomfare: stopped after {} of {} level(s)", result.levelsCompleted,
+                            options.levels);
+        return 1;
+    }
+    return 0;
+}
+
 int RunGame(const GameOptions& options, GameSummary* summary) {
     if (!options.dataDir.empty())
         engine::DataFolder::Set(options.dataDir);
     engine::DeviceSettings::Reset();
-    ResetGameClassState();
+    // A run before this one in the same process may have left class-level handlers behind.
+    engine::ClassState::ResetAll();
 
-    // The game-management service: the one named, or the local one in this process.
     SceneOptions scene;
+    std::unique_ptr<DefaultService> defaultService;
+    std::unique_ptr<engine::Window> window;
     std::string error;
-    if (!options.deploymentFile.empty() &&
-        !TavloGM::TavGmDeploymentSettings::FromFile(options.deploymentFile, scene.deployment, error)) {
+    if (!LoadDeployment(options, scene.deployment, error) ||
+        !ConnectGameService(options, scene.deployment, defaultService, error) ||
+        !OpenWindow(options, window, error) || !PrepareScreenshotFolder(options, window != nullptr, error)) {
         engine::Log::Errorf("nomfare: {}", error);
         return 1;
     }
-    if (scene.deployment.gameId == 0)
-        scene.deployment.gameId = 1;
-    if (scene.deployment.applicationVersion.empty())
-        scene.deployment.applicationVersion = "1.0";
-    if (scene.deployment.storeIdentifier.empty())
-        scene.deployment.storeIdentifier = "com.nomfare.game";
-    std::unique_ptr<DefaultService> defaultService;
-    if (!options.serviceUrl.empty()) {
-        scene.deployment.serviceUrl = options.serviceUrl;
-    } else if (scene.deployment.serviceUrl.empty()) {
-        defaultService = StartDefaultService(scene.deployment, error);
-        if (!defaultService) {
-            engine::Log::Errorf("nomfare: {}", error);
-            return 1;
-        }
-    }
 
-    std::unique_ptr<engine::Window> window;
-    if (!options.headless) {
-        engine::WindowOptions windowOptions;
-        windowOptions.title = "Nomfare";
-        windowOptions.width = options.width;
-        windowOptions.height = options.height;
-        windowOptions.offscreen = options.offscreen;
-        window = engine::Window::Create(windowOptions, &error);
-        if (!window) {
-            engine::Log::Errorf("nomfare: {} (run with --headless to simulate without a window)", error);
-            return 1;
-        }
-    }
-    if (!options.screenshotDir.empty() && window) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.screenshotDir, ec);
-        if (ec) {
-            engine::Log::Errorf("nomfare: cannot create the screenshot folder {}: {}", options.screenshotDir,
-                                ec.message());
-            return 1;
-        }
-    }
-
-    long long frames = options.frames;
-    if (frames <= 0 && options.levels <= 0 && window && window->Offscreen())
-        frames = 600;  // nobody can close an offscreen window
+    const long long frames = FrameBound(options, window.get());
     GameSummary result;
-    RunWatch watch;
+    RunWatch watch;  // outlives the world, whose run-bound component reads it
     watch.bound = options.levels;
     int status = 0;
     {
         engine::World world;
         engine::Platform platform(world, window.get());
-        std::unique_ptr<engine::Renderer> renderer;
-        std::unique_ptr<engine::ScreenshotTaker> shots;
-        if (window) {
-            renderer = std::make_unique<engine::Renderer>(world, *window);
-            if (!options.screenshotDir.empty()) {
-                shots = std::make_unique<engine::ScreenshotTaker>(*renderer, options.screenshotDir,
-                                                                  options.screenshotEvery, frames);
-                world.AddSystem(shots.get());
-            }
-        } else {
-            world.Service<engine::Screen>().SetResolution(options.width, options.height, false);
-            engine::ui::UiSystem::Of(world).SetScreen(options.width, options.height, 160);
-        }
-        world.Service<engine::Screen>().SetTargetFrameRate(60);
-
-        Game::Scripts::Character::CharacterPrefabs::Register();
-        const std::vector<RegisteredLevel> levels = RegisterLevels(LevelFolder(options));
-        for (const RegisteredLevel& level : levels)
-            scene.levels.push_back(level.name);
-        scene.rendered = window != nullptr;
-        scene.fakeCursor = options.fakeCursor;
-        if (window) {
-            engine::Window* shown = window.get();
-            Game::Scripts::Helpers::SystemCursor::SetHandler(
-                [shown](bool visible) { shown->SetCursorVisible(visible); });
-        }
-        if (scene.levels.empty()) {
+        RunSystems systems(world, window.get(), options, frames);
+        const std::vector<RegisteredLevel> levels = LoadLevels(options, window.get(), scene);
+        if (levels.empty()) {
             engine::Log::Errorf("nomfare: no level files in {}", LevelFolder(options).string());
             status = 1;
         } else {
@@ -321,60 +432,16 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
                 world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();
             world.CreateGameObject("RunBound")->AddComponent<QuitWhenDone>(watch);
 
-            engine::RunOptions run;
-            run.maxFrames = frames;
-            run.fixedFrameSeconds = options.frameSeconds;
-            if (run.fixedFrameSeconds <= 0 &&
-                (!window || window->Offscreen() || !options.screenshotDir.empty()))
-                run.fixedFrameSeconds = 1.0 / 60.0;
-            run.pace = window && !window->Offscreen();
-            FrameTimer timer(result.frameCpuSeconds);
-            if (options.recordFrameTimes)
-                world.AddSystem(&timer);
-            FrameObserver observer(options.onFrame);
-            if (options.onFrame)
-                world.AddSystem(&observer);
             const auto began = std::chrono::steady_clock::now();
-            result.frames = engine::RunPlayerLoop(world, run);
-            if (options.recordFrameTimes)
-                world.RemoveSystem(&timer);
-            if (options.onFrame)
-                world.RemoveSystem(&observer);
+            result.frames = RunLoop(world, options, LoopOptions(options, window.get(), frames), result);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             watch.Uninstall();
-            result.levelsCompleted = watch.completed;
-            result.levelsStarted = watch.started;
-            result.playerLevel = PlayerData::PlayerLevel();
-            result.coins = PlayerData::CurrencyAmount();
-            result.coinsEarned = watch.earned;
-            result.coinsSpent = watch.spent;
-            result.mouthLevel = PlayerData::MouthUpgradeLevel();
-            result.speedLevel = PlayerData::SpeedUpgradeLevel();
-            result.capacityLevel = PlayerData::CapacityUpgradeLevel();
-            result.levelSeconds = watch.levelSeconds;
-            engine::Log::Infof("nomfare: {} frames in {:.1f} s; {} level(s) completed, player level {}",
-                               result.frames, seconds, result.levelsCompleted, result.playerLevel);
-            engine::Log::Infof(
-                "nomfare: coins {} (earned {}, spent {}); upgrades mouth {} speed {} capacity {}",
-                result.coins, result.coinsEarned, result.coinsSpent, result.mouthLevel, result.speedLevel,
-                result.capacityLevel);
-            engine::Log::Infof("nomfare: time per level {}", LevelTimes(result.levelSeconds));
-            if (options.recordFrameTimes) {
-                const FrameTimeStats stats = SummarizeFrameTimes(result.frameCpuSeconds);
-                engine::Log::Infof("nomfare: frame CPU time median {:.3f} ms, 99th percentile {:.3f} ms",
-                                   stats.median * 1e3, stats.p99 * 1e3);
-            }
-            if (options.levels > 0 && result.levelsCompleted < options.levels) {
-                engine::Log::Errorf("nomfare: stopped after {} of {} level(s)", result.levelsCompleted,
-                                    options.levels);
-                status = 1;
-            }
+            watch.Summarize(result);
+            status = ReportSummary(options, result, seconds);
         }
-        if (shots)
-            world.RemoveSystem(shots.get());
         Plugins::OrvStats::PlayerStats::SaveDirtyStats();
-        ResetGameClassState();
+        engine::ClassState::ResetAll();
     }
     Plugins::OrvStats::PlayerStats::Reset();
     engine::DeviceSettings::Reset();

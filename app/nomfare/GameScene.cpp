@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-// First: the leaderboard headers name "Game::" from inside another namespace.
-#include "game/screens/GameOverPanel.h"
-
 #include "analytics/TavAnalyticsController.h"
 #include "analytics/TavFacebookController.h"
 #include "analytics/TavGMAppsFlyerController.h"
+#include "app/nomfare/ClientWiring.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
@@ -19,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/UiBridge.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -44,7 +43,6 @@
 #include "game/input/FakeCursor.h"
 #include "game/input/HandHints.h"
 #include "game/input/InputController.h"
-#include "game/input/SystemCursor.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -54,6 +52,7 @@
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 #include "game/options/SROptions.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
 #include "game/screens/KiloFormatter.h"
@@ -63,10 +62,10 @@
 #include "game/screens/ScreenSeams.h"
 #include "game/screens/UiNotification.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmIDFAController.h"
-#include "gm/TavGmPlayerProgress.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/progress/TavGmPlayerProgress.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/BlackenManager.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"
@@ -89,10 +88,6 @@ using Game::Scripts::Controllers::GameController;
 using Game::Scripts::Controllers::InGameController;
 using Protokit::Game::Scripts::Controllers::CameraController;
 using Protokit::Game::Scripts::Controllers::CameraType;
-
-CameraType ToCameraType(int role) {
-    return static_cast<CameraType>(role);
-}
 
 // Points the virtual cameras at the player of every level that starts, and takes the start view.
 class LevelCameraRig : public engine::Component {
@@ -247,48 +242,60 @@ View* AddPanel(TavloNavigation::PanelManager* panels, engine::GameObject* canvas
     return view;
 }
 
-void InstallSeams(Economy::UpgradeController* upgrades) {
+// The class-level game events that reach this world's seams; the relays go with the world.
+class SeamRelays : public engine::WorldService {
+public:
+    ~SeamRelays() override {
+        GameController::InsufficientFundOccured.Remove(_funds);
+        LevelBehaviour::Completed.Remove(_completed);
+    }
+    void Connect(Character::CharacterSeams& seams, UI::ScreenSeams& screens) {
+        _funds = GameController::InsufficientFundOccured.Add([&screens] { screens.InsufficientFunds(); });
+        // The level's end reaches the character too: it stops and takes no more input.
+        _completed =
+            LevelBehaviour::Completed.Add([&seams](bool success) { seams.LevelCompleted.Raise(success); });
+    }
+
+private:
+    engine::EventToken _funds{}, _completed{};
+};
+
+void InstallSeams(engine::World& world, Economy::UpgradeController* upgrades) {
     using Character::CharacterSeams;
-    CharacterSeams::ChangeCamera = [](Character::CameraType type) {
-        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
-    };
-    Economy::AreaSeams::ChangeCamera = [](Economy::CameraType type) {
-        CameraController::ChangeCamera(ToCameraType(static_cast<int>(type)));
-    };
-    CharacterSeams::ShowNotification = [](const std::string& text, bool bottom) {
+    CharacterSeams& seams = CharacterSeams::Of(world);
+    Economy::AreaSeams& areas = Economy::AreaSeams::Of(world);
+    UI::ScreenSeams& screens = UI::ScreenSeams::Of(world);
+    seams.ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
+    areas.ChangeCamera = [](CameraType type) { CameraController::ChangeCamera(type); };
+    seams.ShowNotification = [](const std::string& text, bool bottom) {
         UI::UiNotification::Show(text, bottom);
     };
-    CharacterSeams::SetInfoPanel = [](Character::InfoType type) {
-        UI::InfoPanel::SetInfoPanel(static_cast<UI::InfoType>(static_cast<int>(type)));
-    };
-    CharacterSeams::SetProgress = [](float value) { UI::ProgressBar::SetProgress(value); };
+    seams.SetInfoPanel = [](UI::InfoType type) { UI::InfoPanel::SetInfoPanel(type); };
+    seams.SetProgress = [](float value) { UI::ProgressBar::SetProgress(value); };
     // The character reports a progress step per belly: it ends when the belly fills and a new one
     // starts once it has been emptied.
-    CharacterSeams::StartProgress = [] {
+    seams.StartProgress = [] {
         if (auto* progress = TavloGM::TavGm::PlayerProgress())
             progress->StartProgress();
     };
-    CharacterSeams::StopProgress = [](int status) {
+    seams.StopProgress = [](int status) {
         if (auto* progress = TavloGM::TavGm::PlayerProgress())
             progress->StopProgress(status);
     };
-    CharacterSeams::PlayTutorial = [](Character::TutorialType type, std::function<void()> onComplete,
-                                      const std::string& text, float speed) {
+    seams.PlayTutorial = [](Character::TutorialType type, std::function<void()> onComplete,
+                            const std::string& text, float speed) {
         if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance())
-            tutorials->Play(static_cast<Game::Scripts::Models::TutorialType>(static_cast<int>(type)),
-                            std::move(onComplete), text, speed);
+            tutorials->Play(type, std::move(onComplete), text, speed);
     };
     engine::Ref<Economy::UpgradeController> controller(upgrades);
-    Economy::AreaSeams::FindUpgradeController = [controller]() -> Economy::UpgradeController* {
+    areas.FindUpgradeController = [controller]() -> Economy::UpgradeController* {
         auto* panels = TavloNavigation::Nav::Panel();
         if (!panels || !panels->CompareActiveContentType(GameContentTypes::InGamePanel))
             return nullptr;
         return controller.Get();
     };
-    GameController::InsufficientFundOccured.Add([] { UI::ScreenSeams::InsufficientFunds(); });
-    // The level's end reaches the character too: it stops and takes no more input.
-    LevelBehaviour::Completed.Add([](bool success) { CharacterSeams::LevelCompleted.Raise(success); });
-    Character::CharacterWiring::Install();
+    world.Service<SeamRelays>().Connect(seams, screens);
+    Character::CharacterWiring::Install(world);
 }
 
 // A pointing hand drawn from rounded shapes, its fingertip at the centre of `hand` (where the
@@ -456,6 +463,21 @@ void BuildFakeCursor(bool enabled) {
     go->SetActive(true);
 }
 
+// The renderer's figures for the last frame, under "Rendering" in the debug panel.
+void AddRenderStatsOptions(engine::World& world) {
+    auto stats = std::make_shared<engine::debug::OptionsContainer>();
+    const auto figure = [&world](int engine::RenderStats::*field) {
+        return [&world, field] {
+            return std::to_string(engine::RenderScene::Of(world).LastFrameStats().*field);
+        };
+    };
+    stats->AddReadOnly("Rendering", "Draw calls", figure(&engine::RenderStats::drawCalls), 1);
+    stats->AddReadOnly("Rendering", "Instanced batches", figure(&engine::RenderStats::batches), 2);
+    stats->AddReadOnly("Rendering", "Meshes drawn", figure(&engine::RenderStats::instances), 3);
+    stats->AddReadOnly("Rendering", "UI commands", figure(&engine::RenderStats::uiCommands), 4);
+    engine::debug::DebugOptionsService::Of(world).AddContainer(std::move(stats));
+}
+
 }  // namespace
 
 void BuildGameScene(engine::World& world, const SceneOptions& options) {
@@ -488,7 +510,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
     // Prices read like every other coin amount on screen.
-    Economy::UpgradeButton::FormatPrice = [](std::int64_t price) {
+    Economy::AreaSeams::Of(world).FormatPrice = [](std::int64_t price) {
         return UI::KiloFormatter::KiloFormat(price);
     };
     Economy::UpgradeController* upgrades = Economy::UpgradeButtonsView::Build(hud->GetGameObject());
@@ -510,11 +532,12 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
     Game::Scripts::Audio::GameSoundsController::InitializeAudio(options.rendered);
     world.CreateGameObject("Sounds")->AddComponent<Game::Scripts::Audio::GameSoundsController>();
-    InstallSeams(upgrades);
+    InstallSeams(world, upgrades);
 
     // The client's listeners before the client can raise anything.
     Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Initialize();
     TavloFacebook::TavFacebookController::Initialize();
+    InstallClientWiring();
     engine::GameObject* gm = world.CreateGameObject("TavGm");
     gm->SetActive(false);
     gm->AddComponent<TavloGames::TavGmController>(options.deployment);
@@ -522,43 +545,17 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     gm->AddComponent<TavloGMAppsFlyer::TavGMAppsFlyerController>();
     gm->SetActive(true);
     Game::Options::SROptions::Register(world);
-    if (options.rendered)
+    if (options.rendered) {
         engine::debug::DebugPanel::Create();
+        AddRenderStatsOptions(world);
+    }
 
     engine::GameObject* levelsObject = world.CreateGameObject("InGameController");
     levelsObject->SetActive(false);
     levelsObject->AddComponent<InGameController>()->_levelList = options.levels;
     levelsObject->SetActive(true);
-    world.CreateGameObject("GameController")->AddComponent<GameController>();
-}
-
-void ResetGameClassState() {
-    Character::CharacterWiring::Uninstall();
-    Character::CharacterSeams::Reset();
-    Economy::AreaSeams::Reset();
-    UI::ScreenSeams::Reset();
-    UI::InfoPanel::ResetClassState();
-    UI::ProgressBar::ResetClassState();
-    Game::Scripts::Helpers::InputController::ResetClassState();
-    Game::Scripts::Helpers::SystemCursor::ResetClassState();
-    CameraController::ResetClassState();
-    CrossfadeBehaviour::ResetInstance();
-    GameController::InsufficientFundOccured.Clear();
-    GameController::Initialized.Clear();
-    InGameController::GameStarted.Clear();
-    InGameController::GameEnded.Clear();
-    LevelBehaviour::Started.Clear();
-    LevelBehaviour::Completed.Clear();
-    Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset();
-    TavloFacebook::TavFacebookController::Reset();
-    TavloNavigation::Nav::Reset();
-    TavloCoroutine::CoroutineController::Reset();
-    TavloGM::TavGmIDFAController::Reset();
-    TavloGM::TavGmControllerBase::Reset();
-    TavloGM::TavGm::Reset();
-    TavloAnalytics::TavAnalyticsController::Reset();
-    TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
-    Game::Options::SROptions::Reset();
+    world.CreateGameObject("GameController")->AddComponent<GameController>()->MeasuresLiveTune =
+        options.rendered;
 }
 
 }  // namespace nomfare

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gm/TavGmDeploymentSettings.h"
+#include "gm/core/TavGmDeploymentSettings.h"
 
 namespace engine {
 class World;
@@ -24,9 +24,5 @@ struct SceneOptions {
 };
 
 void BuildGameScene(engine::World& world, const SceneOptions& options);
-
-// Drops the class-level connections the scene installed (the game's seams, wiring and caches),
-// so a second run in the same process starts clean.
-void ResetGameClassState();
 
 }  // namespace nomfare

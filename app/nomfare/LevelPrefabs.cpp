@@ -158,6 +158,28 @@ void RegisterLevelPrefab(const engine::LevelData& level) {
         [data](engine::GameObject& root) { BuildLevel(root, *data); });
 }
 
+bool LevelNameLess(std::string_view a, std::string_view b) {
+    const auto numeric = [](std::string_view name) {
+        return !name.empty() &&
+               std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // Numbers first: mixing number order and text order in one comparison would not be an order.
+    if (numeric(a) != numeric(b))
+        return numeric(a);
+    if (!numeric(a))
+        return a < b;
+    // Compared as digit strings, so a number of any length orders without being converted.
+    const auto significant = [](std::string_view digits) {
+        const std::size_t first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
+    };
+    const std::string_view x = significant(a);
+    const std::string_view y = significant(b);
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    return x < y;
+}
+
 std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder) {
     std::vector<RegisteredLevel> levels;
     for (const std::filesystem::path& path : engine::LevelFile::List(folder)) {
@@ -175,14 +197,8 @@ std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder)
                               entry.foodSizes.end());
         levels.push_back(std::move(entry));
     }
-    // Level_1 .. Level_n in number order when the names are numbers.
-    auto numeric = [](const std::string& name) {
-        return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
-    };
-    std::stable_sort(levels.begin(), levels.end(), [&](const RegisteredLevel& a, const RegisteredLevel& b) {
-        if (numeric(a.name) && numeric(b.name))
-            return std::stoll(a.name) < std::stoll(b.name);
-        return a.name < b.name;
+    std::stable_sort(levels.begin(), levels.end(), [](const RegisteredLevel& a, const RegisteredLevel& b) {
+        return LevelNameLess(a.name, b.name);
     });
     return levels;
 }
@@ -194,6 +210,10 @@ int ArrivalMouthLevel(const RegisteredLevel& level) {
     const float size = level.foodSizes[kinds >= 2 ? kinds - 2 : 0];
     // The character's mouth is five size units per mouth upgrade level.
     return std::max(1, static_cast<int>(std::ceil(size / 5.0f)));
+}
+
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel) {
+    return std::clamp(1 + (std::max(playerLevel, 1) - 1) * 3 / 4, 1, maxLevel);
 }
 
 }  // namespace nomfare

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/LevelFile.h"
@@ -19,6 +20,10 @@ void LayOutPiles(engine::LevelData& level);
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
 
+// The play order of level names: names of digits only first, in number order (of any length), then
+// the other names in text order.
+bool LevelNameLess(std::string_view a, std::string_view b);
+
 struct RegisteredLevel {
     std::string name;
     std::vector<float> foodSizes;  // the sizes of the kinds of food it offers, smallest first, once each
@@ -31,5 +36,10 @@ std::vector<RegisteredLevel> RegisterLevels(const std::filesystem::path& folder)
 // The mouth upgrade level a player arriving at `level` in ordinary play has at least: every kind of
 // its food but the biggest fits (the biggest is what the level's coins are for).
 int ArrivalMouthLevel(const RegisteredLevel& level);
+
+// The speed and capacity upgrade level a player arriving at `playerLevel` in ordinary play has at
+// least: about three for every four levels played before it (a bot that plays every level from the
+// first buys a little more), up to `maxLevel`.
+int ArrivalUpgradeLevel(int playerLevel, int maxLevel);
 
 }  // namespace nomfare

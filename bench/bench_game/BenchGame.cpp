@@ -6,33 +6,39 @@
 //
 // Run pinned to one core for the one-core figure: taskset -c 3 bench_game
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "app/nomfare/GameApp.h"
+#include "app/nomfare/LevelPrefabs.h"
 #include "engine/content/LevelFile.h"
 #include "engine/log/Log.h"
 
 namespace {
 
-// The level with the most items, as a player level (1 = the first file in play order).
+// The level with the most items, as a player level (1 = the first level in play order).
 int LargestLevel(const std::filesystem::path& folder, int* items) {
+    std::vector<std::pair<std::string, int>> levels;  // name, items
+    for (const auto& path : engine::LevelFile::List(folder))
+        if (const auto file = engine::LevelFile::Load(path))
+            levels.emplace_back(file.level->name, file.level->TotalItemCount());
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const auto& a, const auto& b) { return nomfare::LevelNameLess(a.first, b.first); });
     int best = 0;
-    int index = 0;
     *items = 0;
-    for (const auto& path : engine::LevelFile::List(folder)) {
-        ++index;
-        const auto file = engine::LevelFile::Load(path);
-        if (file && file.level->TotalItemCount() > *items) {
-            *items = file.level->TotalItemCount();
-            best = index;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].second > *items) {
+            *items = levels[i].second;
+            best = static_cast<int>(i) + 1;
         }
-    }
     return best;
 }
 

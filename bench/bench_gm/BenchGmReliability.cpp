@@ -4,13 +4,17 @@
 //     made, each attempt meeting a random fault (status, broken body, return code, dropped
 //     connection, delay) until the service "recovers" after a random number of faulty attempts.
 //     Counts runs, attempts, runs whose gate opened, runs that ended Initialized, and failures.
-//   FrameDuringStalledRequest: the longest frame while an initialisation request stalls for about five
-//     seconds at the service, against the longest frame with nothing in flight, in the same run.
+//   FrameDuringStalledRequest: frame times while an initialisation request stalls for about five
+//     seconds at the service, against as many frames with nothing in flight in the same run: the
+//     median and the 99th percentile of each, over the same number of frames, and the frame that
+//     received the answer on its own.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +23,9 @@
 #include "engine/storage/DeviceSettings.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/testing/TestWorld.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmNetwork.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/core/TavGmNetwork.h"
 #include "gm/service/GmService.h"
 #include "runtime/connectivity/InternetConnectionController.h"
 #include "runtime/coroutine/CoroutineController.h"
@@ -168,7 +172,8 @@ void FrameDuringStalledRequest(benchmark::State& state) {
         state.SkipWithError("the local service did not start");
         return;
     }
-    double stalledMax = 0, waitingMax = 0, idleMax = 0, stalledFrames = 0, idleFrames = 0;
+    std::vector<double> stalled, idle;  // ms per frame, while waiting and with nothing in flight
+    double answerFrame = 0;
     for (auto _ : state) {
         ResetClient();
         engine::DeviceSettings::UseStore(std::make_shared<engine::SettingsStore>());
@@ -191,31 +196,42 @@ void FrameDuringStalledRequest(benchmark::State& state) {
             return network && network->InFlight() > 0;
         };
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        // The frame that delivers the answer also judges it and settles the remote settings;
-        // the longest frame before it shows what the waiting alone costs.
-        double lastFrame = 0;
-        while (inFlight() && Clock::now() < deadline) {
-            waitingMax = std::max(waitingMax, lastFrame);
-            lastFrame = timeFrame();
-            stalledMax = std::max(stalledMax, lastFrame);
-            stalledFrames += 1;
+        stalled.clear();
+        idle.clear();
+        while (inFlight() && Clock::now() < deadline)
+            stalled.push_back(timeFrame());
+        // The frame that delivers the answer also judges it and settles the remote settings: it is
+        // reported on its own, the frames before it show what the waiting costs.
+        if (!stalled.empty()) {
+            answerFrame = stalled.back();
+            stalled.pop_back();
         }
         for (int i = 0; i < 2; ++i)
             world->Step();
-        const auto idleEnd = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < idleEnd && !inFlight()) {
-            idleMax = std::max(idleMax, timeFrame());
-            idleFrames += 1;
-        }
+        const auto idleEnd = Clock::now() + std::chrono::seconds(20);
+        while (idle.size() < stalled.size() && Clock::now() < idleEnd && !inFlight())
+            idle.push_back(timeFrame());
         world.reset();
     }
-    state.counters["stalled_max_frame_ms"] = stalledMax;
-    state.counters["idle_max_frame_ms"] = idleMax;
-    state.counters["waiting_max_frame_ms"] = waitingMax;
-    state.counters["ratio"] = idleMax > 0 ? stalledMax / idleMax : 0;
-    state.counters["waiting_ratio"] = idleMax > 0 ? waitingMax / idleMax : 0;
-    state.counters["stalled_frames"] = stalledFrames;
-    state.counters["idle_frames"] = idleFrames;
+    // The same number of frames on both sides, so the percentiles compare like with like.
+    const std::size_t frames = std::min(stalled.size(), idle.size());
+    stalled.resize(frames);
+    idle.resize(frames);
+    const auto percentile = [](std::vector<double> ms, double p) {
+        if (ms.empty())
+            return 0.0;
+        std::sort(ms.begin(), ms.end());
+        const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size())));
+        return ms[std::min(ms.size(), std::max<std::size_t>(rank, 1)) - 1];
+    };
+    const double stalledP99 = percentile(stalled, 0.99), idleP99 = percentile(idle, 0.99);
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["stalled_p50_ms"] = percentile(stalled, 0.5);
+    state.counters["stalled_p99_ms"] = stalledP99;
+    state.counters["idle_p50_ms"] = percentile(idle, 0.5);
+    state.counters["idle_p99_ms"] = idleP99;
+    state.counters["p99_ratio"] = idleP99 > 0 ? stalledP99 / idleP99 : 0;
+    state.counters["answer_frame_ms"] = answerFrame;
 }
 BENCHMARK(FrameDuringStalledRequest)->Iterations(1)->Unit(benchmark::kSecond);
 

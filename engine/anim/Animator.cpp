@@ -1,3 +1,11 @@
+// Index of this file (the animator; search for "[SECTION] <name>"):
+//   Layers and states
+//   Playing and cross-fading
+//   The update: advancing and blending layers
+//   State queries
+//   Bones and inverse kinematics
+//   Component hooks
+
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
@@ -52,6 +60,7 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(hash);
 }
 
+// [SECTION] Layers and states
 int Animator::AddLayer(std::string name, float weight, bool ikPass) {
     Layer layer;
     layer.name = std::move(name);
@@ -127,6 +136,7 @@ int Animator::ResolveLayer(int stateHash, int layer) const {
     return -1;
 }
 
+// [SECTION] Playing and cross-fading
 void Animator::Enqueue(int stateHash, int layer, Request request) {
     const int resolved = ResolveLayer(stateHash, layer);
     if (resolved < 0) {
@@ -248,6 +258,7 @@ HumanPose Animator::EvaluateLayer(Layer& layer) const {
     return pose;
 }
 
+// [SECTION] The update: advancing and blending layers
 void Animator::Update(float deltaSeconds) {
     const float dt = std::max(deltaSeconds, 0.0f) * _speed;
     bool any = false;
@@ -276,6 +287,7 @@ void Animator::Update(float deltaSeconds) {
             RunIKPass(static_cast<int>(i));
 }
 
+// [SECTION] State queries
 AnimatorStateInfo Animator::InfoFor(const Layer& layer, int state, float time) const {
     AnimatorStateInfo info;
     if (state < 0)
@@ -317,6 +329,7 @@ AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int layer) const {
     return info;
 }
 
+// [SECTION] Bones and inverse kinematics
 HumanoidRig* Animator::Rig() const {
     if (!_rig && GetGameObject())
         _rig = GetComponentInChildren<HumanoidRig>(true);
@@ -457,6 +470,7 @@ void Animator::SolveIK() {
     }
 }
 
+// [SECTION] Component hooks
 void Animator::OnEnable() {
     GetWorld().Service<AnimationSystem>().Add(this);
 }

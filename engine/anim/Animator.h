@@ -97,6 +97,8 @@ public:
 
     // Advances every layer by deltaSeconds times Speed, poses the rig and runs the IK passes.
     void Update(float deltaSeconds);
+    // The per-frame hook stays the component's own (the animation system calls the one above).
+    using Component::Update;
 
     // The rig: found on this object when first needed, or set here.
     HumanoidRig* Rig() const;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -38,6 +40,10 @@ bool Audio::Initialize() {
     if (s.triedToOpen)
         return s.device != 0;
     s.triedToOpen = true;
+    if (!HasOutputDevice()) {
+        Log::Warning("[Audio]: no audio device, sound is off");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("[Audio]: no audio output, sound is off: ") + SDL_GetError());
         return false;
@@ -61,6 +67,29 @@ bool Audio::Initialize() {
     }
     SDL_PauseAudioDevice(s.device, 0);
     return true;
+}
+
+bool Audio::HasOutputDevice(const std::filesystem::path& soundDevices) {
+#ifdef __EMSCRIPTEN__
+    (void)soundDevices;
+    return true;  // the browser's audio context
+#else
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER"))
+        return true;
+    std::error_code ec;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path folder(runtime);
+        if (std::filesystem::exists(folder / "pulse" / "native", ec) ||
+            std::filesystem::exists(folder / "pipewire-0", ec))
+            return true;
+    }
+    for (std::filesystem::directory_iterator it(soundDevices, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("pcm", 0) == 0 && name.back() == 'p')
+            return true;  // a playback device
+    }
+    return false;
+#endif
 }
 
 bool Audio::IsOpen() {

@@ -4,6 +4,7 @@
 // driver that cannot open) it stays silent: Play does nothing and nothing fails.
 
 #include <array>
+#include <filesystem>
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -17,8 +18,13 @@ public:
     Audio() = delete;
 
     // Opens the default output device (once); returns whether sound will be heard. A failure is
-    // logged once and leaves the program silent.
+    // logged once and leaves the program silent. Without an output device the backends are not
+    // asked at all (they print their own errors otherwise): one warning says sound is off.
     static bool Initialize();
+    // Whether there is somewhere to play sound: a driver picked by hand (SDL_AUDIODRIVER), a sound
+    // server (PULSE_SERVER, or a PulseAudio or PipeWire socket in XDG_RUNTIME_DIR), or a playback
+    // device among `soundDevices` (ALSA's "pcm...p" nodes).
+    static bool HasOutputDevice(const std::filesystem::path& soundDevices = "/dev/snd");
     static bool IsOpen();
     // Plays an effect at `gain` times the master volume; nothing when the device is not open.
     static void Play(SoundEffect effect, float gain = 1.0f);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/base/ReadFile.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -412,10 +412,11 @@ LevelFile::Result LevelFile::FromJson(const Json& json, std::string_view fileNam
 }
 
 LevelFile::Result LevelFile::Parse(std::string_view text, std::string_view fileName) {
-    auto json = ParseJson(text);
+    JsonError error;
+    auto json = ParseJson(text, &error);
     if (!json) {
         Result result;
-        result.error = fmt::format("Level file '{}': not valid JSON", fileName);
+        result.error = fmt::format("Level file '{}': {}", fileName, error.Describe());
         return result;
     }
     return FromJson(*json, fileName);
@@ -431,13 +432,11 @@ LevelFile::Result LevelFile::Load(const std::filesystem::path& path) {
     } else if (size > MaxFileBytes) {
         result.error = fmt::format("Level file '{}': larger than {} bytes", name, MaxFileBytes);
     } else {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof())
+        const std::optional<std::string> text = ReadFile(path, MaxFileBytes);
+        if (!text)
             result.error = fmt::format("Level file '{}': cannot be read", name);
         else
-            result = Parse(text.str(), name);
+            result = Parse(*text, name);
     }
     if (!result)
         Log::Error(result.error);

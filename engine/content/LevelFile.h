@@ -14,8 +14,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/json/Json.h"
-#include "engine/render/Color.h"
 
 namespace engine {
 

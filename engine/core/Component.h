@@ -4,6 +4,7 @@
 // component becomes live or stops being live), Start (before its first Update), Update,
 // FixedUpdate, LateUpdate, OnDestroy, and the application's pause, focus and quit notifications.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -47,9 +48,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // A component that leaves Update, FixedUpdate or LateUpdate to these base versions costs
+    // nothing per frame for it: the base version marks the component and the world stops calling
+    // that hook (so an override must not call the base version).
+    virtual void Update() { _unusedHooks |= kUnusedUpdate; }
+    virtual void FixedUpdate() { _unusedHooks |= kUnusedFixedUpdate; }
+    virtual void LateUpdate() { _unusedHooks |= kUnusedLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -74,6 +78,8 @@ private:
     bool _live = false;
     bool _started = false;
     bool _destroying = false;
+    static constexpr std::uint8_t kUnusedUpdate = 1, kUnusedFixedUpdate = 2, kUnusedLateUpdate = 4;
+    std::uint8_t _unusedHooks = 0;
 };
 
 }  // namespace engine

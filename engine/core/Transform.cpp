@@ -19,14 +19,19 @@ glm::vec3 Transform::Position() const {
 void Transform::SetPosition(const glm::vec3& position) {
     _localPosition =
         _parent ? glm::vec3(_parent->WorldToLocalMatrix() * glm::vec4(position, 1.0f)) : position;
+    Invalidate();
 }
 
 glm::quat Transform::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    if (!_parent)
+        return _localRotation;
+    UpdateWorld();
+    return _worldRotation;
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
+    Invalidate();
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -65,16 +70,43 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
         SetRotation(q * Rotation());
     else
         _localRotation = glm::normalize(_localRotation * q);
+    Invalidate();
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::toMat4(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
-    return _parent ? _parent->LocalToWorldMatrix() * local : local;
+void Transform::InvalidateSubtree() {
+    _cache = Cache::Stale;
+    ++_version;
+    for (Transform* child : _children)
+        child->Invalidate();
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+void Transform::UpdateWorld() const {
+    if (_cache != Cache::Stale)
+        return;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::toMat4(_localRotation) *
+                            glm::scale(glm::mat4(1.0f), _localScale);
+    if (_parent) {
+        _localToWorld = _parent->LocalToWorldMatrix() * local;
+        _worldRotation = _parent->Rotation() * _localRotation;
+    } else {
+        _localToWorld = local;
+        _worldRotation = _localRotation;
+    }
+    _cache = Cache::World;
+}
+
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+    UpdateWorld();
+    return _localToWorld;
+}
+
+const glm::mat4& Transform::WorldToLocalMatrix() const {
+    UpdateWorld();
+    if (_cache != Cache::WorldAndInverse) {
+        _worldToLocal = glm::inverse(_localToWorld);
+        _cache = Cache::WorldAndInverse;
+    }
+    return _worldToLocal;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
@@ -95,6 +127,7 @@ void Transform::DetachFromParent() {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     _parent = nullptr;
+    Invalidate();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -108,6 +141,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const int scene = GetGameObject()->SceneHandle();
     DetachFromParent();
     _parent = parent;
+    Invalidate();
     if (parent) {
         parent->_children.push_back(this);
     } else {
@@ -117,9 +151,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
-        _localScale = glm::vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+        SetLocalScale(glm::vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
                                 parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
-                                parentScale.z != 0 ? scale.z / parentScale.z : scale.z);
+                                parentScale.z != 0 ? scale.z / parentScale.z : scale.z));
     }
     GetGameObject()->GetWorld().RefreshSubtree(*GetGameObject());
 }

@@ -3,6 +3,7 @@
 // children in sibling order. The world is left-handed: +X right, +Y up, +Z forward; Euler angles
 // are degrees applied Z, then X, then Y.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,13 +19,25 @@ class Transform : public Component {
 public:
     // Local pose.
     const glm::vec3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
+    void SetLocalPosition(const glm::vec3& position) {
+        _localPosition = position;
+        Invalidate();
+    }
     const glm::quat& LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const glm::quat& rotation) { _localRotation = glm::normalize(rotation); }
+    void SetLocalRotation(const glm::quat& rotation) {
+        _localRotation = glm::normalize(rotation);
+        Invalidate();
+    }
     const glm::vec3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const glm::vec3& scale) { _localScale = scale; }
+    void SetLocalScale(const glm::vec3& scale) {
+        _localScale = scale;
+        Invalidate();
+    }
     glm::vec3 LocalEulerAngles() const { return ToEuler(_localRotation); }
-    void SetLocalEulerAngles(const glm::vec3& degrees) { _localRotation = FromEuler(degrees); }
+    void SetLocalEulerAngles(const glm::vec3& degrees) {
+        _localRotation = FromEuler(degrees);
+        Invalidate();
+    }
 
     // World pose.
     glm::vec3 Position() const;
@@ -48,8 +61,16 @@ public:
     void Translate(const glm::vec3& delta, bool worldSpace = false);
     void Rotate(const glm::vec3& eulerDegrees, bool worldSpace = false);
 
-    glm::mat4 LocalToWorldMatrix() const;
-    glm::mat4 WorldToLocalMatrix() const;
+    // A number that changes whenever the world pose (or scale, or parent) may have changed since
+    // it was last asked for, so that followers of a transform (physics objects) can skip the
+    // unmoved ones cheaply.
+    std::uint32_t PoseVersion() const {
+        UpdateWorld();
+        return _version;
+    }
+    // Both are kept until the pose of this transform or of one of its parents changes.
+    const glm::mat4& LocalToWorldMatrix() const;
+    const glm::mat4& WorldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
     glm::vec3 TransformDirection(const glm::vec3& direction) const { return Rotation() * direction; }
@@ -84,12 +105,26 @@ private:
     friend class World;
     friend class GameObject;
     void DetachFromParent();
+    // The cached world pose of this transform and everything below it is stale. A transform's
+    // cache is only ever valid while its parent's is, so a stale one has stale children already.
+    void Invalidate() {
+        if (_cache != Cache::Stale)
+            InvalidateSubtree();
+    }
+    void InvalidateSubtree();
+    void UpdateWorld() const;
 
     glm::vec3 _localPosition{0};
     glm::quat _localRotation{1, 0, 0, 0};
     glm::vec3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    enum class Cache : std::uint8_t { Stale, World, WorldAndInverse };
+    mutable Cache _cache = Cache::Stale;
+    std::uint32_t _version = 0;
+    mutable glm::quat _worldRotation{1, 0, 0, 0};
+    mutable glm::mat4 _localToWorld{1.0f};
+    mutable glm::mat4 _worldToLocal{1.0f};
 };
 
 }  // namespace engine

@@ -1,3 +1,12 @@
+// Index of this file (the world and its frame loop; search for "[SECTION] <name>"):
+//   Making and finding worlds
+//   Objects and components: creation and activation
+//   The frame: starts, fixed steps, phases
+//   Destruction
+//   Scenes and application messages
+//   Lookups and systems
+//   Cleanup
+
 #include "engine/core/World.h"
 
 #include <algorithm>
@@ -11,6 +20,7 @@ namespace {
 World* currentWorld = nullptr;
 }
 
+// [SECTION] Making and finding worlds
 World::World() {
     _previousCurrent = currentWorld;
     currentWorld = this;
@@ -67,6 +77,7 @@ void World::SetCurrent(World* world) {
     currentWorld = world;
 }
 
+// [SECTION] Objects and components: creation and activation
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* raw = go.get();
@@ -84,6 +95,14 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 void World::Register(Component& component) {
     component._registryIndex = _components.size();
     _components.push_back(&component);
+    for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
+        list->push_back(&component);
+}
+
+void World::PruneHookLists() {
+    const auto gone = [](const Component* c) { return c->_destroying || c->IsDestroyed(); };
+    for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
+        std::erase_if(*list, gone);
 }
 
 void World::Refresh(Component& component) {
@@ -125,14 +144,20 @@ void World::RefreshSubtree(GameObject& object) {
 }
 
 template <typename Fn>
-void World::ForEachLive(Fn&& fn) {
-    const std::size_t count = _components.size();
+void World::ForEachLive(std::vector<Component*>& list, std::uint8_t unused, Fn&& fn) {
+    const std::size_t count = list.size();
+    bool prune = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || !c->_live || !c->_started)
+        Component* c = list[i];
+        if (c->_destroying || !c->_live || !c->_started)
             continue;
         fn(*c);
+        prune = prune || (c->_unusedHooks & unused) != 0;
     }
+    // Only the outermost frame shortens the lists: a frame run from inside a hook must not move
+    // the entries under the loop that called it.
+    if (prune && _frameDepth == 1)
+        std::erase_if(list, [unused](const Component* c) { return (c->_unusedHooks & unused) != 0; });
 }
 
 template <typename Fn>
@@ -154,15 +179,20 @@ void World::ForEachSystem(Fn&& fn) {
             fn(*system);
 }
 
+// [SECTION] The frame: starts, fixed steps, phases
 void World::CallStarts() {
-    const std::size_t count = _components.size();
+    const std::size_t count = _unstarted.size();
+    bool started = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || !c->_live || c->_started)
+        Component* c = _unstarted[i];
+        if (c->_destroying || !c->_live || c->_started)
             continue;
         c->_started = true;
+        started = true;
         c->Start();
     }
+    if (started && _frameDepth == 1)
+        std::erase_if(_unstarted, [](const Component* c) { return c->_started; });
 }
 
 void World::RunFixedSteps() {
@@ -175,7 +205,7 @@ void World::RunFixedSteps() {
             _accumulator = 0;
         _clock.inFixedStep = true;
         _clock.fixedTime += step;
-        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachLive(_fixedUpdaters, Component::kUnusedFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         ForEachSystem([this](LoopSystem& s) { s.OnFixedStep(*this); });
         _routines.SetClock(_clock.fixedTime, _clock.realtime);
         _routines.StepFixed();
@@ -200,11 +230,11 @@ void World::Step(double realDeltaSeconds) {
     ForEachSystem([this](LoopSystem& s) { s.OnFrameStart(*this); });
     CallStarts();
     RunFixedSteps();
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachLive(_updaters, Component::kUnusedUpdate, [](Component& c) { c.Update(); });
     _routines.SetClock(_clock.time, _clock.realtime);
     _routines.StepFrame();
     ForEachSystem([this](LoopSystem& s) { s.OnTweens(*this); });
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachLive(_lateUpdaters, Component::kUnusedLateUpdate, [](Component& c) { c.LateUpdate(); });
     ForEachSystem([this](LoopSystem& s) { s.OnAnimation(*this); });
     ForEachSystem([this](LoopSystem& s) { s.OnRender(*this); });
     _routines.SetClock(_clock.time, _clock.realtime);
@@ -217,6 +247,7 @@ void World::Step(double realDeltaSeconds) {
     currentWorld = saved;
 }
 
+// [SECTION] Destruction
 void World::Destroy(Object* object) {
     if (!object || object->IsDestroyed())
         return;
@@ -291,8 +322,10 @@ void World::DestroyObjectNow(GameObject& object) {
             _components[c->_registryIndex] = nullptr;
     }
     object._transform->DetachFromParent();
-    for (Transform* child : object._transform->_children)
+    for (Transform* child : object._transform->_children) {
         child->_parent = nullptr;
+        child->Invalidate();
+    }
     object._transform->_children.clear();
     object.MarkDestroyed();
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
@@ -300,6 +333,7 @@ void World::DestroyObjectNow(GameObject& object) {
     _needsCompact = true;
 }
 
+// [SECTION] Scenes and application messages
 void World::DontDestroyOnLoad(GameObject* object) {
     if (!object || object->IsDestroyed())
         return;
@@ -346,6 +380,7 @@ void World::SendApplicationQuit() {
     ForEachEnabled([](Component& c) { c.OnApplicationQuit(); });
 }
 
+// [SECTION] Lookups and systems
 GameObject* World::Find(std::string_view name) const {
     for (auto& go : _objects)
         if (go && !go->IsDestroyed() && !go->_destroying && go->Name() == name && go->ActiveInHierarchy())
@@ -378,6 +413,7 @@ void World::RemoveSystem(LoopSystem* system) {
     std::erase(_systems, system);
 }
 
+// [SECTION] Cleanup
 void World::FlushDestroyed() {
     // Destruction requested during this flush (from OnDestroy hooks) is handled in the same pass.
     for (std::size_t i = 0; i < _pendingDestroy.size(); ++i) {
@@ -389,6 +425,9 @@ void World::FlushDestroyed() {
 }
 
 void World::Compact() {
+    // The hook lists let go of destroyed components before their memory goes.
+    if (_needsCompact)
+        PruneHookLists();
     _deadComponents.clear();
     _deadObjects.clear();
     if (!_needsCompact)

@@ -151,8 +151,11 @@ private:
     void DestroyComponentNow(Component& component);
     void RunFixedSteps();
     void CallStarts();
+    // Calls `fn` on every live, started component of `list` present when the call began, then
+    // drops from the list the components whose base hook marked them with `unused`.
     template <typename Fn>
-    void ForEachLive(Fn&& fn);
+    void ForEachLive(std::vector<Component*>& list, std::uint8_t unused, Fn&& fn);
+    void PruneHookLists();
     template <typename Fn>
     void ForEachEnabled(Fn&& fn);
     template <typename Fn>
@@ -165,6 +168,8 @@ private:
     RoutineRunner _routines;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
+    // In registration order: components not started yet, and those that may use each frame hook.
+    std::vector<Component*> _unstarted, _updaters, _fixedUpdaters, _lateUpdaters;
     std::vector<Ref<Object>> _pendingDestroy;
     std::vector<std::unique_ptr<GameObject>> _deadObjects;
     std::vector<std::unique_ptr<Component>> _deadComponents;

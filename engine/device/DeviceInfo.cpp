@@ -7,14 +7,13 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "engine/base/ReadFile.h"
 #include "engine/device/AndroidBridge.h"
 #include "engine/log/Log.h"
 #include "engine/storage/DeviceSettings.h"
@@ -43,14 +42,8 @@ std::string Lower(std::string_view text) {
 }
 
 std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // These files are small; anything large is not what we expect to read.
-    if (text.size() > 64 * 1024)
-        text.resize(64 * 1024);
-    return text;
+    return engine::ReadFile(path, 64 * 1024).value_or(std::string());
 }
 
 // One value of a shell-style assignment: bare, or in double quotes (with backslash escapes) or

@@ -1,15 +1,129 @@
 #include "engine/json/Json.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 namespace engine {
 
-std::optional<Json> ParseJson(std::string_view text) {
-    // Parsing with exceptions off yields a "discarded" value on any syntax error.
-    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+namespace {
+
+// Builds the value from the parser's events like the library's own builder, but refuses to open a
+// container beyond the depth limit, which stops the parse at once. The parser itself keeps its
+// state on the heap, so only what is built here could nest.
+class BoundedBuilder {
+public:
+    BoundedBuilder(Json& root, std::size_t maxDepth) : _root(root), _maxDepth(maxDepth) {}
+
+    bool null() { return Add(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return Add(Json(value)) != nullptr; }
+    bool number_integer(Json::number_integer_t value) { return Add(Json(value)) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t value) { return Add(Json(value)) != nullptr; }
+    bool number_float(Json::number_float_t value, const Json::string_t&) {
+        return Add(Json(value)) != nullptr;
+    }
+    bool string(Json::string_t& value) { return Add(Json(std::move(value))) != nullptr; }
+    bool binary(Json::binary_t& value) { return Add(Json::binary(std::move(value))) != nullptr; }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool key(Json::string_t& name) {
+        _open.back().key = std::move(name);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool TooDeep() const { return _tooDeep; }
+    const std::string& DeepField() const { return _deepField; }
+
+private:
+    struct Frame {
+        Json* container;
+        std::string key;  // the member being read, in an object
+    };
+
+    // Puts `value` where the parser is: the root, the next array element or the current member.
+    Json* Add(Json&& value) {
+        if (_open.empty()) {
+            _root = std::move(value);
+            return &_root;
+        }
+        Frame& frame = _open.back();
+        if (frame.container->is_array()) {
+            frame.container->push_back(std::move(value));
+            return &frame.container->back();
+        }
+        Json& member = (*frame.container)[frame.key];
+        member = std::move(value);
+        return &member;
+    }
+
+    bool Open(Json&& container) {
+        if (_open.size() >= _maxDepth) {
+            _tooDeep = true;
+            _deepField = FieldPath();
+            return false;
+        }
+        // An open container is the last element of its own container, which grows no further until
+        // it is closed, so the pointer stays valid.
+        Json* added = Add(std::move(container));
+        _open.push_back(Frame{added, {}});
+        return true;
+    }
+
+    bool Close() {
+        _open.pop_back();
+        return true;
+    }
+
+    // Where the container being opened sits, such as "floor.size[0]", shortened after a few steps.
+    std::string FieldPath() const {
+        constexpr std::size_t Shown = 4;
+        std::string path;
+        for (std::size_t i = 0; i < _open.size() && i < Shown; ++i) {
+            const Frame& frame = _open[i];
+            if (frame.container->is_array()) {
+                const std::size_t size = frame.container->size();
+                // Below the top the open child is the last element; at the top the next one is opened.
+                path += fmt::format("[{}]", i + 1 < _open.size() ? size - 1 : size);
+            } else {
+                path += (path.empty() ? "" : ".") + frame.key;
+            }
+        }
+        if (_open.size() > Shown)
+            path += "...";
+        return path;
+    }
+
+    Json& _root;
+    std::size_t _maxDepth;
+    std::vector<Frame> _open;
+    bool _tooDeep = false;
+    std::string _deepField;
+};
+
+}  // namespace
+
+std::string JsonError::Describe() const {
+    return field.empty() ? problem : fmt::format("field '{}' {}", field, problem);
+}
+
+std::optional<Json> ParseJson(std::string_view text, JsonError* error, int maxDepth) {
+    Json value;
+    BoundedBuilder builder(value, static_cast<std::size_t>(std::max(maxDepth, 0)));
+    if (Json::sax_parse(text.begin(), text.end(), &builder))
+        return value;
+    if (error) {
+        if (builder.TooDeep())
+            *error = JsonError{builder.DeepField(), fmt::format("nests deeper than {} levels", maxDepth)};
+        else
+            *error = JsonError{{}, "not valid JSON"};
+    }
+    return std::nullopt;
 }
 
 std::string DumpJson(const Json& value, int indent) {

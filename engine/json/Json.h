@@ -14,8 +14,22 @@ namespace engine {
 
 using Json = nlohmann::ordered_json;
 
-// The value in `text`, or nothing when the text is empty or not valid JSON.
-std::optional<Json> ParseJson(std::string_view text);
+// How deep arrays and objects may nest in text that is read. Everything the program reads is far
+// shallower; the bound keeps hostile text from building values that every later copy, comparison or
+// write would walk recursively until the stack runs out.
+inline constexpr int MaxJsonDepth = 64;
+
+// Why a text was refused.
+struct JsonError {
+    std::string field;    // where: a member path such as "floor.size[0]"; empty for the whole text
+    std::string problem;  // what: "not valid JSON" or "nests deeper than 64 levels"
+    // "field 'floor.size' nests deeper than 64 levels", or the problem alone when there is no field.
+    std::string Describe() const;
+};
+
+// The value in `text`, or nothing when the text is empty, not valid JSON or nests arrays and objects
+// deeper than `maxDepth`; `error`, when given, then says why.
+std::optional<Json> ParseJson(std::string_view text, JsonError* error = nullptr, int maxDepth = MaxJsonDepth);
 
 // Compact text (or indented by `indent` spaces when >= 0); invalid UTF-8 in strings is replaced.
 std::string DumpJson(const Json& value, int indent = -1);

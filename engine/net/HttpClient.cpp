@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/ReadFile.h"
 #include "engine/log/Log.h"
 #include "engine/net/HttpTransport.h"
 

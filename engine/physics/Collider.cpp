@@ -35,6 +35,13 @@ void Collider::MarkDirty() {
         _physics->MarkColliderDirty(*this);
 }
 
+void Collider::SetExcludeLayers(LayerMask layers) {
+    if (_excludeLayers == layers)
+        return;
+    _excludeLayers = layers;
+    MarkDirty();
+}
+
 void Collider::SetIsTrigger(bool trigger) {
     if (_isTrigger == trigger)
         return;

@@ -6,6 +6,7 @@
 // Disabling, deactivating or destroying a collider ends its pairs without an exit notification; if
 // it comes back while still overlapping, the pair enters again.
 
+#include <cstdint>
 #include <memory>
 
 #include <glm/gtc/quaternion.hpp>
@@ -14,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/Bounds.h"
+#include "engine/physics/LayerMask.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -22,6 +24,9 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+
+// A pose version no transform has yet: the next step reads the pose.
+inline constexpr std::uint32_t kUnseenPose = 0xFFFFFFFFu;
 
 class Collider : public Component {
 public:
@@ -36,6 +41,11 @@ public:
     void SetFriction(float friction);
     float Bounciness() const { return _bounciness; }
     void SetBounciness(float bounciness);
+    // Layers this collider never pairs with: no contacts and no trigger messages, and no cost in
+    // the broadphase. It applies to colliders that are physics objects of their own (triggers, and
+    // colliders without a body); a solid collider on a body collides as its body does.
+    LayerMask ExcludeLayers() const { return _excludeLayers; }
+    void SetExcludeLayers(LayerMask layers);
 
     // World-space axis-aligned bounds of the shape at the object's current pose and scale.
     Bounds GetBounds() const;
@@ -67,6 +77,7 @@ private:
     float _friction = 0.6f;
     float _bounciness = 0.0f;
     bool _isTrigger = false;
+    LayerMask _excludeLayers;
 
     // Simulation state, owned by PhysicsWorld.
     PhysicsWorld* _physics = nullptr;
@@ -77,6 +88,7 @@ private:
     glm::vec3 _builtScale{1};
     const Transform* _cachedParent = nullptr;
     glm::vec3 _cachedPosition{0};
+    std::uint32_t _seenPoseVersion = kUnseenPose;  // the transform's pose version last pushed
     glm::quat _cachedRotation{1, 0, 0, 0};
     int _childIndex = -1;  // position in the body's compound shape
     bool _dirty = false;

@@ -1,3 +1,13 @@
+// Index of this file (the physics world over Bullet; search for "[SECTION] <name>"):
+//   Helpers: owners, layers, pair filters, poses, ray results
+//   The world: Bullet's objects, gravity, layer matrix
+//   Registration: colliders, bodies, joints, dirty marks
+//   Building: Bullet objects from components
+//   Stepping: push transforms, simulate, pull transforms
+//   Triggers and collisions: pair tracking and messages
+//   Queries: ray casts and overlaps
+//   Joints
+
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -19,6 +29,7 @@ using namespace physics_detail;
 
 namespace {
 
+// [SECTION] Helpers: owners, layers, pair filters, poses, ray results
 Rigidbody* OwnerBody(const btCollisionObject* object) {
     if (object->getUserIndex() == kBodyObject)
         return static_cast<Rigidbody*>(object->getUserPointer());
@@ -33,8 +44,22 @@ int ObjectLayer(const btCollisionObject* object) {
     return object->getUserIndex2();
 }
 
-// Pairs that can never interact are kept out of the broadphase: parts of the same body, and two
-// static objects. Layers are tested in the dispatcher so that layer changes apply at once.
+// Whether either object is a collider that excludes the other's layer (its mask is kept in the
+// object's third user index).
+bool Excluded(const btCollisionObject* a, const btCollisionObject* b) {
+    const auto excludes = [](const btCollisionObject* object, const btCollisionObject* other) {
+        if (object->getUserIndex() != kColliderObject)
+            return false;
+        const auto mask = static_cast<std::uint32_t>(object->getUserIndex3());
+        const int layer = ObjectLayer(other);
+        return mask != 0 && layer >= 0 && layer < LayerMask::LayerCount && ((mask >> layer) & 1u) != 0;
+    };
+    return excludes(a, b) || excludes(b, a);
+}
+
+// Pairs that can never interact are kept out of the broadphase: parts of the same body, two
+// static objects, and a collider with a layer the other excludes. Layers are tested in the
+// dispatcher too so that layer changes apply at once.
 struct OwnerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
@@ -43,7 +68,7 @@ struct OwnerFilter : btOverlapFilterCallback {
         const auto fixed = [](const btCollisionObject* o) {
             return o->isStaticObject() && !o->isKinematicObject();
         };
-        if (fixed(a) && fixed(b))
+        if ((fixed(a) && fixed(b)) || Excluded(a, b))
             return false;
         Rigidbody* ownerA = OwnerBody(a);
         return !ownerA || ownerA != OwnerBody(b);
@@ -56,7 +81,7 @@ public:
         : btCollisionDispatcher(config), _physics(physics) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         return btCollisionDispatcher::needsCollision(a, b) &&
-               _physics.LayersInteract(ObjectLayer(a), ObjectLayer(b));
+               _physics.LayersInteract(ObjectLayer(a), ObjectLayer(b)) && !Excluded(a, b);
     }
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
         return btCollisionDispatcher::needsResponse(a, b) &&
@@ -155,6 +180,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+// [SECTION] The world: Bullet's objects, gravity, layer matrix
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
@@ -235,8 +261,7 @@ Collider* PhysicsWorld::ResolveCollider(const btCollisionObject* object, int chi
     return colliders.front();
 }
 
-// ---- registration -------------------------------------------------------------------------
-
+// [SECTION] Registration: colliders, bodies, joints, dirty marks
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._registered)
         return;
@@ -332,8 +357,7 @@ void PhysicsWorld::MarkJointDirty(ConfigurableJoint& joint) {
     joint._dirty = true;
 }
 
-// ---- building -----------------------------------------------------------------------------
-
+// [SECTION] Building: Bullet objects from components
 void PhysicsWorld::SyncTransforms() {
     Flush();
     PushTransforms();
@@ -420,6 +444,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     collider._shape = collider.CreateShape(collider._builtScale);
     collider._cachedParent = t->Parent();
     collider._cachedPosition = t->Position();
+    collider._seenPoseVersion = kUnseenPose;
     collider._cachedRotation = t->Rotation();
     if (body && !collider._isTrigger) {
         body->_colliders.push_back(&collider);
@@ -433,6 +458,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setUserPointer(&collider);
     object->setUserIndex(kColliderObject);
     object->setUserIndex2(collider.GetGameObject()->Layer());
+    object->setUserIndex3(static_cast<int>(collider._excludeLayers.value));
     object->setFriction(collider._friction);
     object->setRestitution(collider._bounciness);
     int flags = object->getCollisionFlags();
@@ -519,6 +545,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     }
     body._writtenPosition = position;
     body._writtenRotation = rotation;
+    body._seenPoseVersion = kUnseenPose;
 }
 
 void PhysicsWorld::DestroyBody(Rigidbody& body) {
@@ -554,8 +581,7 @@ void PhysicsWorld::DestroyJoint(ConfigurableJoint& joint) {
     joint._builtA = joint._builtB = nullptr;
 }
 
-// ---- stepping -----------------------------------------------------------------------------
-
+// [SECTION] Stepping: push transforms, simulate, pull transforms
 void PhysicsWorld::Simulate(float seconds) {
     StepStarting.Raise(seconds);
     SyncTransforms();
@@ -579,11 +605,15 @@ void PhysicsWorld::PushTransforms() {
             MarkColliderDirty(*collider);
             continue;
         }
+        const std::uint32_t version = collider->_transform->PoseVersion();
+        if (version == collider->_seenPoseVersion)
+            continue;  // not moved since it was last pushed
         ReadPose(collider->_transform, position, rotation, scale);
         if (ScaleDiffers(scale, collider->_builtScale)) {
             MarkColliderDirty(*collider);
             continue;
         }
+        collider->_seenPoseVersion = version;
         if (!PoseDiffers(position, rotation, collider->_cachedPosition, collider->_cachedRotation))
             continue;
         collider->_cachedPosition = position;
@@ -604,6 +634,9 @@ void PhysicsWorld::PushTransforms() {
             body->_hasPendingPosition = body->_hasPendingRotation = false;
             t->SetPositionAndRotation(target, turn);
         }
+        const std::uint32_t version = t->PoseVersion();
+        if (version == body->_seenPoseVersion)
+            continue;  // not moved since it was last pushed or pulled
         ReadPose(t, position, rotation, scale);
         if (ScaleDiffers(scale, body->_builtScale)) {
             for (Collider* collider : body->_colliders)
@@ -611,6 +644,7 @@ void PhysicsWorld::PushTransforms() {
             MarkBodyDirty(*body);
             continue;
         }
+        body->_seenPoseVersion = version;
         if (!PoseDiffers(position, rotation, body->_writtenPosition, body->_writtenRotation))
             continue;
         body->_writtenPosition = position;
@@ -653,12 +687,12 @@ void PhysicsWorld::PullTransforms() {
         body->_transform->SetPositionAndRotation(position, rotation);
         body->_writtenPosition = position;
         body->_writtenRotation = rotation;
+        body->_seenPoseVersion = body->_transform->PoseVersion();
     }
     _moved.clear();
 }
 
-// ---- triggers -----------------------------------------------------------------------------
-
+// [SECTION] Triggers and collisions: pair tracking and messages
 std::uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
     std::uint64_t x = a.InstanceId(), y = b.InstanceId();
     if (x > y)
@@ -781,8 +815,7 @@ void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {
     }
 }
 
-// ---- queries ------------------------------------------------------------------------------
-
+// [SECTION] Queries: ray casts and overlaps
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
                            float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
     const float length = glm::length(direction);
@@ -822,8 +855,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     return callback.hits;
 }
 
-// ---- joints -------------------------------------------------------------------------------
-
+// [SECTION] Joints
 void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
     if (!joint._registered)
         return;

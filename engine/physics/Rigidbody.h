@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/physics/Collider.h"
 
 class btRigidBody;
 class btCollisionShape;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<BodyMotionState> _motionState;
     std::unique_ptr<btRigidBody> _body;
     glm::vec3 _writtenPosition{0};
+    std::uint32_t _seenPoseVersion = kUnseenPose;  // the transform's pose version last pushed
     glm::quat _writtenRotation{1, 0, 0, 0};
     glm::vec3 _builtScale{1};
     bool _hasPendingPosition = false;

@@ -2,8 +2,8 @@
 // A directional light: parallel rays along its object's forward axis, like the sun. The first
 // enabled one lights the scene and sets where blob shadows fall.
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 
 #include <glm/vec3.hpp>
 

@@ -11,7 +11,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

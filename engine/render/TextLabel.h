@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 
 namespace engine::ui {
 class Font;

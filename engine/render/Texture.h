@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 
 namespace engine {
 

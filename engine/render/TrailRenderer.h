@@ -8,8 +8,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

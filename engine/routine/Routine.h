@@ -4,20 +4,21 @@
 //   co_yield nullptr;                              next frame
 //   co_yield WaitForSeconds{1.5f};                 scaled game time
 //   co_yield WaitForSecondsRealtime{1.5f};         real time
-//   WaitUntil until{[&] { return ready; }};
-//   co_yield std::move(until);                     tested once per frame
+//   NOMFARE_YIELD_WAIT(WaitUntil{[&] { return ready; }});  tested once per frame
 //   co_yield WaitForFixedUpdate{};                 after the next physics step
 //   co_yield WaitForEndOfFrame{};                  after this frame has been drawn
 //   co_yield OtherRoutine();                       runs the nested routine to its end first
-// A wait that owns a callable (WaitUntil, WaitWhile) must be a named local moved into co_yield:
-// g++ 12 destroys a temporary with a non-trivial destructor in a co_yield operand twice, which
-// frees the callable's captures twice.
+// A wait that owns a callable (WaitUntil, WaitWhile) is yielded with NOMFARE_YIELD_WAIT
+// (engine/routine/YieldWait.h), never as a temporary of co_yield.
 // A routine can also be stepped by hand (MoveNext / Current), which is how wrappers pass the
 // yielded value of an inner routine through unchanged.
 
 #include <exception>
 #include <functional>
 #include <memory>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 #include <string>
 #include <string_view>
 #include <utility>
@@ -112,13 +113,30 @@ struct Routine::promise_type {
     std::exception_ptr error;
     std::string kind;
 
-    explicit promise_type(coro::CallerName where = {}) : kind(where.function) {}
+#if defined(__cpp_lib_source_location)
+    explicit promise_type(std::source_location where = std::source_location::current())
+        : kind(where.function_name()) {}
+#else
+    // Compilers whose standard library lacks std::source_location (clang 14 with libstdc++ 12)
+    // name the same place through the built-ins it is made of.
+    explicit promise_type(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                          const char* function = __builtin_FUNCTION())
+        : kind(std::string(file) + ":" + std::to_string(line) + " " + function) {}
+#endif
 
-    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    coro::suspend_always initial_suspend() noexcept { return {}; }
-    coro::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() {
+        return Routine(Handle::from_promise(*this));
+    }
+    coro::suspend_always initial_suspend() noexcept {
+        return {};
+    }
+    coro::suspend_always final_suspend() noexcept {
+        return {};
+    }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception() {
+        error = std::current_exception();
+    }
 
     coro::suspend_always yield_value(std::nullptr_t) {
         current = std::monostate{};

@@ -1,8 +1,6 @@
 #include "engine/sdk/SdkSettings.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "engine/base/ReadFile.h"
 #include "engine/json/Json.h"
 
 namespace engine::sdk {
@@ -40,9 +38,12 @@ bool ReadBool(const Json& json, const char* key, bool& target, std::string& erro
 }  // namespace
 
 bool SdkSettings::FromText(const std::string& text, SdkSettings& settings, std::string& error) {
-    const auto json = ParseJson(text);
+    JsonError jsonError;
+    const auto json = ParseJson(text, &jsonError);
     if (!json || !json->is_object()) {
         error = "the SDK settings must be a JSON object";
+        if (!json)
+            error += " (" + jsonError.Describe() + ")";
         return false;
     }
     SdkSettings read;
@@ -59,13 +60,12 @@ bool SdkSettings::FromText(const std::string& text, SdkSettings& settings, std::
 }
 
 bool SdkSettings::FromFile(const std::string& path, SdkSettings& settings, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = engine::ReadFile(path);
+    if (!text) {
         error = "cannot read the SDK settings file '" + path + "'";
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!FromText(text, settings, error)) {
+    if (!FromText(*text, settings, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -41,6 +41,8 @@ std::string UtcStamp() {
 struct OpenFailure {
     int code = SQLITE_OK;
     std::string message;
+    // The file is a database, but its settings table is not laid out as this store needs.
+    bool misfit = false;
 };
 
 }  // namespace
@@ -103,6 +105,20 @@ struct SettingsStore::Connection {
         }
         if ((rc = Exec(kSchema)) != SQLITE_OK)
             return fail(rc, "schema");
+        // A table of that name laid out otherwise (from another program or an older layout) is
+        // kept by the statement above; the store cannot read or write it.
+        for (const char* column : {"key", "value"}) {
+            std::string found;
+            const std::string sql =
+                fmt::format("SELECT name FROM pragma_table_info('settings') WHERE name = '{}'", column);
+            if ((rc = Exec(sql.c_str(), &found)) != SQLITE_OK)
+                return fail(rc, "schema");
+            if (found != column) {
+                failure.misfit = true;
+                failure.message = fmt::format("schema: the settings table has no '{}' column", column);
+                return false;
+            }
+        }
         std::string check;
         if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK)
             return fail(rc, "integrity check");
@@ -125,6 +141,9 @@ struct SettingsStore::Connection {
              }) {
             if ((rc = sqlite3_prepare_v3(db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.target, nullptr)) !=
                 SQLITE_OK) {
+                // The statements are fixed, so an SQL error means the table does not fit them (a
+                // key that is not unique, say).
+                failure.misfit = (rc & 0xff) == SQLITE_ERROR;
                 return fail(rc, "prepare");
             }
         }
@@ -204,7 +223,7 @@ bool SettingsStore::OpenFile() const {
         }
         connection.reset();
         const bool somethingThere = std::filesystem::exists(std::filesystem::symlink_status(_path, error));
-        if (attempt == 0 && IsDamage(failure.code) && somethingThere) {
+        if (attempt == 0 && (IsDamage(failure.code) || failure.misfit) && somethingThere) {
             MoveDamagedFileAside(failure.message);
             continue;
         }

@@ -13,12 +13,13 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Ease.h"
 
@@ -36,6 +37,14 @@ enum class LoopType : std::uint8_t {
 // Whether a rotation tween takes the short way (quaternion) or turns through the Euler angles given,
 // so that 360 degrees is one full turn.
 enum class RotateMode : std::uint8_t { Fast, FastBeyond360 };
+
+// When a tween's callbacks run.
+enum class TweenEvent : std::uint8_t {
+    Start,     // when it starts playing, after its delay
+    Update,    // after each frame's value is applied
+    Complete,  // when its last loop ends
+    Kill,      // whenever it ends, by completion or by a kill (not when its target was destroyed)
+};
 
 struct TweenId {
     TweenManager* manager = nullptr;
@@ -81,11 +90,12 @@ public:
     Self& From(const glm::vec4& value);
     Self& From(const Color& value);
 
-    Self& OnStart(std::function<void()> callback);
-    Self& OnUpdate(std::function<void()> callback);
-    Self& OnComplete(std::function<void()> callback);
-    // Runs whenever the tween ends, by completion or by a kill (not when its target was destroyed).
-    Self& OnKill(std::function<void()> callback);
+    // Runs `callback` at `event` (replacing an earlier one for that event).
+    Self& On(TweenEvent event, std::function<void()> callback);
+    Self& OnStart(std::function<void()> callback) { return On(TweenEvent::Start, std::move(callback)); }
+    Self& OnUpdate(std::function<void()> callback) { return On(TweenEvent::Update, std::move(callback)); }
+    Self& OnComplete(std::function<void()> callback) { return On(TweenEvent::Complete, std::move(callback)); }
+    Self& OnKill(std::function<void()> callback) { return On(TweenEvent::Kill, std::move(callback)); }
 
     // Ends the tween; with `complete` it first jumps to its end and runs its completion.
     void Kill(bool complete = false);

@@ -1,3 +1,12 @@
+// Index of this file (the tween scheduler; search for "[SECTION] <name>"):
+//   Helpers: live managers, busy scope, value maths
+//   Managers, handles' records, allocation
+//   Making tweens and sequences
+//   The frame: advancing every running tween
+//   Placing a tween or sequence at a time, applying values
+//   Completing and killing
+//   Finding by target, counting, compaction
+
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
@@ -10,82 +19,14 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
+#include "engine/tween/TweenPool.h"
+#include "engine/tween/TweenRecord.h"
 
 namespace engine {
 
 namespace {
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-// Absorbs float noise in accumulated frame times (60 frames of 1/60 s end a 1 s tween).
-constexpr double kEpsilon = 1e-6;
-// A sequence child's "last applied time" before it has been applied (or after a rewind).
-constexpr double kUnapplied = -1;
-}  // namespace
 
-struct SequenceItem {
-    std::uint32_t child = kNone;  // a tween or sequence, or kNone for a callback
-    double time = 0;
-    std::function<void()> callback;
-};
-
-struct TweenRecord {
-    enum class State : std::uint8_t { Free, Active, Nested, Dead };
-
-    std::uint32_t generation = 1;
-    std::uint32_t index = 0;
-    State state = State::Free;
-    TweenManager::ValueKind kind = TweenManager::ValueKind::None;
-    bool isSequence = false;
-    bool started = false;
-    bool paused = false;
-    bool unscaled = false;
-    bool snapping = false;
-    bool relative = false;
-    bool hasFrom = false;
-    bool watchLife = false;
-    bool completedThisLoop = false;
-    Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
-    int loops = 1;
-    float duration = 0;
-    float delay = 0;
-    double elapsed = 0;
-    std::int64_t bornFrame = 0;
-
-    const void* target = nullptr;
-    std::weak_ptr<const void> life;
-
-    glm::vec4 start{0};
-    glm::vec4 end{0};
-    glm::vec4 from{0};
-    TweenManager::Reader read;
-    TweenManager::Writer write;
-    std::vector<glm::vec3> points;  // path: start point first once started
-    std::vector<float> lengths;     // path: distance from the start to each point
-
-    std::function<void()> onStart;
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
-    std::function<void()> onKill;
-
-    // As a sequence.
-    std::vector<SequenceItem> items;
-    double lastInsert = 0;
-    double prevSeqTime = -1;
-    long lastLoop = -1;
-
-    // As a sequence's child.
-    std::uint32_t parent = kNone;
-    double lastTime = kUnapplied;
-
-    bool Live() const { return state == State::Active || state == State::Nested; }
-    // Loops as played: endless loops inside a sequence play once.
-    int PlayedLoops() const { return (loops < 0 && parent != kNone) ? 1 : loops; }
-    // Delay plus every loop, for a tween inside a sequence.
-    double Span() const { return delay + static_cast<double>(duration) * std::max(PlayedLoops(), 1); }
-};
-
-namespace {
-
+// [SECTION] Helpers: live managers, busy scope, value maths
 struct Registry {
     std::vector<std::pair<TweenManager*, std::uint32_t>> live;
     std::uint32_t nextSerial = 1;
@@ -119,7 +60,8 @@ glm::vec4 FromQuat(const glm::quat& q) {
 
 }  // namespace
 
-TweenManager::TweenManager() {
+// [SECTION] Managers, handles' records, allocation
+TweenManager::TweenManager() : _pool(std::make_unique<TweenPool>()) {
     auto& registry = Managers();
     _serial = registry.nextSerial++;
     registry.live.emplace_back(this, _serial);
@@ -142,9 +84,9 @@ TweenRecord* TweenManager::Resolve(const TweenId& id) {
     const bool known = std::any_of(live.begin(), live.end(), [&](const auto& entry) {
         return entry.first == id.manager && entry.second == id.managerSerial;
     });
-    if (!known || id.index >= id.manager->_records.size())
+    if (!known || id.index >= id.manager->_pool->Size())
         return nullptr;
-    TweenRecord& record = *id.manager->_records[id.index];
+    TweenRecord& record = (*id.manager->_pool)[id.index];
     if (record.generation != id.generation || !record.Live())
         return nullptr;
     return &record;
@@ -155,15 +97,12 @@ TweenId TweenManager::IdOf(const TweenRecord& record) const {
 }
 
 void TweenManager::Reserve(std::size_t count) {
-    _records.reserve(count);
-    _free.reserve(count);
+    _pool->Reserve(count);
     _active.reserve(count);
-    while (_records.size() < count) {
-        auto record = std::make_unique<TweenRecord>();
-        record->index = static_cast<std::uint32_t>(_records.size());
-        _free.push_back(record->index);
-        _records.push_back(std::move(record));
-    }
+}
+
+std::size_t TweenManager::PoolSize() const {
+    return _pool->Size();
 }
 
 std::int64_t TweenManager::CurrentFrame() const {
@@ -176,22 +115,14 @@ std::int64_t TweenManager::CurrentFrame() const {
 TweenRecord& TweenManager::Allocate() {
     if (_busy == 0 && _hasDead)
         Compact();
-    if (_free.empty()) {
-        auto record = std::make_unique<TweenRecord>();
-        record->index = static_cast<std::uint32_t>(_records.size());
-        _records.push_back(std::move(record));
-        _free.reserve(_records.capacity());
-        _free.push_back(_records.back()->index);
-    }
-    const std::uint32_t index = _free.back();
-    _free.pop_back();
-    TweenRecord& record = *_records[index];
+    TweenRecord& record = _pool->Acquire();
     record.state = TweenRecord::State::Active;
     record.bornFrame = CurrentFrame();
-    _active.push_back(index);
+    _active.push_back(record.index);
     return record;
 }
 
+// [SECTION] Making tweens and sequences
 Tween TweenManager::CreateValue(ValueKind kind, Reader read, Writer write, const glm::vec4& end,
                                 float duration, const Object* target) {
     TweenRecord& record = Allocate();
@@ -212,7 +143,7 @@ Tween TweenManager::CreatePath(Reader read, Writer write, std::span<const glm::v
                                const Object* target) {
     Tween tween =
         CreateValue(ValueKind::Path, std::move(read), std::move(write), glm::vec4(0), duration, target);
-    TweenRecord& record = *_records[tween.index];
+    TweenRecord& record = (*_pool)[tween.index];
     record.points.reserve(points.size() + 1);
     record.lengths.reserve(points.size() + 1);
     record.points.assign(points.begin(), points.end());
@@ -237,45 +168,7 @@ Sequence TweenManager::CreateSequence() {
     return Sequence(IdOf(record));
 }
 
-bool TweenManager::AddToSequence(TweenRecord& sequence, const TweenId& childId, int mode, float atSeconds) {
-    // mode: 0 append, 1 join, 2 insert, 3 interval, 4 prepend interval.
-    if (sequence.started) {
-        Log::Error("A sequence cannot be changed once it has started");
-        return false;
-    }
-    if (mode == 3) {
-        sequence.duration += std::max(0.0f, atSeconds);
-        return true;
-    }
-    if (mode == 4) {
-        const double shift = std::max(0.0f, atSeconds);
-        for (SequenceItem& item : sequence.items)
-            item.time += shift;
-        sequence.lastInsert += shift;
-        sequence.duration += static_cast<float>(shift);
-        return true;
-    }
-    TweenRecord* child = childId.manager == this ? Resolve(childId) : nullptr;
-    if (!child || child == &sequence || child->state != TweenRecord::State::Active || child->started) {
-        Log::Error("Only a tween that has not started and is in no sequence can be added to a sequence");
-        return false;
-    }
-    double at = sequence.duration;
-    if (mode == 1)
-        at = sequence.lastInsert;
-    if (mode == 2)
-        at = std::max(0.0f, atSeconds);
-    child->state = TweenRecord::State::Nested;
-    child->parent = sequence.index;
-    if (child->loops < 0)
-        Log::Warning("An endless tween inside a sequence plays once");
-    sequence.items.push_back(SequenceItem{child->index, at, {}});
-    sequence.lastInsert = at;
-    sequence.duration = std::max(sequence.duration, static_cast<float>(at + child->Span()));
-    _hasDead = true;  // the child leaves the active list at the next compaction
-    return true;
-}
-
+// [SECTION] The frame: advancing every running tween
 void TweenManager::OnTweens(World& world) {
     const Clock& clock = world.GetClock();
     Update(clock.deltaTime, clock.unscaledDeltaTime, clock.frameCount);
@@ -287,7 +180,7 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime, std::int64_t
         BusyScope busy(_busy);
         const std::size_t count = _active.size();
         for (std::size_t i = 0; i < count; ++i) {
-            TweenRecord& record = *_records[_active[i]];
+            TweenRecord& record = (*_pool)[_active[i]];
             if (record.state != TweenRecord::State::Active || record.paused || record.bornFrame == frame)
                 continue;
             if (!TargetsAlive(record)) {
@@ -305,7 +198,7 @@ bool TweenManager::TargetsAlive(const TweenRecord& record) const {
     if (record.watchLife && record.life.expired())
         return false;
     for (const SequenceItem& item : record.items)
-        if (item.child != kNone && !TargetsAlive(*_records[item.child]))
+        if (item.child != kNone && !TargetsAlive((*_pool)[item.child]))
             return false;
     return true;
 }
@@ -361,6 +254,7 @@ void TweenManager::Startup(TweenRecord& record) {
         record.onStart();
 }
 
+// [SECTION] Placing a tween or sequence at a time, applying values
 bool TweenManager::Place(TweenRecord& record, double local) {
     return record.isSequence ? PlaceSequence(record, local) : PlaceTween(record, local);
 }
@@ -463,7 +357,7 @@ bool TweenManager::PlaceSequence(TweenRecord& sequence, double local) {
         if (yoyo) {
             for (const SequenceItem& item : sequence.items)
                 if (item.child != kNone)
-                    _records[item.child]->completedThisLoop = false;
+                    (*_pool)[item.child].completedThisLoop = false;
             // Callbacks fire on forward passes only, each pass afresh.
             if (loop % 2 == 0)
                 sequence.prevSeqTime = -1;
@@ -488,7 +382,7 @@ void TweenManager::Rewind(TweenRecord& sequence) {
     for (auto it = sequence.items.rbegin(); it != sequence.items.rend(); ++it) {
         if (it->child == kNone)
             continue;
-        TweenRecord& child = *_records[it->child];
+        TweenRecord& child = (*_pool)[it->child];
         child.completedThisLoop = false;
         if (!child.started || child.lastTime == kUnapplied)
             continue;
@@ -515,7 +409,7 @@ bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
     for (auto it = sequence.items.rbegin(); it != sequence.items.rend(); ++it) {
         if (it->child == kNone)
             continue;
-        TweenRecord& child = *_records[it->child];
+        TweenRecord& child = (*_pool)[it->child];
         if (!child.started || child.lastTime == kUnapplied || reached(child, seqTime - it->time))
             continue;
         child.lastTime = kUnapplied;
@@ -542,7 +436,7 @@ bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
             }
             continue;
         }
-        TweenRecord& child = *_records[item.child];
+        TweenRecord& child = (*_pool)[item.child];
         const double raw = seqTime - item.time;
         if (!reached(child, raw))
             continue;
@@ -570,6 +464,7 @@ bool TweenManager::RenderChildren(TweenRecord& sequence, double seqTime) {
     return true;
 }
 
+// [SECTION] Completing and killing
 void TweenManager::Finish(TweenRecord& record) {
     const std::uint32_t generation = record.generation;
     if (record.onComplete)
@@ -620,7 +515,7 @@ void TweenManager::KillRecord(TweenRecord& record, bool quietly) {
     for (const SequenceItem& item : record.items) {
         if (item.child == kNone)
             continue;
-        TweenRecord& child = *_records[item.child];
+        TweenRecord& child = (*_pool)[item.child];
         if (child.Live()) {
             child.state = TweenRecord::State::Dead;
             ++child.generation;
@@ -633,11 +528,12 @@ void TweenManager::KillRecord(TweenRecord& record, bool quietly) {
     }
 }
 
+// [SECTION] Finding by target, counting, compaction
 bool TweenManager::HasTarget(const TweenRecord& record, const void* target) const {
     if (record.target == target)
         return true;
     for (const SequenceItem& item : record.items)
-        if (item.child != kNone && HasTarget(*_records[item.child], target))
+        if (item.child != kNone && HasTarget((*_pool)[item.child], target))
             return true;
     return false;
 }
@@ -649,7 +545,7 @@ int TweenManager::Kill(const void* target, bool complete) {
     int count = 0;
     const std::size_t size = _active.size();
     for (std::size_t i = 0; i < size; ++i) {
-        TweenRecord& record = *_records[_active[i]];
+        TweenRecord& record = (*_pool)[_active[i]];
         if (record.state != TweenRecord::State::Active || !HasTarget(record, target))
             continue;
         ++count;
@@ -666,7 +562,7 @@ int TweenManager::KillAll(bool complete) {
     int count = 0;
     const std::size_t size = _active.size();
     for (std::size_t i = 0; i < size; ++i) {
-        TweenRecord& record = *_records[_active[i]];
+        TweenRecord& record = (*_pool)[_active[i]];
         if (record.state != TweenRecord::State::Active)
             continue;
         ++count;
@@ -682,7 +578,7 @@ bool TweenManager::IsTweening(const void* target) const {
     if (!target)
         return false;
     for (std::uint32_t index : _active) {
-        const TweenRecord& record = *_records[index];
+        const TweenRecord& record = (*_pool)[index];
         if (record.state == TweenRecord::State::Active && HasTarget(record, target))
             return true;
     }
@@ -692,285 +588,18 @@ bool TweenManager::IsTweening(const void* target) const {
 std::size_t TweenManager::ActiveCount() const {
     return static_cast<std::size_t>(std::count_if(
         _active.begin(), _active.end(),
-        [this](std::uint32_t index) { return _records[index]->state == TweenRecord::State::Active; }));
-}
-
-void TweenManager::Release(TweenRecord& record) {
-    if (record.state == TweenRecord::State::Free)
-        return;
-    for (const SequenceItem& item : record.items)
-        if (item.child != kNone)
-            Release(*_records[item.child]);
-    const std::uint32_t generation = record.generation + (record.Live() ? 1 : 0);
-    const std::uint32_t index = record.index;
-    // Keep the containers' capacity so the next user of this record allocates nothing.
-    std::vector<glm::vec3> points = std::move(record.points);
-    std::vector<float> lengths = std::move(record.lengths);
-    std::vector<SequenceItem> items = std::move(record.items);
-    points.clear();
-    lengths.clear();
-    items.clear();
-    record = TweenRecord{};
-    record.generation = generation;
-    record.index = index;
-    record.points = std::move(points);
-    record.lengths = std::move(lengths);
-    record.items = std::move(items);
-    _free.push_back(index);
+        [this](std::uint32_t index) { return (*_pool)[index].state == TweenRecord::State::Active; }));
 }
 
 void TweenManager::Compact() {
     _hasDead = false;
     for (std::uint32_t index : _active) {
-        TweenRecord& record = *_records[index];
+        TweenRecord& record = (*_pool)[index];
         if (record.state == TweenRecord::State::Dead)
-            Release(record);
+            _pool->Release(record);
     }
-    std::erase_if(_active, [this](std::uint32_t index) {
-        return _records[index]->state != TweenRecord::State::Active;
-    });
-}
-
-// ---- Handles ----
-
-template <typename Self>
-Self& TweenHandle<Self>::SetEase(Ease ease) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->ease = ease;
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetLoops(int loops, LoopType type) {
-    if (auto* r = TweenManager::Resolve(*this)) {
-        r->loops = loops < 0 ? -1 : std::max(loops, 1);
-        r->loopType = type;
-    }
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetDelay(float seconds) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->delay = std::max(0.0f, seconds);
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetUnscaledTime(bool unscaled) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->unscaled = unscaled;
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetSnapping(bool snapping) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->snapping = snapping;
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetRelative(bool relative) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->relative = relative;
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetTarget(const void* target) {
-    if (auto* r = TweenManager::Resolve(*this)) {
-        r->target = target;
-        r->watchLife = false;
-        r->life.reset();
-    }
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::SetTargetWatched(const void* target, const Object* life) {
-    if (auto* r = TweenManager::Resolve(*this)) {
-        r->target = target;
-        r->life = life ? life->LifeToken() : std::weak_ptr<const void>{};
-        r->watchLife = life != nullptr;
-    }
-    return static_cast<Self&>(*this);
-}
-
-namespace {
-template <typename Self>
-Self& SetFrom(Self& self, const glm::vec4& value) {
-    if (auto* r = TweenManager::Resolve(self)) {
-        r->from = value;
-        r->hasFrom = true;
-    }
-    return self;
-}
-}  // namespace
-
-template <typename Self>
-Self& TweenHandle<Self>::From(float value) {
-    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0, 0, 0));
-}
-template <typename Self>
-Self& TweenHandle<Self>::From(int value) {
-    return SetFrom(static_cast<Self&>(*this), glm::vec4(static_cast<float>(value), 0, 0, 0));
-}
-template <typename Self>
-Self& TweenHandle<Self>::From(const glm::vec2& value) {
-    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0, 0));
-}
-template <typename Self>
-Self& TweenHandle<Self>::From(const glm::vec3& value) {
-    return SetFrom(static_cast<Self&>(*this), glm::vec4(value, 0));
-}
-template <typename Self>
-Self& TweenHandle<Self>::From(const glm::vec4& value) {
-    return SetFrom(static_cast<Self&>(*this), value);
-}
-template <typename Self>
-Self& TweenHandle<Self>::From(const Color& value) {
-    return SetFrom(static_cast<Self&>(*this), glm::vec4(value.r, value.g, value.b, value.a));
-}
-
-template <typename Self>
-Self& TweenHandle<Self>::OnStart(std::function<void()> callback) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->onStart = std::move(callback);
-    return static_cast<Self&>(*this);
-}
-template <typename Self>
-Self& TweenHandle<Self>::OnUpdate(std::function<void()> callback) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->onUpdate = std::move(callback);
-    return static_cast<Self&>(*this);
-}
-template <typename Self>
-Self& TweenHandle<Self>::OnComplete(std::function<void()> callback) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->onComplete = std::move(callback);
-    return static_cast<Self&>(*this);
-}
-template <typename Self>
-Self& TweenHandle<Self>::OnKill(std::function<void()> callback) {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->onKill = std::move(callback);
-    return static_cast<Self&>(*this);
-}
-
-template <typename Self>
-void TweenHandle<Self>::Kill(bool complete) {
-    auto* r = TweenManager::Resolve(*this);
-    if (!r)
-        return;
-    if (r->state == TweenRecord::State::Nested) {
-        Log::Warning("A tween inside a sequence ends with it");
-        return;
-    }
-    if (complete)
-        manager->CompleteRecord(*r);
-    else
-        manager->KillRecord(*r);
-}
-
-template <typename Self>
-void TweenHandle<Self>::Complete() {
-    if (auto* r = TweenManager::Resolve(*this))
-        manager->CompleteRecord(*r);
-}
-
-template <typename Self>
-void TweenHandle<Self>::Pause() {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->paused = true;
-}
-
-template <typename Self>
-void TweenHandle<Self>::Play() {
-    if (auto* r = TweenManager::Resolve(*this))
-        r->paused = false;
-}
-
-template <typename Self>
-bool TweenHandle<Self>::IsActive() const {
-    return TweenManager::Resolve(*this) != nullptr;
-}
-
-template <typename Self>
-bool TweenHandle<Self>::IsPlaying() const {
-    auto* r = TweenManager::Resolve(*this);
-    return r && !r->paused;
-}
-
-template <typename Self>
-double TweenHandle<Self>::Elapsed() const {
-    auto* r = TweenManager::Resolve(*this);
-    return r ? r->elapsed : 0;
-}
-
-template <typename Self>
-float TweenHandle<Self>::Duration() const {
-    auto* r = TweenManager::Resolve(*this);
-    return r ? r->duration : 0;
-}
-
-template <typename Self>
-int TweenHandle<Self>::Loops() const {
-    auto* r = TweenManager::Resolve(*this);
-    return r ? r->loops : 0;
-}
-
-template <typename Self>
-WaitUntil TweenHandle<Self>::WaitForCompletion() const {
-    TweenId id = *this;
-    return WaitUntil{[id] { return TweenManager::Resolve(id) == nullptr; }};
-}
-
-template class TweenHandle<Tween>;
-template class TweenHandle<Sequence>;
-
-namespace {
-Sequence& AddItem(Sequence& sequence, const TweenId& child, int mode, float at) {
-    if (auto* r = TweenManager::Resolve(sequence); r && r->isSequence)
-        sequence.manager->AddToSequence(*r, child, mode, at);
-    return sequence;
-}
-}  // namespace
-
-Sequence& Sequence::Append(const TweenId& tween) {
-    return AddItem(*this, tween, 0, 0);
-}
-Sequence& Sequence::Join(const TweenId& tween) {
-    return AddItem(*this, tween, 1, 0);
-}
-Sequence& Sequence::Insert(float atSeconds, const TweenId& tween) {
-    return AddItem(*this, tween, 2, atSeconds);
-}
-Sequence& Sequence::AppendInterval(float seconds) {
-    return AddItem(*this, {}, 3, seconds);
-}
-Sequence& Sequence::PrependInterval(float seconds) {
-    return AddItem(*this, {}, 4, seconds);
-}
-
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (auto* r = TweenManager::Resolve(*this); r && r->isSequence)
-        return InsertCallback(r->duration, std::move(callback));
-    return *this;
-}
-
-Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
-    auto* r = TweenManager::Resolve(*this);
-    if (!r || !r->isSequence)
-        return *this;
-    if (r->started) {
-        Log::Error("A sequence cannot be changed once it has started");
-        return *this;
-    }
-    const double at = std::max(0.0f, atSeconds);
-    r->items.push_back(SequenceItem{kNone, at, std::move(callback)});
-    r->duration = std::max(r->duration, static_cast<float>(at));
-    return *this;
+    std::erase_if(
+        _active, [this](std::uint32_t index) { return (*_pool)[index].state != TweenRecord::State::Active; });
 }
 
 }  // namespace engine

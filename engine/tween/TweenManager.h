@@ -18,6 +18,7 @@
 namespace engine {
 
 struct TweenRecord;
+class TweenPool;
 
 class TweenManager : public LoopSystem, public WorldService {
 public:
@@ -57,7 +58,7 @@ public:
     // Running tweens and sequences (not counting tweens inside sequences).
     std::size_t ActiveCount() const;
     // Records made so far, in use or spare.
-    std::size_t PoolSize() const { return _records.size(); }
+    std::size_t PoolSize() const;
     // Makes room for `count` records up front.
     void Reserve(std::size_t count);
 
@@ -82,11 +83,9 @@ private:
     void Finish(TweenRecord& record);
     bool TargetsAlive(const TweenRecord& record) const;
     bool HasTarget(const TweenRecord& record, const void* target) const;
-    void Release(TweenRecord& record);
     void Compact();
 
-    std::vector<std::unique_ptr<TweenRecord>> _records;
-    std::vector<std::uint32_t> _free;
+    std::unique_ptr<TweenPool> _pool;
     std::vector<std::uint32_t> _active;
     std::uint32_t _serial;
     std::int64_t _frame = 0;

@@ -26,9 +26,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Color.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
 

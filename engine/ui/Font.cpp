@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+
+#include "engine/base/ReadFile.h"
 
 namespace engine::ui {
 
@@ -50,11 +50,10 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, std::stri
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = ReadFile(path);
+    if (!text)
         throw FontError("cannot open font file " + path);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromMemory(std::move(data), path);
+    return FromMemory(std::vector<std::uint8_t>(text->begin(), text->end()), path);
 }
 
 std::vector<std::string> Font::SearchFolders() {

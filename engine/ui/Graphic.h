@@ -2,8 +2,8 @@
 // Base of everything the UI draws: a colour, a raycast-target flag (whether pointers hit it) and
 // the geometry it adds to the frame's draw list, in its own rect's space.
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
+#include "engine/base/Utf8.h"
 
 namespace engine::ui {
 
@@ -28,9 +29,5 @@ struct ParsedRichText {
 };
 
 ParsedRichText ParseRichText(std::string_view text, bool richText = true);
-
-// UTF-8 to code points; malformed bytes become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t codepoint);
 
 }  // namespace engine::ui

@@ -3,8 +3,8 @@
 // (also switched off by an enclosing CanvasGroup), a visual state (normal, highlighted, pressed,
 // disabled) and a colour tint of its target graphic that follows the state.
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Color.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine::ui {

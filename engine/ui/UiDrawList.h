@@ -14,7 +14,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 
 namespace engine::ui {
 

@@ -1,3 +1,10 @@
+// Index of this file (the UI system; search for "[SECTION] <name>"):
+//   Frame hooks, screen and input queue
+//   Layout
+//   Drawing
+//   Raycasts
+//   Pointer routing
+
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
@@ -14,6 +21,7 @@
 
 namespace engine::ui {
 
+// [SECTION] Frame hooks, screen and input queue
 void UiSystem::OnFrameStart(World&) {
     ProcessInput();
 }
@@ -78,8 +86,7 @@ void UiSystem::UnregisterCanvas(Canvas* canvas) {
     std::erase(_canvases, canvas);
 }
 
-// ---- Layout ----
-
+// [SECTION] Layout
 int UiSystem::NewLayer(int order, std::uint64_t sequence) {
     if (_layerCount == static_cast<int>(_layers.size()))
         _layers.emplace_back();
@@ -229,8 +236,7 @@ void UiSystem::Visit(RectTransform& node, const glm::mat4& matrix, const Rect& r
     }
 }
 
-// ---- Drawing ----
-
+// [SECTION] Drawing
 void UiSystem::BuildDrawList(UiDrawList& list) {
     Layout();
     list.Clear();
@@ -254,8 +260,7 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
         list.commands.pop_back();
 }
 
-// ---- Raycasts ----
-
+// [SECTION] Raycasts
 bool UiSystem::Hits(const Item& item, glm::vec2 screenPoint) const {
     const Graphic* graphic = item.graphic.Get();
     if (!graphic || !item.blocksRaycasts || !graphic->RaycastTarget() || !graphic->IsActiveAndEnabled())
@@ -285,8 +290,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(glm::vec2 screenPoint) const {
     return hits;
 }
 
-// ---- Pointer routing ----
-
+// [SECTION] Pointer routing
 template <typename I, typename Fn>
 bool UiSystem::Execute(GameObject* object, Fn&& fn) {
     if (!object || !object->ActiveInHierarchy())

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "game/character/AnimationType.h"
+#include "game/flow/AnimationType.h"
 
 namespace engine {
 class Animator;

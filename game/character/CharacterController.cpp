@@ -136,10 +136,11 @@ void CharacterController::RegisterEvents() {
     _registered = true;
     _calorieToken = Stat.CalorieChanged.Add(this, &CharacterController::OnCalorieChanged);
     _mouthSizeToken = Stat.MouthSizeChanged.Add(this, &CharacterController::OnMouthSizeChanged);
-    _levelCompletedToken = CharacterSeams::LevelCompleted.Add(this, &CharacterController::OnLevelCompleted);
-    _speedToken = CharacterSeams::SpeedUpgraded.Add(this, &CharacterController::SpeedUpgraded);
-    _mouthToken = CharacterSeams::MouthUpgraded.Add(this, &CharacterController::MouthUpgraded);
-    _capacityToken = CharacterSeams::CapacityUpgraded.Add(this, &CharacterController::CapacityUpgraded);
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    _levelCompletedToken = seams.LevelCompleted.Add(this, &CharacterController::OnLevelCompleted);
+    _speedToken = seams.SpeedUpgraded.Add(this, &CharacterController::SpeedUpgraded);
+    _mouthToken = seams.MouthUpgraded.Add(this, &CharacterController::MouthUpgraded);
+    _capacityToken = seams.CapacityUpgraded.Add(this, &CharacterController::CapacityUpgraded);
 }
 
 void CharacterController::UnregisterEvents() {
@@ -148,16 +149,18 @@ void CharacterController::UnregisterEvents() {
     _registered = false;
     Stat.CalorieChanged.Remove(_calorieToken);
     Stat.MouthSizeChanged.Remove(_mouthSizeToken);
-    CharacterSeams::LevelCompleted.Remove(_levelCompletedToken);
-    CharacterSeams::SpeedUpgraded.Remove(_speedToken);
-    CharacterSeams::MouthUpgraded.Remove(_mouthToken);
-    CharacterSeams::CapacityUpgraded.Remove(_capacityToken);
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    seams.LevelCompleted.Remove(_levelCompletedToken);
+    seams.SpeedUpgraded.Remove(_speedToken);
+    seams.MouthUpgraded.Remove(_mouthToken);
+    seams.CapacityUpgraded.Remove(_capacityToken);
 }
 
 void CharacterController::SetUpgrades() {
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel() * 20));
-    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel() + 11));
-    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel() * 5));
+    // In float arithmetic, which cannot overflow for any stored level; the stat clamps the result.
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
+    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + 11.0f);
+    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) * 5.0f);
 }
 
 void CharacterController::SpeedUpgraded(int level) {
@@ -178,7 +181,7 @@ void CharacterController::CapacityUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
     ToggleCapacityFullAnimation(false);
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel() * 20));
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
 }
 
 bool CharacterController::CanEat(EdibleBehaviour* edible) {
@@ -188,7 +191,8 @@ bool CharacterController::CanEat(EdibleBehaviour* edible) {
         CheckCapacity();
         if (++_fullMessageCounter >= _fullMessageLimit) {
             _fullMessageCounter = 0;
-            CharacterSeams::Call(CharacterSeams::ShowNotification, std::string("I'm Full"), false);
+            CharacterSeams::Call(CharacterSeams::Of(GetWorld()).ShowNotification, std::string("I'm Full"),
+                                 false);
         }
         return false;
     }
@@ -292,9 +296,12 @@ void CharacterController::CheckCapacity() {
     _isCapacityFilled = true;
     ToggleCapacityFullAnimation(true);
     CapacityFull.Raise();
-    CharacterSeams::Call(CharacterSeams::SetInfoPanel, InfoType::CapacityFull);
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).SetInfoPanel, InfoType::CapacityFull);
     if (NavigationBehaviour* arrow = _navigation.Get(); arrow && _exchangeArea)
         arrow->SetTarget(_exchangeArea->NavigationTarget());
+    // A full belly ends the running progress step however it filled (at 99 %, or an item that
+    // would overflow it): emptying it starts the next one.
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).StopProgress, 1);
 }
 
 void CharacterController::OnCalorieChanged(float oldValue, float newValue) {
@@ -303,20 +310,19 @@ void CharacterController::OnCalorieChanged(float oldValue, float newValue) {
     const float fill = Stat.Calorie() / Stat.Capacity();
     if (!_isCapacityFilled && fill >= FullFraction) {
         CheckCapacity();
-        CharacterSeams::Call(CharacterSeams::StopProgress, 1);
     } else if (fill <= FullFraction) {
         if (_isCapacityFilled)
-            CharacterSeams::Call(CharacterSeams::StartProgress);
+            CharacterSeams::Call(CharacterSeams::Of(GetWorld()).StartProgress);
         _isCapacityFilled = false;
         ToggleCapacityFullAnimation(false);
     }
 }
 
 void CharacterController::CheckProgress() {
-    CharacterSeams::Call(CharacterSeams::SetProgress, _progress);
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).SetProgress, _progress);
     if (_progress >= _nextLevelLimit && !_nextLevelUnlocked) {
         _nextLevelUnlocked = true;
-        CharacterSeams::Call(CharacterSeams::SetInfoPanel, InfoType::NextLevelUnlocked);
+        CharacterSeams::Call(CharacterSeams::Of(GetWorld()).SetInfoPanel, InfoType::NextLevelUnlocked);
         if (NextLevelAreaSeam* area = _nextLevelArea.Get()) {
             area->GetGameObject()->SetActive(true);
             if (NavigationBehaviour* arrow = _navigation.Get())
@@ -467,7 +473,7 @@ void CharacterController::ToggleAnimation(bool animated) {
 
 void CharacterController::EnteredExchangeArea(ExchangeAreaSeam* area, std::function<void()> onReadyToStart) {
     ChangeAnimation(AnimationType::Running);
-    CharacterSeams::Call(CharacterSeams::ChangeCamera, CameraType::AreaCamera);
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).ChangeCamera, CameraType::AreaCamera);
     IsCharacterInExchangeArea = true;
     if (onReadyToStart)
         onReadyToStart();
@@ -481,7 +487,7 @@ void CharacterController::EnteredExchangeArea(ExchangeAreaSeam* area, std::funct
 
 void CharacterController::OnExitExchangeArea() {
     ChangeAnimation(AnimationType::None);
-    CharacterSeams::Call(CharacterSeams::ChangeCamera, CameraType::FollowCamera);
+    CharacterSeams::Call(CharacterSeams::Of(GetWorld()).ChangeCamera, CameraType::FollowCamera);
     IsCharacterInExchangeArea = false;
     if (HeadBehaviour* head = Head())
         head->ToggleTrail(true);

@@ -17,10 +17,10 @@
 #include "engine/event/Event.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/tween/Tween.h"
-#include "game/character/AnimationType.h"
 #include "game/character/AreaSeams.h"
 #include "game/character/CharacterStat.h"
 #include "game/character/EdibleType.h"
+#include "game/flow/AnimationType.h"
 
 namespace Game::Scripts::Character {
 class CharacterBehaviour;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -361,78 +363,116 @@ void BuildEatParticle(GameObject& root) {
 // The visible parts of each kind of food, fitted inside a sphere of the given radius.
 void DressEdible(EdibleType type, Transform* t, float r) {
     using P = engine::Primitives;
+    // Each kind's part meshes are made once and shared by all its items: the renderer then draws
+    // every item of a kind in one instanced call per part, and a level of thousands loads fast.
+    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<const engine::Mesh>> meshes;
+    int part = 0;
+    const auto shared = [&](const auto& make) -> std::shared_ptr<const engine::Mesh> {
+        auto& mesh = meshes[{type, r, part++}];
+        if (!mesh)
+            mesh = make();
+        return mesh;
+    };
     switch (type) {
         case EdibleType::Macaron:
-            Part("ShellTop", t, P::Sphere(r), Rgb(250, 160, 190), {0, r * 0.35f, 0}, {1, 0.4f, 1});
-            Part("Cream", t, P::Cylinder(r * 0.85f, r * 0.25f), Rgb(255, 245, 230));
-            Part("ShellBottom", t, P::Sphere(r), Rgb(250, 160, 190), {0, -r * 0.35f, 0}, {1, 0.4f, 1});
+            Part("ShellTop", t, shared([&] { return P::Sphere(r); }), Rgb(250, 160, 190), {0, r * 0.35f, 0},
+                 {1, 0.4f, 1});
+            Part("Cream", t, shared([&] { return P::Cylinder(r * 0.85f, r * 0.25f); }), Rgb(255, 245, 230));
+            Part("ShellBottom", t, shared([&] { return P::Sphere(r); }), Rgb(250, 160, 190),
+                 {0, -r * 0.35f, 0}, {1, 0.4f, 1});
             break;
         case EdibleType::Sushi:
-            Part("Rice", t, P::RoundedBox({r * 1.6f, r * 0.8f, r * 1.0f}, r * 0.2f), Color::White(),
-                 {0, -r * 0.2f, 0});
-            Part("Salmon", t, P::RoundedBox({r * 1.8f, r * 0.3f, r * 1.1f}, r * 0.1f), Rgb(250, 130, 80),
-                 {0, r * 0.35f, 0});
-            Part("Nori", t, P::Box({r * 0.3f, r * 1.25f, r * 1.05f}), Rgb(30, 50, 30), {0, 0, 0});
+            Part("Rice", t, shared([&] {
+                     return P::RoundedBox({r * 1.6f, r * 0.8f, r * 1.0f}, r * 0.2f);
+                 }),
+                 Color::White(), {0, -r * 0.2f, 0});
+            Part("Salmon", t, shared([&] {
+                     return P::RoundedBox({r * 1.8f, r * 0.3f, r * 1.1f}, r * 0.1f);
+                 }),
+                 Rgb(250, 130, 80), {0, r * 0.35f, 0});
+            Part("Nori", t, shared([&] {
+                     return P::Box({r * 0.3f, r * 1.25f, r * 1.05f});
+                 }),
+                 Rgb(30, 50, 30), {0, 0, 0});
             break;
         case EdibleType::Cookie:
-            Part("Dough", t, P::Cylinder(r, r * 0.4f), Rgb(200, 140, 70));
+            Part("Dough", t, shared([&] { return P::Cylinder(r, r * 0.4f); }), Rgb(200, 140, 70));
             for (int i = 0; i < 5; ++i) {
                 const float a = i * 1.256f;
-                Part("Chip", t, P::Sphere(r * 0.14f), Rgb(70, 40, 20),
+                Part("Chip", t, shared([&] { return P::Sphere(r * 0.14f); }), Rgb(70, 40, 20),
                      {std::sin(a) * r * 0.55f, r * 0.2f, std::cos(a) * r * 0.55f});
             }
             break;
         case EdibleType::Cupcake:
-            Part("Wrapper", t, P::Cylinder(r * 0.7f, r), Rgb(120, 190, 240), {0, -r * 0.45f, 0});
-            Part("Frosting", t, P::Sphere(r * 0.85f), Rgb(255, 190, 220), {0, r * 0.2f, 0}, {1, 0.8f, 1});
-            Part("Cherry", t, P::Sphere(r * 0.2f), Rgb(220, 20, 40), {0, r * 0.8f, 0});
+            Part("Wrapper", t, shared([&] { return P::Cylinder(r * 0.7f, r); }), Rgb(120, 190, 240),
+                 {0, -r * 0.45f, 0});
+            Part("Frosting", t, shared([&] { return P::Sphere(r * 0.85f); }), Rgb(255, 190, 220),
+                 {0, r * 0.2f, 0}, {1, 0.8f, 1});
+            Part("Cherry", t, shared([&] { return P::Sphere(r * 0.2f); }), Rgb(220, 20, 40),
+                 {0, r * 0.8f, 0});
             break;
         case EdibleType::Donut:
-            Part("Ring", t, P::Torus(r * 0.65f, r * 0.35f), Rgb(210, 150, 80), {0, 0, 0});
-            Part("Glaze", t, P::Torus(r * 0.65f, r * 0.3f), Rgb(255, 120, 180), {0, r * 0.1f, 0},
-                 {1, 0.9f, 1});
+            Part("Ring", t, shared([&] { return P::Torus(r * 0.65f, r * 0.35f); }), Rgb(210, 150, 80),
+                 {0, 0, 0});
+            Part("Glaze", t, shared([&] { return P::Torus(r * 0.65f, r * 0.3f); }), Rgb(255, 120, 180),
+                 {0, r * 0.1f, 0}, {1, 0.9f, 1});
             break;
         case EdibleType::Pancake:
             for (int i = 0; i < 3; ++i)
-                Part("Cake", t, P::Cylinder(r, r * 0.25f), Rgb(230, 180, 100),
+                Part("Cake", t, shared([&] { return P::Cylinder(r, r * 0.25f); }), Rgb(230, 180, 100),
                      {0, -r * 0.5f + i * r * 0.3f, 0});
-            Part("Syrup", t, P::Cylinder(r * 0.7f, r * 0.08f), Rgb(150, 70, 10), {0, r * 0.35f, 0});
-            Part("Butter", t, P::Box({r * 0.4f, r * 0.15f, r * 0.4f}), Rgb(255, 240, 140), {0, r * 0.45f, 0});
+            Part("Syrup", t, shared([&] { return P::Cylinder(r * 0.7f, r * 0.08f); }), Rgb(150, 70, 10),
+                 {0, r * 0.35f, 0});
+            Part("Butter", t, shared([&] {
+                     return P::Box({r * 0.4f, r * 0.15f, r * 0.4f});
+                 }),
+                 Rgb(255, 240, 140), {0, r * 0.45f, 0});
             break;
         case EdibleType::HotDog:
-            Part("Bun", t, P::Capsule(r * 0.45f, r * 2.0f), Rgb(230, 170, 90), {0, -r * 0.15f, 0}, {1, 1, 1},
-                 {0, 0, 90});
-            Part("Sausage", t, P::Capsule(r * 0.3f, r * 2.2f), Rgb(190, 70, 50), {0, r * 0.2f, 0}, {1, 1, 1},
-                 {0, 0, 90});
-            Part("Mustard", t, P::Box({r * 1.6f, r * 0.05f, r * 0.1f}), Rgb(250, 210, 30), {0, r * 0.5f, 0});
+            Part("Bun", t, shared([&] { return P::Capsule(r * 0.45f, r * 2.0f); }), Rgb(230, 170, 90),
+                 {0, -r * 0.15f, 0}, {1, 1, 1}, {0, 0, 90});
+            Part("Sausage", t, shared([&] { return P::Capsule(r * 0.3f, r * 2.2f); }), Rgb(190, 70, 50),
+                 {0, r * 0.2f, 0}, {1, 1, 1}, {0, 0, 90});
+            Part("Mustard", t, shared([&] {
+                     return P::Box({r * 1.6f, r * 0.05f, r * 0.1f});
+                 }),
+                 Rgb(250, 210, 30), {0, r * 0.5f, 0});
             break;
         case EdibleType::Pizza:
-            Part("Crust", t, P::Cylinder(r, r * 0.2f), Rgb(230, 170, 90));
-            Part("Cheese", t, P::Cylinder(r * 0.88f, r * 0.22f), Rgb(255, 210, 80), {0, r * 0.02f, 0});
+            Part("Crust", t, shared([&] { return P::Cylinder(r, r * 0.2f); }), Rgb(230, 170, 90));
+            Part("Cheese", t, shared([&] { return P::Cylinder(r * 0.88f, r * 0.22f); }), Rgb(255, 210, 80),
+                 {0, r * 0.02f, 0});
             for (int i = 0; i < 6; ++i) {
                 const float a = i * 1.047f;
-                Part("Pepperoni", t, P::Cylinder(r * 0.15f, r * 0.05f), Rgb(190, 40, 30),
-                     {std::sin(a) * r * 0.5f, r * 0.14f, std::cos(a) * r * 0.5f});
+                Part("Pepperoni", t, shared([&] { return P::Cylinder(r * 0.15f, r * 0.05f); }),
+                     Rgb(190, 40, 30), {std::sin(a) * r * 0.5f, r * 0.14f, std::cos(a) * r * 0.5f});
             }
             break;
         case EdibleType::Taco:
-            Part("Shell", t, P::Torus(r * 0.55f, r * 0.3f), Rgb(240, 200, 90), {0, 0, 0}, {1, 1, 0.6f},
-                 {90, 0, 0});
-            Part("Lettuce", t, P::Sphere(r * 0.5f), Rgb(90, 190, 70), {0, r * 0.3f, 0}, {1.3f, 0.5f, 0.5f});
-            Part("Tomato", t, P::Sphere(r * 0.15f), Rgb(220, 40, 40), {r * 0.25f, r * 0.5f, 0});
+            Part("Shell", t, shared([&] { return P::Torus(r * 0.55f, r * 0.3f); }), Rgb(240, 200, 90),
+                 {0, 0, 0}, {1, 1, 0.6f}, {90, 0, 0});
+            Part("Lettuce", t, shared([&] { return P::Sphere(r * 0.5f); }), Rgb(90, 190, 70),
+                 {0, r * 0.3f, 0}, {1.3f, 0.5f, 0.5f});
+            Part("Tomato", t, shared([&] { return P::Sphere(r * 0.15f); }), Rgb(220, 40, 40),
+                 {r * 0.25f, r * 0.5f, 0});
             break;
         case EdibleType::Hamburger:
-            Part("BunTop", t, P::Sphere(r), Rgb(220, 150, 70), {0, r * 0.3f, 0}, {1, 0.55f, 1});
-            Part("Lettuce", t, P::Cylinder(r * 1.02f, r * 0.08f), Rgb(90, 190, 70), {0, 0, 0});
-            Part("Patty", t, P::Cylinder(r * 0.95f, r * 0.25f), Rgb(110, 60, 30), {0, -r * 0.15f, 0});
-            Part("BunBottom", t, P::Cylinder(r * 0.95f, r * 0.25f), Rgb(220, 150, 70), {0, -r * 0.4f, 0});
+            Part("BunTop", t, shared([&] { return P::Sphere(r); }), Rgb(220, 150, 70), {0, r * 0.3f, 0},
+                 {1, 0.55f, 1});
+            Part("Lettuce", t, shared([&] { return P::Cylinder(r * 1.02f, r * 0.08f); }), Rgb(90, 190, 70),
+                 {0, 0, 0});
+            Part("Patty", t, shared([&] { return P::Cylinder(r * 0.95f, r * 0.25f); }), Rgb(110, 60, 30),
+                 {0, -r * 0.15f, 0});
+            Part("BunBottom", t, shared([&] { return P::Cylinder(r * 0.95f, r * 0.25f); }), Rgb(220, 150, 70),
+                 {0, -r * 0.4f, 0});
             break;
     }
 }
 
 void BuildEdible(EdibleType type, GameObject& root) {
     const EdibleRecipe recipe = CharacterPrefabs::RecipeOf(type);
-    root.SetLayer(engine::LayerMask::NameToLayer("Edible"));
+    const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
+    root.SetLayer(edibleLayer);
     auto* body = root.AddComponent<engine::Rigidbody>();
     body->SetAngularDrag(1.0f);
     body->SetDrag(0.5f);
@@ -441,6 +481,13 @@ void BuildEdible(EdibleType type, GameObject& root) {
     auto* sensor = root.AddComponent<engine::SphereCollider>();
     sensor->SetRadius(recipe.radius * 1.15f);
     sensor->SetIsTrigger(true);
+    // The sensor is for walls, the head and the areas; other food and the floor (the default
+    // layer) never matter to it, and every item of a pile overlaps its neighbours and the floor.
+    engine::LayerMask ignored;
+    for (const int layer : {edibleLayer, engine::LayerMask::NameToLayer("Default")})
+        if (layer >= 0)
+            ignored.value |= 1u << layer;
+    sensor->SetExcludeLayers(ignored);
     auto* edible = root.AddComponent<EdibleBehaviour>();
     edible->_size = recipe.size;
     edible->_calorie = recipe.calorie;

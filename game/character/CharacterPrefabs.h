@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "game/character/EdibleType.h"
 
 namespace Game::Scripts::Character {

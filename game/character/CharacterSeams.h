@@ -2,56 +2,64 @@
 // The character's connections to the parts of the game around it that are wired in by the
 // level and the app: the level's end, the upgrade purchases, touch input and the joystick, the
 // first-run tutorial, the camera switch, the HUD and the progress reporting of the
-// game-management client. Each one is a class-level event the owner raises, or a function the
-// owner installs; an unset function means the owner is absent and the call is skipped.
+// game-management client. Each one is an event the owner raises, or a function the owner
+// installs; an unset function means the owner is absent and the call is skipped. The seams belong
+// to one world: made on its first use, dropped with it, so a new world starts with none of an
+// earlier one's handlers.
 
 #include <functional>
 #include <string>
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/World.h"
 #include "engine/event/Event.h"
+#include "game/flow/CameraType.h"
+#include "game/flow/InfoType.h"
+#include "game/flow/TutorialType.h"
 
 namespace Game::Scripts::Character {
 
 // HUD banners the character asks for.
-enum class InfoType { CapacityFull = 0, NextLevelUnlocked = 1 };
+using ::Game::Scripts::UI::InfoType;
 // The virtual-camera roles the character switches between.
-enum class CameraType { StartCamera = 0, FollowCamera = 1, AreaCamera = 2 };
+using ::Protokit::Game::Scripts::Controllers::CameraType;
 // The hand hint played on the first level.
-enum class TutorialType { Tap = 0, Drag = 1, Hold = 2, Swipe = 3 };
+using ::Game::Scripts::Models::TutorialType;
 
-struct CharacterSeams {
+class CharacterSeams : public engine::WorldService {
+public:
+    // The seams of `world`.
+    static CharacterSeams& Of(engine::World& world) { return world.Service<CharacterSeams>(); }
+    // The seams of the running world.
+    static CharacterSeams& Current() { return Of(engine::World::Current()); }
+
     // Raised by the level when it ends (true on success).
-    static inline engine::Event<bool> LevelCompleted;
+    engine::Event<bool> LevelCompleted;
     // Raised by the upgrade purchases once the new level has been stored.
-    static inline engine::Event<int> SpeedUpgraded;
-    static inline engine::Event<int> MouthUpgraded;
-    static inline engine::Event<int> CapacityUpgraded;
+    engine::Event<int> SpeedUpgraded;
+    engine::Event<int> MouthUpgraded;
+    engine::Event<int> CapacityUpgraded;
     // Raised by the input controller: a pointer went down (screen position) or up.
-    static inline engine::Event<glm::vec2> PointerDown;
-    static inline engine::Event<> PointerUp;
+    engine::Event<glm::vec2> PointerDown;
+    engine::Event<> PointerUp;
     // Raised by the next-level area when the character walks into it while it is unlocked.
-    static inline engine::Event<> NextLevelEntered;
+    engine::Event<> NextLevelEntered;
 
     // The joystick's direction (x right, y forward, length up to 1).
-    static inline std::function<glm::vec2()> JoystickDirection;
+    std::function<glm::vec2()> JoystickDirection;
     // Plays a hand hint with a caption; `onComplete` runs once the player has done the gesture.
-    static inline std::function<void(TutorialType, std::function<void()> onComplete, const std::string& text,
-                                     int count)>
+    std::function<void(TutorialType, std::function<void()> onComplete, const std::string& text, int count)>
         PlayTutorial;
-    static inline std::function<void(CameraType)> ChangeCamera;
+    std::function<void(CameraType)> ChangeCamera;
     // A short notification line on the HUD.
-    static inline std::function<void(const std::string& text, bool showAtBottom)> ShowNotification;
-    static inline std::function<void(InfoType)> SetInfoPanel;
+    std::function<void(const std::string& text, bool showAtBottom)> ShowNotification;
+    std::function<void(InfoType)> SetInfoPanel;
     // The HUD's level progress bar, 0..1.
-    static inline std::function<void(float)> SetProgress;
+    std::function<void(float)> SetProgress;
     // Progress reporting: a new step starts when the belly empties, the running one ends when it fills.
-    static inline std::function<void()> StartProgress;
-    static inline std::function<void(int)> StopProgress;
-
-    // Drops every handler and installed function (tests start from a clean slate).
-    static void Reset();
+    std::function<void()> StartProgress;
+    std::function<void(int)> StopProgress;
 
     // Calls an installed function, or does nothing when it is absent.
     template <typename F, typename... Args>

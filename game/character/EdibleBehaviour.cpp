@@ -74,7 +74,8 @@ void EdibleBehaviour::OnTriggerEnter(engine::Collider& other) {
     engine::Log::Info("ElseHere");
     if (dynamic_cast<Protokit::Game::Scripts::Controllers::PlayerController*>(character) &&
         character->IsReachedEatingTryLimit()) {
-        CharacterSeams::Call(CharacterSeams::ShowNotification, std::string("It's so big!!"), false);
+        CharacterSeams::Call(CharacterSeams::Of(GetWorld()).ShowNotification, std::string("It's so big!!"),
+                             false);
     }
 }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Color.h"
 #include "engine/core/Object.h"
 #include "engine/event/Event.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Color.h"
 #include "game/character/EdibleType.h"
 #include "game/economy/BaseCollectableBehaviour.h"
 

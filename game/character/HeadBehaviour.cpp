@@ -6,10 +6,11 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
-#include "engine/render/Color.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/tween/Tweens.h"
 #include "game/character/CharacterController.h"
 #include "game/flow/PlayerData.h"
@@ -227,8 +228,7 @@ engine::Routine HeadBehaviour::LookRoutine(engine::Ref<engine::Transform> eye) {
         engine::Tweens::Kill(eye.Get());
         engine::Tween turn =
             engine::Tweens::LocalRotate(eye.Get(), angles, engine::Random::Range(0.3f, 0.6f));
-        engine::WaitUntil wait = turn.WaitForCompletion();
-        co_yield std::move(wait);
+        NOMFARE_YIELD_WAIT(turn.WaitForCompletion());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
@@ -51,7 +52,7 @@ void PlayerController::ClearOneShots() {
         _waitingForExchange = false;
     }
     if (_waitingForTouch) {
-        CharacterSeams::PointerDown.Remove(_upgradeTouchToken);
+        CharacterSeams::Of(GetWorld()).PointerDown.Remove(_upgradeTouchToken);
         _waitingForTouch = false;
     }
 }
@@ -59,8 +60,8 @@ void PlayerController::ClearOneShots() {
 void PlayerController::EnableInput() {
     if (!PlayerData::TutorialPlayed()) {
         CharacterSeams::Call(
-            CharacterSeams::PlayTutorial, TutorialType::Drag, [] { PlayerData::SetTutorialPlayed(true); },
-            std::string("Move player to eat food"), 1);
+            CharacterSeams::Of(GetWorld()).PlayTutorial, TutorialType::Drag,
+            [] { PlayerData::SetTutorialPlayed(true); }, std::string("Move player to eat food"), 1);
     }
     _inputEnabled = true;
 }
@@ -70,9 +71,10 @@ void PlayerController::RegisterEvents() {
     if (_playerRegistered)
         return;
     _playerRegistered = true;
-    _pointerDownToken = CharacterSeams::PointerDown.Add(this, &PlayerController::OnPointerDown);
-    _pointerUpToken = CharacterSeams::PointerUp.Add(this, &PlayerController::OnPointerUp);
-    _nextLevelToken = CharacterSeams::NextLevelEntered.Add(this, &PlayerController::OnNextLevelEntered);
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    _pointerDownToken = seams.PointerDown.Add(this, &PlayerController::OnPointerDown);
+    _pointerUpToken = seams.PointerUp.Add(this, &PlayerController::OnPointerUp);
+    _nextLevelToken = seams.NextLevelEntered.Add(this, &PlayerController::OnNextLevelEntered);
 }
 
 void PlayerController::UnregisterEvents() {
@@ -80,9 +82,10 @@ void PlayerController::UnregisterEvents() {
     if (!_playerRegistered)
         return;
     _playerRegistered = false;
-    CharacterSeams::PointerDown.Remove(_pointerDownToken);
-    CharacterSeams::PointerUp.Remove(_pointerUpToken);
-    CharacterSeams::NextLevelEntered.Remove(_nextLevelToken);
+    CharacterSeams& seams = CharacterSeams::Of(GetWorld());
+    seams.PointerDown.Remove(_pointerDownToken);
+    seams.PointerUp.Remove(_pointerUpToken);
+    seams.NextLevelEntered.Remove(_nextLevelToken);
 }
 
 void PlayerController::OnPointerDown(glm::vec2 position) {
@@ -112,8 +115,9 @@ void PlayerController::FixedUpdate() {
     engine::Transform* transform = head->GetTransform();
     const float step = engine::Time::FixedDeltaTime();
     if (CanMove() && _inputEnabled && _pointerDowm) {
-        const glm::vec2 d =
-            CharacterSeams::JoystickDirection ? CharacterSeams::JoystickDirection() : glm::vec2(0);
+        const glm::vec2 d = CharacterSeams::Of(GetWorld()).JoystickDirection
+                                ? CharacterSeams::Of(GetWorld()).JoystickDirection()
+                                : glm::vec2(0);
         if (std::fabs(d.x) < DeadZone && std::fabs(d.y) < DeadZone)
             return;
         const glm::vec3 f = transform->Forward();
@@ -214,12 +218,12 @@ void PlayerController::OnUpgradeAreaEnter(UpgradeAreaSeam* area) {
         return;
     _waitingForTouch = true;
     engine::Ref<PlayerController> self(this);
-    _upgradeTouchToken = CharacterSeams::PointerDown.Add([self](glm::vec2) {
+    _upgradeTouchToken = CharacterSeams::Of(GetWorld()).PointerDown.Add([self](glm::vec2) {
         PlayerController* player = self.Get();
         if (!player || !player->_waitingForTouch)
             return;
         player->_waitingForTouch = false;
-        CharacterSeams::PointerDown.Remove(player->_upgradeTouchToken);
+        CharacterSeams::Of(player->GetWorld()).PointerDown.Remove(player->_upgradeTouchToken);
         player->Move();
         player->ChangeAnimation(AnimationType::None);
     });
@@ -231,4 +235,14 @@ void PlayerController::OnLevelCompleted(bool success) {
     Stop();
 }
 
+void PlayerController::ResetClassState() {
+    Complete.Clear();
+}
+
 }  // namespace Protokit::Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration playerControllerClassState{
+    &Protokit::Game::Scripts::Controllers::PlayerController::ResetClassState};
+}  // namespace

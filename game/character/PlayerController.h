@@ -18,6 +18,8 @@ class PlayerController : public CharacterController {
 public:
     // The player has arrived in the next-level area; the level ends on it.
     static inline engine::Event<> Complete;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     // Scene values of the character template.
     std::uint32_t _wallLayer = 0;

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "engine/core/ClassState.h"
 #include "game/common/IDFAAuthorizationOverlayParams.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmIDFAController.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/CommonContentTypes.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"
@@ -79,3 +80,9 @@ void CommonUiController::Reset() {
 }
 
 }  // namespace Game::TavloTemplates::UI::Common::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration commonUiControllerClassState{
+    &Game::TavloTemplates::UI::Common::Scripts::Controllers::CommonUiController::Reset};
+}  // namespace

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Color.h"
 #include "engine/event/Event.h"
-#include "engine/render/Color.h"
 #include "engine/tween/Tween.h"
 #include "game/common/IDFAAuthorizationOverlayParams.h"
-#include "gm/RemoteVariable.h"
-#include "gm/TavGmIDFAController.h"
+#include "gm/remote/RemoteVariable.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/OverlayView.h"
 #include "runtime/log/TavLog.h"
 

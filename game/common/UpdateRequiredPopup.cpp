@@ -1,7 +1,7 @@
 #include "game/common/UpdateRequiredPopup.h"
 
 #include "engine/ui/Button.h"
-#include "gm/TavGm.h"
+#include "gm/core/TavGm.h"
 
 namespace Game::TavloTemplates::UI::Common::Scripts::Views {
 

@@ -1,14 +1,21 @@
 #pragma once
 // What the level's areas need of the parts around them that are wired in by the level and the app:
-// the character standing in an area, the camera switch and the HUD's upgrade controller. The
-// character is reached through the AreaCharacter interface; the others are class-level functions
-// that their owner installs. An unset function means the owner is absent and the call is skipped.
+// the character standing in an area, the camera switch, the HUD's upgrade controller and its price
+// format. The
+// character is reached through the AreaCharacter interface; the others are functions that their
+// owner installs on the world's AreaSeams. An unset function means the owner is absent and the
+// call is skipped. The seams belong to one world and go with it.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "game/flow/AnimationType.h"
+#include "game/flow/CameraType.h"
 
 namespace engine {
 class Collider;
@@ -22,9 +29,9 @@ class UpgradeAreaBehaviour;
 class UpgradeController;
 
 // How the character's body is driven: by the ragdoll (None) or by an animator state.
-enum class AnimationType { None = 0, Idle = 1, Running = 2 };
+using ::Game::Scripts::Character::AnimationType;
 // The virtual-camera roles the areas switch between.
-enum class CameraType { StartCamera = 0, FollowCamera = 1, AreaCamera = 2 };
+using ::Protokit::Game::Scripts::Controllers::CameraType;
 
 // The character as the areas see it: its belly (eaten items, oldest first, and their calories),
 // its guiding arrow and the reactions the areas ask of it.
@@ -55,15 +62,21 @@ public:
     virtual bool NextLevelUnlocked() const = 0;
 };
 
-struct AreaSeams {
-    // The character whose head carries `collider`, or null when the collider is not the head.
-    static inline std::function<AreaCharacter*(engine::Collider&)> FindCharacter;
-    static inline std::function<void(CameraType)> ChangeCamera;
-    // The upgrade controller of the in-level HUD when that is the panel shown, else null.
-    static inline std::function<UpgradeController*()> FindUpgradeController;
+class AreaSeams : public engine::WorldService {
+public:
+    // The seams of `world`.
+    static AreaSeams& Of(engine::World& world) { return world.Service<AreaSeams>(); }
+    // The seams of the running world.
+    static AreaSeams& Current() { return Of(engine::World::Current()); }
 
-    // Drops every installed function (tests start from a clean slate).
-    static void Reset();
+    // The character whose head carries `collider`, or null when the collider is not the head.
+    std::function<AreaCharacter*(engine::Collider&)> FindCharacter;
+    std::function<void(CameraType)> ChangeCamera;
+    // The upgrade controller of the in-level HUD when that is the panel shown, else null.
+    std::function<UpgradeController*()> FindUpgradeController;
+    // Formats a price for the upgrade buttons; the HUD installs its coin formatter, plain digits
+    // otherwise.
+    std::function<std::string(std::int64_t)> FormatPrice;
 
     template <typename F, typename... Args>
     static void Call(const F& function, Args&&... args) {

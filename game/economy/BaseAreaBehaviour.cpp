@@ -23,7 +23,8 @@ void BaseAreaBehaviour::OnTriggerEnter(engine::Collider& other) {
     if (Player == nullptr && PlayerEntered)
         return;
     PlayerEntered = true;
-    AreaCharacter* character = AreaSeams::FindCharacter ? AreaSeams::FindCharacter(other) : nullptr;
+    const AreaSeams& seams = AreaSeams::Of(GetWorld());
+    AreaCharacter* character = seams.FindCharacter ? seams.FindCharacter(other) : nullptr;
     if (character == nullptr)
         return;
     character->HideGuidingArrow();
@@ -33,7 +34,8 @@ void BaseAreaBehaviour::OnTriggerEnter(engine::Collider& other) {
 void BaseAreaBehaviour::OnTriggerExit(engine::Collider& other) {
     if (Player == nullptr)
         return;
-    AreaCharacter* character = AreaSeams::FindCharacter ? AreaSeams::FindCharacter(other) : nullptr;
+    const AreaSeams& seams = AreaSeams::Of(GetWorld());
+    AreaCharacter* character = seams.FindCharacter ? seams.FindCharacter(other) : nullptr;
     if (character == nullptr)
         return;
     PlayerEntered = false;

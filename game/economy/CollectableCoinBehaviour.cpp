@@ -1,5 +1,6 @@
 #include "game/economy/CollectableCoinBehaviour.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tweens.h"
@@ -50,4 +51,14 @@ void CollectableCoinBehaviour::OnTriggerEnter(engine::Collider& other) {
     (void)other;
 }
 
+void CollectableCoinBehaviour::ResetClassState() {
+    OnMoneyEarned.Clear();
+}
+
 }  // namespace Game::Scripts::Economy
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration collectableCoinClassState{
+    &Game::Scripts::Economy::CollectableCoinBehaviour::ResetClassState};
+}  // namespace

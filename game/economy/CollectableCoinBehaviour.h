@@ -15,6 +15,8 @@ class CollectableCoinBehaviour : public BaseCollectableBehaviour {
 public:
     // Raised on every credit, by any coin, before its flight starts.
     static inline engine::Event<> OnMoneyEarned;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
     // Raised when this coin's flight has ended.
     engine::Event<> OnCollected;
 

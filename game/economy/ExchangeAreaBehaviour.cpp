@@ -70,17 +70,14 @@ void ExchangeAreaBehaviour::OnCharacterReady() {
 }
 
 engine::Routine ExchangeAreaBehaviour::CoinRoutine() {
-    // Named waits: g++ 12 destroys a braced temporary in a yield expression twice.
-    engine::WaitForSeconds first{InitialDelay};
-    co_yield std::move(first);
+    co_yield engine::WaitForSeconds{InitialDelay};
     while (true) {
         if (!PlayerEntered || _character == nullptr || _character->EatenItemCount() == 0) {
             ExchangeCompleted.Raise();
             co_return;
         }
         CreateMoney();
-        engine::WaitForSeconds next{_durationFactor};
-        co_yield std::move(next);
+        co_yield engine::WaitForSeconds{_durationFactor};
     }
 }
 

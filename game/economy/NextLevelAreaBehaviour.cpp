@@ -1,5 +1,6 @@
 #include "game/economy/NextLevelAreaBehaviour.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/log/Log.h"
 
 namespace Game::Scripts::Economy {
@@ -14,4 +15,14 @@ void NextLevelAreaBehaviour::OnPlayerExited(AreaCharacter& character) {
     engine::Log::Info("player exited next level area");
 }
 
+void NextLevelAreaBehaviour::ResetClassState() {
+    OnNextLevelEntered.Clear();
+}
+
 }  // namespace Game::Scripts::Economy
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration nextLevelAreaClassState{
+    &Game::Scripts::Economy::NextLevelAreaBehaviour::ResetClassState};
+}  // namespace

@@ -10,6 +10,8 @@ class NextLevelAreaBehaviour : public BaseAreaBehaviour {
 public:
     // Raised when the character walks in (the player begins its final walk).
     static inline engine::Event<> OnNextLevelEntered;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     // Where the character walks to on entry, when the level gives a point.
     engine::Transform* WalkTarget() const { return _walkTarget.Get(); }

@@ -8,8 +8,8 @@ namespace Game::Scripts::Economy {
 UpgradeController* UpgradeAreaBehaviour::GetUpgradeController() {
     if (UpgradeController* known = _upgradeController.Get())
         return known;
-    if (AreaSeams::FindUpgradeController)
-        _upgradeController = AreaSeams::FindUpgradeController();
+    if (const AreaSeams& seams = AreaSeams::Of(GetWorld()); seams.FindUpgradeController)
+        _upgradeController = seams.FindUpgradeController();
     return _upgradeController.Get();
 }
 
@@ -27,11 +27,11 @@ void UpgradeAreaBehaviour::OnPlayerEntered(AreaCharacter& character) {
         controller->ToggleUpgrades(true);
     }
     character.OnUpgradeAreaEnter(*this);
-    AreaSeams::Call(AreaSeams::ChangeCamera, CameraType::AreaCamera);
+    AreaSeams::Call(AreaSeams::Of(GetWorld()).ChangeCamera, CameraType::AreaCamera);
 }
 
 void UpgradeAreaBehaviour::OnPlayerExited(AreaCharacter& character) {
-    AreaSeams::Call(AreaSeams::ChangeCamera, CameraType::FollowCamera);
+    AreaSeams::Call(AreaSeams::Of(GetWorld()).ChangeCamera, CameraType::FollowCamera);
     if (UpgradeController* controller = GetUpgradeController()) {
         controller->Initialize();
         controller->ToggleUpgrades(false);

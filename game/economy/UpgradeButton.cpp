@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "game/economy/AreaSeams.h"
 #include "game/economy/EconomyController.h"
 #include "game/flow/PlayerData.h"
 
@@ -87,7 +88,8 @@ void UpgradeButton::UpdatePriceText() {
         return;
     }
     const std::int64_t price = NextUpgradePrice();
-    SetUpgradePriceText(FormatPrice ? FormatPrice(price) : std::to_string(price));
+    const auto& format = AreaSeams::Of(GetWorld()).FormatPrice;
+    SetUpgradePriceText(format ? format(price) : std::to_string(price));
 }
 
 void UpgradeButton::UpdateLevelText() {
@@ -126,6 +128,7 @@ void UpgradeButton::OnButtonClick() {
     UpdatePriceText();
     SetUpgradeLevelText(UpgradeLevel());
     ToggleButtonInteractable(CanBeUpgraded());
+    Models::PlayerData::Save();
     Pressed.Raise(this);
 }
 

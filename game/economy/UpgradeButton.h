@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/event/Event.h"
-#include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -25,9 +25,6 @@ public:
     static constexpr float MaxTextShift = 20.0f;
     static constexpr engine::Color EnabledColor = engine::Color::White();
     static constexpr engine::Color DisabledColor = engine::Color::Gray();
-
-    // Formats a price for the button; the HUD installs its coin formatter, plain digits otherwise.
-    static inline std::function<std::string(std::int64_t)> FormatPrice;
 
     // A purchase has been made.
     engine::Event<UpgradeButton*> Pressed;

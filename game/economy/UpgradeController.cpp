@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "game/economy/EconomyController.h"
@@ -153,4 +154,16 @@ void UpgradeController::OnCapacityButtonPressed(UpgradeButton* button) {
     UpdateButtonsState();
 }
 
+void UpgradeController::ResetClassState() {
+    MouthUpgraded.Clear();
+    SpeedUpgraded.Clear();
+    CapacityUpgraded.Clear();
+}
+
 }  // namespace Game::Scripts::Economy
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration upgradeControllerClassState{
+    &Game::Scripts::Economy::UpgradeController::ResetClassState};
+}  // namespace

@@ -17,6 +17,8 @@ public:
     static inline engine::Event<int> MouthUpgraded;
     static inline engine::Event<int> SpeedUpgraded;
     static inline engine::Event<int> CapacityUpgraded;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     // Debug toggle: the buttons shown whatever the balance (key U).
     bool testUpgradeButtons = false;

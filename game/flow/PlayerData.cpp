@@ -65,6 +65,10 @@ void PlayerData::Seed(Plugins::OrvStats::StatDictionary& stats) {
     stats.Add(std::string(StatKeys::TutorialPlayed), Bool(false));
 }
 
+void PlayerData::Save() {
+    PlayerStats::SaveDirtyStats();
+}
+
 int PlayerData::CurrencyAmount() {
     return PlayerStats::Get<int>(StatKeys::CurrencyAmount);
 }

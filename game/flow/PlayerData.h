@@ -18,6 +18,9 @@ public:
     static Plugins::OrvStats::StatDictionary& Stats();
     // Puts every stat back to a fresh default object (for tests that start from a first run).
     static void ResetStats();
+    // Writes every changed value to the device now: called right after the moments a player must not
+    // lose (a level's reward, a purchase, a completed level) besides the store's periodic save.
+    static void Save();
 
     static int CurrencyAmount();
     static void SetCurrencyAmount(int value);

@@ -1,8 +1,10 @@
 #include "game/input/CameraController.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/routine/YieldWait.h"
 
 namespace Protokit::Game::Scripts::Controllers {
 
@@ -154,11 +156,10 @@ engine::Routine CameraController::AfterBlend(Callback onBlendComplete) {
     // The brain notices the new live camera when it next looks, so the blend has surely begun
     // after one physics step.
     co_yield engine::WaitForFixedUpdate{};
-    engine::WaitUntil blendOver{[] {  // a named local: see engine/routine/Routine.h
+    NOMFARE_YIELD_WAIT(engine::WaitUntil{[] {
         engine::CameraBrain* brain = MainCameraBrain();
         return !brain || !brain->IsBlending();
-    }};
-    co_yield std::move(blendOver);
+    }});
     if (onBlendComplete)
         onBlendComplete();
 }
@@ -206,3 +207,9 @@ void CameraController::ResetClassState() {
 }
 
 }  // namespace Protokit::Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration cameraControllerClassState{
+    &Protokit::Game::Scripts::Controllers::CameraController::ResetClassState};
+}  // namespace

@@ -23,7 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/routine/RoutineRunner.h"
 #include "engine/ui/RectTransform.h"
-#include "game/input/CameraType.h"
+#include "game/flow/CameraType.h"
 #include "runtime/utils/SerializableDictionary.h"
 
 namespace Protokit::Game::Scripts::Controllers {

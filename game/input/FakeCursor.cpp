@@ -26,13 +26,13 @@ void FakeCursor::ShowOnly(std::int32_t index) {
 }
 
 void FakeCursor::OnEnable() {
-    SystemCursor::SetVisible(false);
+    SystemCursor::Of(GetWorld()).SetVisible(false);
     ShowOnly(currentCursor);
     _enabled = true;
 }
 
 void FakeCursor::OnDisable() {
-    SystemCursor::SetVisible(true);
+    SystemCursor::Of(GetWorld()).SetVisible(true);
 }
 
 void FakeCursor::Update() {
@@ -54,10 +54,10 @@ void FakeCursor::Update() {
         }
     } else if (input.GetKeyDown(engine::Key::Space)) {
         if (_enabled) {
-            SystemCursor::SetVisible(true);
+            SystemCursor::Of(GetWorld()).SetVisible(true);
             SetCursorActive(currentCursor, false);
         } else {
-            SystemCursor::SetVisible(false);
+            SystemCursor::Of(GetWorld()).SetVisible(false);
             SetCursorActive(currentCursor, true);
         }
         _enabled = !_enabled;

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -204,3 +205,9 @@ void InputController::ResetClassState() {
 }
 
 }  // namespace Game::Scripts::Helpers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration inputControllerClassState{
+    &Game::Scripts::Helpers::InputController::ResetClassState};
+}  // namespace

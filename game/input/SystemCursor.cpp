@@ -8,9 +8,4 @@ void SystemCursor::SetVisible(bool visible) {
         _handler(visible);
 }
 
-void SystemCursor::ResetClassState() {
-    _visible = true;
-    _handler = {};
-}
-
 }  // namespace Game::Scripts::Helpers

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/flow/TutorialType.h"
 #include "game/input/TutorialBase.h"
-#include "game/input/TutorialType.h"
 #include "runtime/singleton/SingletonBehaviour.h"
 #include "runtime/utils/SerializableDictionary.h"
 

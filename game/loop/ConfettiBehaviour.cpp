@@ -1,5 +1,6 @@
 #include "game/loop/ConfettiBehaviour.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace Game::Scripts::Behaviours {
@@ -45,4 +46,15 @@ engine::Routine ConfettiBehaviour::Sequence() {
         LaunchEnd.Raise();
 }
 
+void ConfettiBehaviour::ResetClassState() {
+    LaunchBegin.Clear();
+    LaunchEnd.Clear();
+}
+
 }  // namespace Game::Scripts::Behaviours
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration confettiClassState{
+    &Game::Scripts::Behaviours::ConfettiBehaviour::ResetClassState};
+}  // namespace

@@ -24,6 +24,8 @@ class ConfettiBehaviour : public engine::Component {
 public:
     static inline engine::Event<> LaunchBegin;
     static inline engine::Event<> LaunchEnd;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     static bool SceneHasConfetti() { return LaunchBegin.HasSubscribers(); }
     // Fires every enabled emitter; nothing happens without one.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/tween/Tweens.h"
@@ -80,3 +81,9 @@ void CrossfadeBehaviour::EndTransition(std::function<void()> callback) {
 }
 
 }  // namespace Game::Scripts::Behaviours
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration crossfadeClassState{
+    &Game::Scripts::Behaviours::CrossfadeBehaviour::ResetInstance};
+}  // namespace

@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/render/Color.h"
 
 namespace engine::ui {
 class Image;

@@ -1,19 +1,21 @@
 #include "game/loop/GameController.h"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmLiveTuneSampling.h"
-#include "gm/TavGmPlayerProgress.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/livetune/TavGmLiveTuneSampling.h"
+#include "gm/progress/TavGmPlayerProgress.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -92,7 +94,7 @@ void GameController::OnGameStarted() {
     InGameController::GameStarted.Remove(this, &GameController::OnGameStarted);
     if (auto* progress = TavloGM::TavGm::PlayerProgress())
         progress->StartProgress();
-    if (!_liveTuneSampling) {
+    if (!_liveTuneSampling && MeasuresLiveTune) {
         if (auto* liveTune = TavloGM::TavGm::LiveTune())
             _liveTuneSampling = std::make_unique<TavloGM::TavGmLiveTuneSampling>(*liveTune);
     }
@@ -115,8 +117,10 @@ void GameController::OnGameEnded(bool success) {
         TavloAnalytics::TavAnalyticsController::ReportFirstLevelCompleted();
         PlayerData::SetFirstLevelCompleted(true);
     }
-    if (success)
-        PlayerData::SetPlayerLevel(PlayerData::PlayerLevel() + 1);
+    // The level stays at the largest stored level rather than wrapping past it.
+    if (const int level = PlayerData::PlayerLevel(); success && level < std::numeric_limits<int>::max())
+        PlayerData::SetPlayerLevel(level + 1);
+    PlayerData::Save();
     if (InGameController* level = InGameController::Instance())
         level->Dispose();
     if (auto* panels = TavloNavigation::Nav::Panel())
@@ -139,4 +143,15 @@ void GameController::OnApplicationQuit() {
     Plugins::OrvStats::PlayerStats::SaveDirtyStats();
 }
 
+void GameController::ResetClassState() {
+    InsufficientFundOccured.Clear();
+    Initialized.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration gameControllerClassState{
+    &Game::Scripts::Controllers::GameController::ResetClassState};
+}  // namespace

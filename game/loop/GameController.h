@@ -18,6 +18,8 @@ class GameController : public TavloUtils::SingletonBehaviour<GameController> {
 public:
     static inline engine::Event<> InsufficientFundOccured;
     static inline engine::Event<bool> Initialized;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     bool IsInitialized() const { return _isInitialized; }
     // Raises Initialized when the value changes.
@@ -30,6 +32,11 @@ public:
     void InsufficientFunds();
     void OnGameStarted();
     void OnGameEnded(bool success);
+
+    // Whether live tune measures the frame rate during play: only where frames are drawn. A run
+    // that only simulates (no renderer) would measure nothing of the device and store its guess as
+    // the device's quality for every later run.
+    bool MeasuresLiveTune = true;
 
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/content/Prefab.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
@@ -94,4 +95,15 @@ void InGameController::Dispose() {
     CurrentLevel.Reset();
 }
 
+void InGameController::ResetClassState() {
+    GameStarted.Clear();
+    GameEnded.Clear();
+}
+
 }  // namespace Game::Scripts::Controllers
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration inGameControllerClassState{
+    &Game::Scripts::Controllers::InGameController::ResetClassState};
+}  // namespace

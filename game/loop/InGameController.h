@@ -22,6 +22,8 @@ class InGameController : public TavloUtils::SingletonBehaviour<InGameController>
 public:
     static inline engine::Event<> GameStarted;
     static inline engine::Event<bool> GameEnded;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     // Resource paths of level templates are this prefix followed by a level name.
     static constexpr const char* LevelPathPrefix = "Levels/Level_";

@@ -1,5 +1,6 @@
 #include "game/loop/LevelBehaviour.h"
 
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderSettings.h"
 #include "game/loop/ConfettiBehaviour.h"
@@ -23,4 +24,15 @@ void LevelBehaviour::Complete(bool isSuccess, float delayTime) {
         delayTime, [isSuccess] { Completed.Raise(isSuccess); }, std::nullopt, false, true);
 }
 
+void LevelBehaviour::ResetClassState() {
+    Started.Clear();
+    Completed.Clear();
+}
+
 }  // namespace Game::Scripts::Behaviours
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration levelBehaviourClassState{
+    &Game::Scripts::Behaviours::LevelBehaviour::ResetClassState};
+}  // namespace

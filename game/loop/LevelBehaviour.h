@@ -17,6 +17,8 @@ class LevelBehaviour : public engine::Component {
 public:
     static inline engine::Event<> Started;
     static inline engine::Event<bool> Completed;
+    // Drops every handler of the class-level events (see engine::ClassState).
+    static void ResetClassState();
 
     // The sky material of this level, set on the template.
     std::shared_ptr<engine::Material> _skybox;

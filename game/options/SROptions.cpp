@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "analytics/TavAnalyticsController.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/World.h"
 #include "engine/debug/DebugPanel.h"
 #include "engine/json/Json.h"
@@ -16,9 +17,9 @@
 #include "game/options/BuildInformation.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/LeaderboardTableElement.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmConfig.h"
-#include "gm/TavGmReporting.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmConfig.h"
+#include "gm/reporting/TavGmReporting.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 
@@ -217,3 +218,8 @@ void SROptions::ClearStoredSettingsAndQuit() {
 }
 
 }  // namespace Game::Options
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration srOptionsClassState{&Game::Options::SROptions::Reset};
+}  // namespace

@@ -9,7 +9,7 @@
 
 namespace Game::Scripts::Models::Leaderboards {
 
-using Game::Scripts::UI::Sprite;
+using ::Game::Scripts::UI::Sprite;
 
 class CountryFlagsDictionary : public TavloUtils::SerializableDictionary<std::string, Sprite> {};
 

@@ -20,7 +20,8 @@ void CurrencyElement::Start() {
     _stat = PlayerData::Stats().Find(Game::Scripts::Models::StatKeys::CurrencyAmount);
     if (_stat)
         _statToken = _stat->Changed.Add(this, &CurrencyElement::OnCurrencyChanged);
-    _fundsToken = ScreenSeams::InsufficientFundOccured.Add(this, &CurrencyElement::OnInsufficientFunds);
+    _fundsToken =
+        ScreenSeams::Of(GetWorld()).InsufficientFundOccured.Add(this, &CurrencyElement::OnInsufficientFunds);
     _subscribed = true;
 }
 
@@ -29,7 +30,7 @@ void CurrencyElement::OnDestroy() {
         return;
     if (_stat)
         _stat->Changed.Remove(_statToken);
-    ScreenSeams::InsufficientFundOccured.Remove(_fundsToken);
+    ScreenSeams::Of(GetWorld()).InsufficientFundOccured.Remove(_fundsToken);
     _stat.reset();
     _subscribed = false;
 }

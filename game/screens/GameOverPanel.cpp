@@ -308,7 +308,10 @@ void GameOverPanel::Exit() {
     SetActive(_rejectButton.Get(), false);
     const int amount = _resultEarnedAmount;
     std::shared_ptr<GameOverPanelParams> params = _params;
-    auto onFirst = [amount] { PlayerData::AddCurrencyAmount(amount); };
+    auto onFirst = [amount] {
+        PlayerData::AddCurrencyAmount(amount);
+        PlayerData::Save();
+    };
     auto onLast = [params] {
         TavloCoroutine::CoroutineController::DoAfterGivenTime(
             1.0f,

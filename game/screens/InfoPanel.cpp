@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/ClassState.h"
 #include "engine/tween/Tweens.h"
 #include "runtime/coroutine/CoroutineController.h"
 
@@ -65,3 +66,8 @@ void InfoPanel::OnInfoPanelSet(InfoType type) {
 }
 
 }  // namespace Game::Scripts::UI
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration infoPanelClassState{&Game::Scripts::UI::InfoPanel::ResetClassState};
+}  // namespace

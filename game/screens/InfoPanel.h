@@ -10,10 +10,9 @@
 #include "engine/core/Object.h"
 #include "engine/event/Event.h"
 #include "engine/ui/Text.h"
+#include "game/flow/InfoType.h"
 
 namespace Game::Scripts::UI {
-
-enum class InfoType : int { CapacityFull = 0, NextLevelUnlocked = 1 };
 
 class InfoPanel : public engine::Component {
 public:

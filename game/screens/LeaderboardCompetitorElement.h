@@ -17,7 +17,7 @@
 
 namespace Protokit::TavloFakeLeaderboard::UI {
 
-using Game::Scripts::UI::Sprite;
+using ::Game::Scripts::UI::Sprite;
 
 class LeaderboardCompetitorElement : public engine::Component {
 public:

@@ -10,7 +10,7 @@
 
 namespace Protokit::TavloFakeLeaderboard::Scripts {
 
-using Game::Scripts::UI::Sprite;
+using ::Game::Scripts::UI::Sprite;
 
 class LeaderboardDatabase : public engine::Component {
 public:
@@ -20,7 +20,7 @@ public:
         "Maximo", "David",    "Hannah",     "Kristin", "Lia",      "Christine"};
 
     // The flags; the painted default set when the scene sets none.
-    const Game::Scripts::Models::Leaderboards::CountryFlagsContainer* _countryFlagsContainer = nullptr;
+    const ::Game::Scripts::Models::Leaderboards::CountryFlagsContainer* _countryFlagsContainer = nullptr;
 
     const std::string& PlayerCountryCode() const { return _playerCountryCode; }
     void SetPlayerCountryCode(std::string code) { _playerCountryCode = std::move(code); }
@@ -29,7 +29,7 @@ public:
     Sprite GetFlag(bool isPlayer) const;
 
 private:
-    const Game::Scripts::Models::Leaderboards::CountryFlagsContainer& Flags() const;
+    const ::Game::Scripts::Models::Leaderboards::CountryFlagsContainer& Flags() const;
     std::string _playerCountryCode;
 };
 

@@ -1,6 +1,7 @@
 #include "game/screens/LeaderboardTableElement.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Random.h"
@@ -92,7 +93,8 @@ bool LeaderboardTableElement::IsLeaderboardCompleted() const {
 }
 
 void LeaderboardTableElement::SetNextLeague() {
-    const int next = ValidLeagueIndex(PlayerData::LeaderboardLeagueIndex() + 1);
+    const int current = PlayerData::LeaderboardLeagueIndex();
+    const int next = ValidLeagueIndex(current < std::numeric_limits<int>::max() ? current + 1 : current);
     PlayerData::SetLeaderboardLeagueIndex(next);
     _currentLeagueDataIndex = next;
     _currentLeagueData = _leagueData[next];

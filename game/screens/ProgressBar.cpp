@@ -1,5 +1,7 @@
 #include "game/screens/ProgressBar.h"
 
+#include "engine/core/ClassState.h"
+
 #include <memory>
 #include <string>
 
@@ -44,3 +46,9 @@ void ProgressBar::OnProgressSet(float value) {
 }
 
 }  // namespace Game::Scripts::UI
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration progressBarClassState{
+    &Game::Scripts::UI::ProgressBar::ResetClassState};
+}  // namespace

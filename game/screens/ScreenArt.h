@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace Game::Scripts::UI {

@@ -59,13 +59,18 @@ protected:
 
 private:
     static bool Parse(const std::string& text, Live& into) {
+        const std::string typeName = Orvane::Plugins::OrvStats::Models::StatTypeName(typeid(Live));
+        engine::JsonError why;
+        const auto json = engine::ParseJson(text, &why);
+        if (!json) {
+            engine::Log::Error("Stored text is not a readable " + typeName + ": " + why.Describe());
+            return false;
+        }
         try {
-            engine::Json::parse(text).get_to(into);
+            json->get_to(into);
             return true;
         } catch (const std::exception& error) {
-            engine::Log::Error("Stored text is not a readable " +
-                               Orvane::Plugins::OrvStats::Models::StatTypeName(typeid(Live)) + ": " +
-                               error.what());
+            engine::Log::Error("Stored text is not a readable " + typeName + ": " + error.what());
             return false;
         }
     }

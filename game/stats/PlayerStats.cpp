@@ -1,9 +1,13 @@
 #include "game/stats/PlayerStats.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/core/Exceptions.h"
 #include "engine/storage/DeviceSettings.h"
@@ -82,6 +86,26 @@ std::optional<std::int64_t> ReadLong(const std::string& key) {
     return value;
 }
 
+// What a key holds, for a warning about an entry that could not be used.
+std::string DescribeStored(const std::string& key) {
+    if (const auto number = ReadInt(key))
+        return "the integer " + std::to_string(*number);
+    if (const auto number = ReadFloat(key))
+        return "the number " + std::to_string(*number);
+    if (const auto text = ReadString(key)) {
+        constexpr std::size_t Shown = 40;
+        return "the text \"" + text->substr(0, Shown) + (text->size() > Shown ? "...\"" : "\"");
+    }
+    return "an entry of another kind";
+}
+
+template <typename T>
+std::string NumberText(T value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 }  // namespace
 
 void PlayerStats::Initialize(StatDictionary& stats) {
@@ -141,9 +165,26 @@ engine::Routine PlayerStats::SaveTimerCoroutine() {
 
 void PlayerStats::ReplaceUnreadable(const std::string& key, const std::string& expected) {
     auto& stat = _stats->At(key);
-    Log.Error("Stored value of " + key + " is not a readable " + expected + "; the default " +
-              stat.ValueText() + " is used.");
+    Log.Warning("Stored value of " + key + " is not a readable " + expected + " (found " +
+                DescribeStored(key) + "); the default " + stat.ValueText() + " is used.");
     SaveToStoredSettings(key, stat.GetStatType());
+}
+
+template <typename Stat, typename T>
+void PlayerStats::ReplaceBounded(const std::string& key, const Stat& old, T stored) {
+    // A stored value the stat could never have been set to is brought within its bounds, as a
+    // write would be (a value that is not a number at all falls back to the default), and stored so.
+    bool isNumber = true;
+    if constexpr (std::is_floating_point_v<T>)
+        isNumber = !std::isnan(stored);
+    const bool inRange = isNumber && stored >= old.Min && stored <= old.Max;
+    const T value = inRange ? stored : isNumber ? std::clamp(stored, old.Min, old.Max) : old.Current;
+    _stats->Replace(key, std::make_shared<Stat>(old.Min, old.Max, value));
+    if (inRange)
+        return;
+    Log.Warning("Stored value of " + key + " is " + NumberText(stored) + ", outside [" + NumberText(old.Min) +
+                ", " + NumberText(old.Max) + "]; " + NumberText(value) + " is used.");
+    SaveToStoredSettings(key, _stats->At(key).GetStatType());
 }
 
 void PlayerStats::PopulateFromStoredSettings(const std::string& key) {
@@ -156,14 +197,12 @@ void PlayerStats::PopulateFromStoredSettings(const std::string& key) {
         const auto stored = ReadInt(key);
         if (!stored)
             return ReplaceUnreadable(key, "int");
-        auto& bounds = dynamic_cast<IntStat&>(*old);
-        _stats->Replace(key, std::make_shared<IntStat>(bounds.Min, bounds.Max, *stored));
+        ReplaceBounded(key, dynamic_cast<IntStat&>(*old), *stored);
     } else if (type == typeid(float)) {
         const auto stored = ReadFloat(key);
         if (!stored)
             return ReplaceUnreadable(key, "float");
-        auto& bounds = dynamic_cast<FloatStat&>(*old);
-        _stats->Replace(key, std::make_shared<FloatStat>(bounds.Min, bounds.Max, *stored));
+        ReplaceBounded(key, dynamic_cast<FloatStat&>(*old), *stored);
     } else if (type == typeid(std::string)) {
         const auto stored = ReadString(key);
         if (!stored)
@@ -182,8 +221,7 @@ void PlayerStats::PopulateFromStoredSettings(const std::string& key) {
         const auto stored = ReadLong(key);
         if (!stored)
             return ReplaceUnreadable(key, "long");
-        auto& bounds = dynamic_cast<LongStat&>(*old);
-        _stats->Replace(key, std::make_shared<LongStat>(bounds.Min, bounds.Max, *stored));
+        ReplaceBounded(key, dynamic_cast<LongStat&>(*old), *stored);
         loaded = "Value {0} with key {1} Loaded";
     } else if (type == typeid(TavloUtils::DateTime)) {
         const auto stored = ReadLong(key);

@@ -101,6 +101,9 @@ private:
     static void SaveToStoredSettings(const std::string& key, std::type_index type);
     // Logs an unreadable stored entry and writes the stat's default over it.
     static void ReplaceUnreadable(const std::string& key, const std::string& expected);
+    // Loads a numeric stat, bringing a stored value outside its bounds within them with a warning.
+    template <typename Stat, typename T>
+    static void ReplaceBounded(const std::string& key, const Stat& old, T stored);
     static engine::Routine SaveTimerCoroutine();
 
     static inline StatDictionary* _stats = nullptr;

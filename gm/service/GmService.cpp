@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <httplib.h>
 
 #include "engine/log/Log.h"
+#include "gm/service/ConnectionPool.h"
 #include "gm/service/WebFolder.h"
 
 namespace gmservice {
@@ -58,6 +60,29 @@ bool SameSecret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
+// The fields of a form body, decoded, in the order of the body (the HTTP library's own parse sorts
+// them by name and refuses bodies over a few kilobytes).
+std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string_view pair(body.data() + start, end - start);
+        if (!pair.empty()) {
+            const std::size_t eq = pair.find('=');
+            std::string name = httplib::detail::decode_url(std::string(pair.substr(0, eq)), true);
+            std::string value = eq == std::string_view::npos
+                                    ? std::string()
+                                    : httplib::detail::decode_url(std::string(pair.substr(eq + 1)), true);
+            fields.emplace_back(std::move(name), std::move(value));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
 std::string ErrorBody(int code, const std::string& message) {
     engine::Json body = engine::Json::object();
     body["ServerReturnCode"] = code;
@@ -66,6 +91,27 @@ std::string ErrorBody(int code, const std::string& message) {
 }
 
 }  // namespace
+
+bool IsFormContentType(std::string_view contentType) {
+    constexpr std::string_view kForm = "application/x-www-form-urlencoded";
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!type.empty() && blank(type.front()))
+        type.remove_prefix(1);
+    while (!type.empty() && blank(type.back()))
+        type.remove_suffix(1);
+    return type.size() == kForm.size() &&
+           std::equal(type.begin(), type.end(), kForm.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::size_t ReceivedRequest::LogBytes() const {
+    std::size_t bytes =
+        sizeof(ReceivedRequest) + endpoint.size() + contentType.size() + transferEncoding.size();
+    for (const auto& [name, value] : fields)
+        bytes += sizeof(fields[0]) + name.size() + value.size();
+    return bytes;
+}
 
 std::string ReceivedRequest::Field(const std::string& name) const {
     for (const auto& [key, value] : fields) {
@@ -144,12 +190,46 @@ bool GmService::Start(std::string& error) {
     } else {
         _server = std::make_unique<httplib::Server>();
     }
+    // The library's own limit refuses an announced length over ours before reading any of it;
+    // the handlers read the body themselves up to the same limit.
     _server->set_payload_max_length(_options.maxBodyBytes);
-    _server->set_read_timeout(10, 0);
+    _server->set_read_timeout(std::max(1, _options.readTimeoutSeconds), 0);
     _server->set_write_timeout(10, 0);
+    _server->set_keep_alive_timeout(std::max(1, _options.idleTimeoutSeconds));
+    _server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, _options.keepAliveMaxRequests)));
+    // Headers and body leave in separate writes; without this a kept-alive connection waits for
+    // the client's delayed acknowledgement before each answer's body.
+    _server->set_tcp_nodelay(true);
+    const auto workers = static_cast<std::size_t>(std::max(1, _options.workers));
+    _server->new_task_queue = [workers] { return new ConnectionPool(workers); };
     for (const std::string& endpoint : Endpoints()) {
-        _server->Post("/" + endpoint, [this, endpoint](const httplib::Request& req, httplib::Response& res) {
-            Handle(endpoint, req, res);
+        _server->Post("/" + endpoint, [this, endpoint](const httplib::Request& req, httplib::Response& res,
+                                                       const httplib::ContentReader& read) {
+            std::string body;
+            bool tooLarge = false;
+            const bool complete = read([&](const char* data, std::size_t length) {
+                if (body.size() + length > _options.maxBodyBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, length);
+                return true;
+            });
+            if (tooLarge || res.status == 413) {
+                res.status = 413;
+                res.set_header("Connection", "close");
+                res.set_content(ErrorBody(InvalidRequest, "the request body is too large"),
+                                "application/json");
+                return;
+            }
+            if (!complete) {
+                res.status = 400;
+                res.set_header("Connection", "close");
+                res.set_content(ErrorBody(InvalidRequest, "the request body could not be read"),
+                                "application/json");
+                return;
+            }
+            Handle(endpoint, req, res, body);
         });
     }
     if (!_options.webFolder.empty() && !ServeWebFolder(*_server, _options.webFolder, error)) {
@@ -213,7 +293,7 @@ std::string GmService::BaseUrl() const {
 
 std::vector<ReceivedRequest> GmService::Requests() const {
     std::lock_guard lock(_requestsMutex);
-    return _requests;
+    return {_requests.begin(), _requests.end()};
 }
 
 std::size_t GmService::RequestCount(const std::string& endpoint) const {
@@ -226,6 +306,20 @@ std::size_t GmService::RequestCount(const std::string& endpoint) const {
 void GmService::ClearRequests() {
     std::lock_guard lock(_requestsMutex);
     _requests.clear();
+    _requestBytes = 0;
+}
+
+void GmService::Log(const ReceivedRequest& request) {
+    if (_options.requestLogBytes == 0)
+        return;
+    const std::size_t bytes = request.LogBytes();
+    std::lock_guard lock(_requestsMutex);
+    _requests.push_back(request);
+    _requestBytes += bytes;
+    while (_requestBytes > _options.requestLogBytes && !_requests.empty()) {
+        _requestBytes -= _requests.front().LogBytes();
+        _requests.pop_front();
+    }
 }
 
 void GmService::Delay(int milliseconds) {
@@ -235,40 +329,17 @@ void GmService::Delay(int milliseconds) {
     _stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping.load(); });
 }
 
-void GmService::Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res) {
+void GmService::Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res,
+                       const std::string& body) {
     ReceivedRequest request;
     request.endpoint = endpoint;
     request.contentType = req.get_header_value("Content-Type");
     request.transferEncoding = req.get_header_value("Transfer-Encoding");
     request.hadExpect = req.has_header("Expect");
-    // Form fields arrive decoded, in the order of the body.
-    if (request.contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
-        // The library's own parse sorts the fields by name; keep the order of the body.
-        std::vector<std::pair<std::string, std::string>> ordered;
-        std::size_t start = 0;
-        while (start <= req.body.size()) {
-            std::size_t end = req.body.find('&', start);
-            if (end == std::string::npos)
-                end = req.body.size();
-            const std::string pair = req.body.substr(start, end - start);
-            if (!pair.empty()) {
-                const std::size_t eq = pair.find('=');
-                const std::string name = httplib::detail::decode_url(pair.substr(0, eq), true);
-                const std::string value = eq == std::string::npos
-                                              ? std::string()
-                                              : httplib::detail::decode_url(pair.substr(eq + 1), true);
-                ordered.emplace_back(name, value);
-            }
-            start = end + 1;
-        }
-        request.fields = std::move(ordered);
-    }
-    {
-        std::lock_guard lock(_requestsMutex);
-        _requests.push_back(request);
-        if (_requests.size() > 10000)
-            _requests.erase(_requests.begin(), _requests.begin() + 1000);
-    }
+    const bool isForm = IsFormContentType(request.contentType);
+    if (isForm)
+        request.fields = ParseForm(body);
+    Log(request);
 
     const std::optional<Fault> fault = _faults.Take(endpoint);
     if (fault)
@@ -297,7 +368,7 @@ void GmService::Handle(const std::string& endpoint, const httplib::Request& req,
         return;
     }
     Answer answer;
-    if (request.contentType.rfind("application/x-www-form-urlencoded", 0) != 0) {
+    if (!isForm) {
         answer = {400, ErrorBody(InvalidRequest, "the body must be application/x-www-form-urlencoded")};
     } else {
         answer = Dispatch(endpoint, request);

@@ -11,10 +11,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,6 +34,9 @@ struct Response;
 
 namespace gmservice {
 
+// True when a Content-Type names the form media type, in any case, with or without parameters.
+bool IsFormContentType(std::string_view contentType);
+
 enum ReturnCode : int {
     Success = 0,
     NotAuthorised = 2,
@@ -47,6 +52,17 @@ struct ServiceOptions {
     std::string tlsCertFile;   // both set: HTTPS; both empty: plain HTTP
     std::string tlsKeyFile;
     std::size_t maxBodyBytes = 256 * 1024;
+    // Connections served at once (one worker thread each, started as needed); more wait in turn.
+    int workers = 64;
+    // A connection is closed when its client sends nothing for `readTimeoutSeconds` in the middle
+    // of a request, or nothing for `idleTimeoutSeconds` between requests, and after
+    // `keepAliveMaxRequests` requests.
+    int readTimeoutSeconds = 5;
+    int idleTimeoutSeconds = 2;
+    int keepAliveMaxRequests = 100;
+    // The decoded requests kept for Requests(), newest first to stay: at most this many bytes of
+    // fields. 0 keeps none (what a deployed service does).
+    std::size_t requestLogBytes = 8 * 1024 * 1024;
     std::string webFolder;  // a folder of web files served at "/" beside the API (empty: none)
     // Seconds since 1970-01-01 UTC, for "serverTime" and the records; the system clock by default.
     std::function<std::int64_t()> now;
@@ -59,6 +75,8 @@ struct ReceivedRequest {
     std::string contentType;
     std::string transferEncoding;
     bool hadExpect = false;
+    // What the request takes in the log.
+    std::size_t LogBytes() const;
     std::string Field(const std::string& name) const;
     bool HasField(const std::string& name) const;
 };
@@ -86,6 +104,7 @@ public:
     // Replaces the games served (the faults of the new configuration are added).
     void SetConfig(ServiceConfig config);
 
+    // The latest requests within `requestLogBytes`, oldest first.
     std::vector<ReceivedRequest> Requests() const;
     std::size_t RequestCount(const std::string& endpoint) const;
     void ClearRequests();
@@ -97,7 +116,9 @@ private:
         int status = 200;
         std::string body;
     };
-    void Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res);
+    void Handle(const std::string& endpoint, const httplib::Request& req, httplib::Response& res,
+                const std::string& body);
+    void Log(const ReceivedRequest& request);
     Answer Dispatch(const std::string& endpoint, const ReceivedRequest& request);
     Answer Initialize(const GameEntry& game, const ReceivedRequest& request);
     Answer UpdatePlayerProgress(const GameEntry& game, const ReceivedRequest& request);
@@ -118,7 +139,8 @@ private:
     bool _tls = false;
 
     mutable std::mutex _requestsMutex;
-    std::vector<ReceivedRequest> _requests;
+    std::deque<ReceivedRequest> _requests;
+    std::size_t _requestBytes = 0;
 
     std::mutex _stopMutex;
     std::condition_variable _stopSignal;

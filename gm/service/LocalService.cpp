@@ -37,6 +37,8 @@ std::unique_ptr<GmService> StartLocalService(const std::filesystem::path& dataFo
     options.host = "127.0.0.1";
     options.port = 0;
     options.databasePath = (dataFolder / "gm-service.db").string();
+    // The program reads its answers, never the service's own record of the requests.
+    options.requestLogBytes = 0;
     auto service = std::make_unique<GmService>(options, std::move(config));
     if (!service->Start(error))
         return nullptr;

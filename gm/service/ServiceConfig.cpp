@@ -1,10 +1,10 @@
 #include "gm/service/ServiceConfig.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "engine/base/ReadFile.h"
 
 namespace gmservice {
 namespace {
@@ -28,7 +28,8 @@ bool ReadTextMember(const engine::Json& game, const char* name, std::optional<st
 
 }  // namespace
 
-bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, std::string& error) {
+bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, std::string& error,
+                             const std::string& secretKey) {
     config = ServiceConfig{};
     const engine::Json* games = engine::JsonFind(json, "games");
     if (games == nullptr || !games->is_array() || games->empty()) {
@@ -43,9 +44,9 @@ bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, st
             return false;
         }
         entry.gameId = static_cast<std::int32_t>(id);
-        entry.secretKey = engine::JsonGetString(game, "secretKey");
+        entry.secretKey = engine::JsonGetString(game, "secretKey", secretKey);
         if (entry.secretKey.empty()) {
-            error = fmt::format("game {} has no \"secretKey\"", id);
+            error = fmt::format("game {} has no \"secretKey\" and none was given", id);
             return false;
         }
         if (!ReadTextMember(game, "gameSettings", entry.gameSettingsText, error) ||
@@ -90,23 +91,26 @@ bool ServiceConfig::FromJson(const engine::Json& json, ServiceConfig& config, st
     return true;
 }
 
-bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::string& error) {
-    const auto json = engine::ParseJson(text);
+bool ServiceConfig::FromText(std::string_view text, ServiceConfig& config, std::string& error,
+                             const std::string& secretKey) {
+    engine::JsonError jsonError;
+    const auto json = engine::ParseJson(text, &jsonError);
     if (!json) {
-        error = "the configuration is not valid JSON";
+        error = jsonError.field.empty() ? "the configuration is not valid JSON"
+                                        : "the configuration's " + jsonError.Describe();
         return false;
     }
-    return FromJson(*json, config, error);
+    return FromJson(*json, config, error, secretKey);
 }
 
-bool ServiceConfig::FromFile(const std::string& path, ServiceConfig& config, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool ServiceConfig::FromFile(const std::string& path, ServiceConfig& config, std::string& error,
+                             const std::string& secretKey) {
+    const std::optional<std::string> text = engine::ReadFile(path);
+    if (!text) {
         error = fmt::format("cannot read the configuration file '{}'", path);
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!FromText(text, config, error)) {
+    if (!FromText(*text, config, error, secretKey)) {
         error = fmt::format("{}: {}", path, error);
         return false;
     }

@@ -10,7 +10,8 @@
 //     "faults": { "initialize": { "kind": "status", "status": 503, "count": 2 } } }
 //
 // "gameSettings" and "settings" may be objects (sent as their JSON text) or strings (sent as
-// written); a game without one of them answers without that member.
+// written); a game without one of them answers without that member. A file that is shipped or
+// shared leaves "secretKey" out: the games without one take the secret key given to the reader.
 
 #include <cstdint>
 #include <map>
@@ -38,9 +39,13 @@ struct ServiceConfig {
     std::map<std::string, Fault> faults;
 
     // Fills `config` from JSON text; false with a reason in `error` when the text does not fit.
-    static bool FromJson(const engine::Json& json, ServiceConfig& config, std::string& error);
-    static bool FromText(std::string_view text, ServiceConfig& config, std::string& error);
-    static bool FromFile(const std::string& path, ServiceConfig& config, std::string& error);
+    // `secretKey`, when not empty, is the secret of every game listed without one.
+    static bool FromJson(const engine::Json& json, ServiceConfig& config, std::string& error,
+                         const std::string& secretKey = {});
+    static bool FromText(std::string_view text, ServiceConfig& config, std::string& error,
+                         const std::string& secretKey = {});
+    static bool FromFile(const std::string& path, ServiceConfig& config, std::string& error,
+                         const std::string& secretKey = {});
 };
 
 }  // namespace gmservice

@@ -3,8 +3,10 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Time.h"
+#include "engine/routine/YieldWait.h"
 #include "runtime/coroutine/CoroutineWorker.h"
 
 namespace TavloCoroutine {
@@ -149,8 +151,7 @@ engine::Routine CoroutineController::RealtimeWaitRoutine(float time, Action acti
 }
 
 engine::Routine CoroutineController::ConditionWaitRoutine(Predicate predicate, Action action) {
-    engine::WaitUntil condition{std::move(predicate)};  // a named local: see engine/routine/Routine.h
-    co_yield std::move(condition);
+    NOMFARE_YIELD_WAIT(engine::WaitUntil{std::move(predicate)});
     if (action)
         action();
 }
@@ -187,3 +188,9 @@ void CoroutineController::DoAfterFixedUpdate(Action actionToInvoke, Key key, boo
 }
 
 }  // namespace TavloCoroutine
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll().
+const engine::ClassState::Registration coroutineControllerClassState{
+    &TavloCoroutine::CoroutineController::Reset};
+}  // namespace

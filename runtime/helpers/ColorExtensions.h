@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <ranges>
 
-#include "engine/render/Color.h"
+#include "engine/base/Color.h"
 #include "engine/tween/Tweens.h"
 
 namespace Game::Scripts::Extensions {

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <ranges>
+#include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,42 +23,6 @@ class RectTransform;
 
 namespace Protokit::Game::Scripts::Helpers {
 
-// The children of a list that satisfy a predicate, found while walking it (a filtering view that
-// every supported standard library has; some lack std::views::filter).
-template <typename Pred>
-class FilteredChildren {
-public:
-    using List = std::vector<engine::Transform*>;
-    FilteredChildren(const List& list, Pred predicate) : _list(&list), _predicate(std::move(predicate)) {}
-
-    class iterator {
-    public:
-        iterator(const FilteredChildren* view, List::const_iterator at) : _view(view), _at(at) { Skip(); }
-        engine::Transform* operator*() const { return *_at; }
-        iterator& operator++() {
-            ++_at;
-            Skip();
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return _at == other._at; }
-        bool operator!=(const iterator& other) const { return _at != other._at; }
-
-    private:
-        void Skip() {
-            while (_at != _view->_list->end() && !_view->_predicate(*_at))
-                ++_at;
-        }
-        const FilteredChildren* _view;
-        List::const_iterator _at;
-    };
-    iterator begin() const { return iterator(this, _list->begin()); }
-    iterator end() const { return iterator(this, _list->end()); }
-
-private:
-    const List* _list;
-    Pred _predicate;
-};
-
 class GameHelpers {
 public:
     using TransformPredicate = std::function<bool(engine::Transform*)>;
@@ -73,12 +36,19 @@ public:
     // element's own position; an element seen edge-on gives the zero vector.
     static glm::vec3 GetWorldPosition(const engine::ui::RectTransform* rectTransform);
 
-    // The direct children of `parent` in sibling order, as a lazy view over the live child list (do
-    // not add or remove children of `parent` while walking it).
-    static auto GetChildren(engine::Transform* parent) { return std::views::all(parent->Children()); }
+    // The direct children of `parent` in sibling order, as a view over the live child list (do not
+    // add or remove children of `parent` while walking it).
+    static std::span<engine::Transform* const> GetChildren(engine::Transform* parent) {
+        return parent->Children();
+    }
+    // The direct children that satisfy `predicate`, in sibling order, as a list of their own.
     template <typename Pred>
-    static auto GetChildren(engine::Transform* parent, Pred predicate) {
-        return FilteredChildren<Pred>(parent->Children(), std::move(predicate));
+    static std::vector<engine::Transform*> GetChildren(engine::Transform* parent, Pred predicate) {
+        std::vector<engine::Transform*> chosen;
+        for (engine::Transform* child : parent->Children())
+            if (predicate(child))
+                chosen.push_back(child);
+        return chosen;
     }
 
     // The first or last direct child that satisfies `predicate`, or null.

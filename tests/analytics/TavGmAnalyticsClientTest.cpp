@@ -11,9 +11,9 @@
 
 #include "AnalyticsFixture.h"
 #include "engine/net/Reachability.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmNetwork.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/core/TavGmNetwork.h"
 #include "gm/service/GmService.h"
 #include "runtime/connectivity/InternetConnectionController.h"
 #include "runtime/coroutine/CoroutineController.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "engine/testing/TestWorld.h"
-#include "gm/TavGmNetwork.h"
+#include "gm/core/TavGmNetwork.h"
 
 namespace gmtest {
 

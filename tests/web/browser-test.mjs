@@ -48,12 +48,13 @@ function nextLine(pattern, seconds = STEP_SECONDS) {
 const PROFILE = /(\d+) coins, upgrades mouth (\d+) speed (\d+) capacity (\d+)/;
 const profileOf = (match) => match.slice(-4).join(" ");
 
-// Waits until every change of the data folder has reached IndexedDB since `after` copies were made.
-async function storageSettled(page, after) {
+// Waits until every change of the data folder has reached IndexedDB (a copy that starts while one
+// runs is folded into it), with at least `atLeast` copies made.
+async function storageSettled(page, atLeast) {
   await page.waitForFunction((n) => {
     const state = Module.nomfarePersist;
-    return state && !state.running && (state.saves || 0) > n;
-  }, {timeout: STEP_SECONDS * 1000, polling: 100}, after);
+    return state && !state.running && (state.saves || 0) >= n;
+  }, {timeout: STEP_SECONDS * 1000, polling: 100}, atLeast);
 }
 const savesSoFar = (page) => page.evaluate(() => (Module.nomfarePersist && Module.nomfarePersist.saves) || 0);
 
@@ -114,22 +115,21 @@ try {
     page.on("console", (message) => onLine(message.text()));
     page.on("pageerror", (error) => onLine(`page error: ${error.message}`));
     const started = Date.now();
-    const firstFrame = nextLine(/First frame drawn (\d+) ms after navigation/, LEVEL_SECONDS);
-    const firstLevel = nextLine(/nomfare: level (\d+) started; (.*)/, LEVEL_SECONDS);
+    const firstLevel = nextLine(/nomfare: playing at level (\d+) with (.*)/, LEVEL_SECONDS);
     await page.goto(base + "/" + query, {waitUntil: "load"});
-    return {page, started, firstFrame, firstLevel};
+    return {page, started, firstLevel};
   };
 
   // 1. A fresh profile: the bot boots the game, plays level 1 and stops once level 2 has loaded.
-  let {page, started, firstFrame, firstLevel} = await open("?autoplay&levels=1");
+  let {page, started, firstLevel} = await open("?autoplay&levels=1");
   const completed = nextLine(/nomfare: level 1 completed after/, LEVEL_SECONDS);
-  const secondLevel = nextLine(/nomfare: level 2 started; (.*)/, LEVEL_SECONDS);
+  const secondLevel = nextLine(/nomfare: playing at level 2 with (.*)/, LEVEL_SECONDS);
   const first = await firstLevel;
   timings.firstLevelStartSeconds = (Date.now() - started) / 1000;
   check(first[1] === "1", `a fresh profile starts at level 1 (${first[0]})`);
   check(consoleLines.some((line) => /game-management service at the page's origin/.test(line)),
         "the game talks to the service at its page's origin");
-  timings.firstFrameMilliseconds = Number((await firstFrame)[1]);
+  timings.firstFrameMilliseconds = Math.round(await page.evaluate(() => Module.nomfareFirstFrameMs));
   const shot = await page.screenshot({path: path.join(out, "play.png")});
   const stats = await pixelStats(page, shot);
   check(stats.spread > 10 && stats.colours > 50,
@@ -138,14 +138,13 @@ try {
   check(true, "the bot finished level 1");
   const levelTwo = await secondLevel;
   const endOfRun = profileOf(levelTwo[0].match(PROFILE));
-  const saves = await savesSoFar(page);
-  await storageSettled(page, saves - 1);
+  // The run ends at once and stores the profile on its way out.
   await new Promise((resolve) => setTimeout(resolve, 500));
-  await storageSettled(page, 0);
+  await storageSettled(page, 1);
   await page.screenshot({path: path.join(out, "level-2.png")});
 
   // 2. A reload in the same profile goes on at level 2 with the same coins and upgrades.
-  const reloaded = nextLine(/nomfare: level (\d+) started; (.*)/, LEVEL_SECONDS);
+  const reloaded = nextLine(/nomfare: playing at level (\d+) with (.*)/, LEVEL_SECONDS);
   await page.reload({waitUntil: "load"});
   const again = await reloaded;
   check(again[1] === "2", `the reloaded game continues at level 2 (${again[0]})`);
@@ -171,7 +170,7 @@ try {
 
   // 4. Hiding the page pauses the game, which stores the profile: after the browser's storage has
   // it, a page that crashes loses nothing, and the next one starts from the paused profile.
-  const pausedLine = nextLine(/nomfare: paused at level (\d+); (.*)/);
+  const pausedLine = nextLine(/nomfare: paused at level (\d+) with (.*)/);
   const beforeHide = await savesSoFar(page);
   await page.evaluate(() => {
     Object.defineProperty(document, "visibilityState", {value: "hidden", configurable: true});
@@ -179,6 +178,7 @@ try {
     document.dispatchEvent(new Event("visibilitychange"));
   });
   const paused = await pausedLine;
+  // What the pause wrote started its copy inside the page's visibility handler.
   await storageSettled(page, beforeHide);
   await page.close();
   const next = await open("");

@@ -34,13 +34,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The page's files and its deployment settings, with a fresh key the service knows too.
+# The page's files and its deployment settings, with a fresh key the service knows too; the
+# service hands out the game's shipped configuration.
 cp "$web"/index.* "$work/web/"
 secret=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-printf '{ "games": [ { "gameId": 1, "secretKey": "%s" } ] }\n' "$secret" >"$work/gm.json"
+printf '%s\n' "$secret" >"$work/secret"
 printf '{ "gameId": 1, "secretKey": "%s" }\n' "$secret" >"$work/web/deployment.json"
 
-"$service" --port 0 --db "$work/gm.sqlite" --config "$work/gm.json" --web "$work/web" \
+"$service" --port 0 --db "$work/gm.sqlite" --config content/gm-service.json --secret-file "$work/secret" \
+  --web "$work/web" \
   >"$work/service.log" 2>&1 &
 service_pid=$!
 url=

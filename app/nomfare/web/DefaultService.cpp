@@ -21,9 +21,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DefaultService> StartDefaultService(TavloGM::TavGmDeploymentSettings& deployment,
-                                                    std::string& error) {
-    (void)error;
+std::unique_ptr<DefaultService> StartDefaultService(const std::string&,
+                                                    TavloGM::TavGmDeploymentSettings& deployment,
+                                                    std::string&) {
     std::string origin = engine::Application::HomeAddress();
     // A page opened from a file has the opaque origin "null": there is no service, and the game
     // plays offline as it does whenever the service cannot be reached.

@@ -6,14 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/base/ReadFile.h"
 #include "engine/log/Log.h"
 #include "engine/net/HttpTransport.h"
 
@@ -36,13 +35,6 @@ TrustCache& Trust() {
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The system's CA bundle as libcurl would load it by default.
@@ -281,6 +273,12 @@ void CurlTransport::Collect(std::vector<Finished>& out) {
             response.error = fmt::format("the answer is larger than {} bytes", transfer->maxResponseBytes);
         } else {
             response.error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result);
+            // A refused certificate is an attack or a broken deployment, never a passing network
+            // fault: always worth an error naming the host, whatever the caller logs.
+            if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_ISSUER_ERROR ||
+                result == CURLE_SSL_PINNEDPUBKEYNOTMATCH || result == CURLE_SSL_INVALIDCERTSTATUS)
+                Log::Errorf("[HttpClient] The certificate of '{}' was refused: {}",
+                            UrlPart(transfer->url, CURLUPART_HOST), response.error);
         }
         const RequestId id = transfer->id;
         curl_multi_remove_handle(_multi, transfer->easy);

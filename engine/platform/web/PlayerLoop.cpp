@@ -55,9 +55,20 @@ int RunFrame() {
 // at `stackPointer`, and leaves the calling code for the browser.
 EM_JS(void, RunOnAnimationFrames, (int frame, void* stackPointer), {
     const step = getWasmTableEntry(frame);
+    // The last frames' main-thread times in milliseconds and the time of the first frame, for
+    // measuring the page (Module.nomfareFrameTimes, Module.nomfareFirstFrameMs).
+    const times = Module.nomfareFrameTimes = [];
     const tick = function() {
         stackRestore(stackPointer);
-        if (step())
+        const started = performance.now();
+        const more = step();
+        times.push(performance.now() - started);
+        // The page's clock starts at navigation: the load time a player waits through.
+        if (Module.nomfareFirstFrameMs == = undefined)
+            Module.nomfareFirstFrameMs = performance.now();
+        if (times.length > 3600)
+            times.shift();
+        if (more)
             requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);

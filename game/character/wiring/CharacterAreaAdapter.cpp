@@ -77,7 +77,7 @@ void CharacterAreaAdapter::OnUpgradeAreaEnter(Economy::UpgradeAreaBehaviour& are
 
 void CharacterAreaAdapter::ChangeAnimation(Economy::AnimationType type) {
     if (CharacterController* c = Controller())
-        c->ChangeAnimation(static_cast<AnimationType>(static_cast<int>(type)));
+        c->ChangeAnimation(type);
 }
 
 void CharacterAreaAdapter::CheckNextLevelLockState() {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/ui/Joystick.h"
 #include "game/character/CharacterSeams.h"
 #include "game/character/wiring/CharacterAreaAdapter.h"
@@ -11,62 +13,67 @@
 
 namespace Game::Scripts::Character {
 
-namespace {
-
 using Helpers::InputController;
 
-struct Tokens {
-    engine::EventToken pointerDown{}, pointerUp{}, speed{}, mouth{}, capacity{}, nextLevel{};
-};
-
-Tokens& Connections() {
-    static Tokens tokens;
-    return tokens;
+void CharacterWiring::Install(engine::World& world) {
+    // The seams come first, so they outlive the connections that raise them.
+    CharacterSeams::Of(world);
+    Economy::AreaSeams::Of(world);
+    world.Service<CharacterWiring>().Connect(world);
 }
 
-}  // namespace
+void CharacterWiring::Uninstall(engine::World& world) {
+    if (CharacterWiring* wiring = world.FindService<CharacterWiring>())
+        wiring->Disconnect();
+}
 
-void CharacterWiring::Install() {
-    if (_installed)
+bool CharacterWiring::Installed(const engine::World& world) {
+    const CharacterWiring* wiring = world.FindService<CharacterWiring>();
+    return wiring && wiring->_seams;
+}
+
+CharacterWiring::~CharacterWiring() {
+    Disconnect();
+}
+
+void CharacterWiring::Connect(engine::World& world) {
+    if (_seams)
         return;
-    _installed = true;
-    Tokens& t = Connections();
-    t.pointerDown =
-        InputController::PointerDown.Add([](glm::vec2 p) { CharacterSeams::PointerDown.Raise(p); });
-    t.pointerUp = InputController::PointerUp.Add([] { CharacterSeams::PointerUp.Raise(); });
-    t.speed =
-        Economy::UpgradeController::SpeedUpgraded.Add([](int l) { CharacterSeams::SpeedUpgraded.Raise(l); });
-    t.mouth =
-        Economy::UpgradeController::MouthUpgraded.Add([](int l) { CharacterSeams::MouthUpgraded.Raise(l); });
-    t.capacity = Economy::UpgradeController::CapacityUpgraded.Add(
-        [](int l) { CharacterSeams::CapacityUpgraded.Raise(l); });
-    t.nextLevel = Economy::NextLevelAreaBehaviour::OnNextLevelEntered.Add(
-        [] { CharacterSeams::NextLevelEntered.Raise(); });
-    CharacterSeams::JoystickDirection = [] {
+    _seams = &CharacterSeams::Of(world);
+    _areas = &Economy::AreaSeams::Of(world);
+    CharacterSeams* seams = _seams;
+    _pointerDown = InputController::PointerDown.Add([seams](glm::vec2 p) { seams->PointerDown.Raise(p); });
+    _pointerUp = InputController::PointerUp.Add([seams] { seams->PointerUp.Raise(); });
+    _speed = Economy::UpgradeController::SpeedUpgraded.Add([seams](int l) { seams->SpeedUpgraded.Raise(l); });
+    _mouth = Economy::UpgradeController::MouthUpgraded.Add([seams](int l) { seams->MouthUpgraded.Raise(l); });
+    _capacity = Economy::UpgradeController::CapacityUpgraded.Add(
+        [seams](int l) { seams->CapacityUpgraded.Raise(l); });
+    _nextLevel =
+        Economy::NextLevelAreaBehaviour::OnNextLevelEntered.Add([seams] { seams->NextLevelEntered.Raise(); });
+    seams->JoystickDirection = [] {
         // Looked up each step: the input controller belongs to the scene and may come and go.
         InputController* input = InputController::Instance();
         engine::ui::Joystick* joystick = input ? input->Joystick() : nullptr;
         return joystick ? joystick->Direction() : glm::vec2(0);
     };
-    Economy::AreaSeams::FindCharacter = [](engine::Collider& collider) -> Economy::AreaCharacter* {
+    _areas->FindCharacter = [](engine::Collider& collider) -> Economy::AreaCharacter* {
         return CharacterAreaAdapter::FindFor(collider);
     };
 }
 
-void CharacterWiring::Uninstall() {
-    if (!_installed)
+void CharacterWiring::Disconnect() {
+    if (!_seams)
         return;
-    _installed = false;
-    Tokens& t = Connections();
-    InputController::PointerDown.Remove(t.pointerDown);
-    InputController::PointerUp.Remove(t.pointerUp);
-    Economy::UpgradeController::SpeedUpgraded.Remove(t.speed);
-    Economy::UpgradeController::MouthUpgraded.Remove(t.mouth);
-    Economy::UpgradeController::CapacityUpgraded.Remove(t.capacity);
-    Economy::NextLevelAreaBehaviour::OnNextLevelEntered.Remove(t.nextLevel);
-    t = Tokens{};
-    CharacterSeams::JoystickDirection = nullptr;
-    Economy::AreaSeams::FindCharacter = nullptr;
+    InputController::PointerDown.Remove(_pointerDown);
+    InputController::PointerUp.Remove(_pointerUp);
+    Economy::UpgradeController::SpeedUpgraded.Remove(_speed);
+    Economy::UpgradeController::MouthUpgraded.Remove(_mouth);
+    Economy::UpgradeController::CapacityUpgraded.Remove(_capacity);
+    Economy::NextLevelAreaBehaviour::OnNextLevelEntered.Remove(_nextLevel);
+    _seams->JoystickDirection = nullptr;
+    _areas->FindCharacter = nullptr;
+    _seams = nullptr;
+    _areas = nullptr;
 }
 
 void CharacterWiring::InitializePlayer(Protokit::Game::Scripts::Controllers::PlayerController& player,

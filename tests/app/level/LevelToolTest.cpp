@@ -17,6 +17,7 @@
 #include "game/character/CharacterPrefabs.h"
 #include "game/character/EdibleBehaviour.h"
 #include "game/character/EdibleOrganizerBehaviour.h"
+#include "tests/app/RunProgram.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -424,6 +425,35 @@ TEST_F(LevelToolTest, BadRequestsGetAClearErrorAndChangeNothing) {
         std::ostringstream out, err;
         EXPECT_NE(nomfare::LevelToolMain(3, argv, out, err), 0);
         EXPECT_NE(err.str().find(f.error), std::string::npos) << err.str();
+    }
+}
+
+// The shipped tool on files nested far too deep (an unused member 10,000 deep, a read one a million
+// deep): a clear error naming the file and the member, never a crash, and the file left as it was.
+TEST_F(LevelToolTest, TheToolRefusesDeeplyNestedFilesNamingTheField) {
+    const std::string text(LevelText);
+    const std::size_t at = text.find("\"designerNote\"");
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string name;
+        std::string member;
+        const char* field;
+    } cases[] = {
+        {"Level_Junk.json", "\"junk\": " + nested(10000) + ",\n  ", "field 'junk[0][0][0]...'"},
+        {"Level_Floor.json", "\"floor\": {\"size\": " + nested(1000000) + ", \"color\": \"#fff\"},\n  ",
+         "field 'floor.size[0][0]...'"}};
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder.Path() / c.name;
+        const std::string spoilt = text.substr(0, at) + c.member + text.substr(at);
+        std::ofstream(path, std::ios::binary) << spoilt;
+        const auto run = nomfare::testing::RunProgram(std::string(NOMFARE_LEVEL_TOOL) + " " +
+                                                      nomfare::testing::Quoted(path.string()) + " --all");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("Level file '" + path.generic_string() + "': " + c.field +
+                                  " nests deeper than 64 levels"),
+                  std::string::npos)
+            << run.output.substr(0, 2000);
+        EXPECT_EQ(ReadFile(path), spoilt);
     }
 }
 

@@ -1,3 +1,9 @@
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/nomfare/GameApp.h"
@@ -11,8 +17,13 @@
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
+#include "game/economy/AreaSeams.h"
+#include "game/economy/NextLevelAreaBehaviour.h"
 #include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
+#include "game/input/InputController.h"
+#include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/stats/PlayerStats.h"
@@ -24,6 +35,71 @@
 namespace {
 
 using Game::Scripts::Models::PlayerData;
+
+// Bounds a run by the start of its first level, which waits on the game-management service's
+// answers and so on the machine's speed: `step` sees every later frame counted from that start
+// (0 on the frame the level started) and returns true to end the run. A run whose first level has
+// not started within a generous wall-clock limit ends there and fails.
+class FirstLevelBound {
+public:
+    using Step = std::function<bool(engine::World&, long long levelFrame)>;
+
+    FirstLevelBound(nomfare::GameOptions& options, Step step,
+                    std::chrono::seconds limit = std::chrono::seconds(180))
+        : _state(std::make_shared<State>()) {
+        _state->step = std::move(step);
+        _state->limit = limit;
+        options.onFrame = [state = _state](engine::World& world, long long frame) {
+            state->OnFrame(world, frame);
+        };
+    }
+    ~FirstLevelBound() { _state->Unsubscribe(); }
+    FirstLevelBound(const FirstLevelBound&) = delete;
+    FirstLevelBound& operator=(const FirstLevelBound&) = delete;
+
+    bool Started() const { return _state->startFrame >= 0; }
+    // The run's frame on which the first level started.
+    long long StartFrame() const { return _state->startFrame; }
+
+private:
+    struct State {
+        Step step;
+        std::chrono::seconds limit{};
+        std::chrono::steady_clock::time_point deadline;
+        bool subscribed = false;
+        bool started = false;
+        engine::EventToken token{};
+        long long startFrame = -1;
+
+        void OnFrame(engine::World& world, long long frame) {
+            if (!subscribed) {
+                // The run's start drops every class-level handler, so this one goes in on its first
+                // frame; the readiness gate cannot open before the service has answered.
+                subscribed = true;
+                deadline = std::chrono::steady_clock::now() + limit;
+                token =
+                    Game::Scripts::Controllers::InGameController::GameStarted.Add([this] { started = true; });
+            }
+            if (started && startFrame < 0)
+                startFrame = frame;
+            if (startFrame < 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "the first level did not start within " << limit.count() << " s";
+                    world.RequestQuit();
+                }
+                return;
+            }
+            if (step && step(world, frame - startFrame))
+                world.RequestQuit();
+        }
+        void Unsubscribe() {
+            if (subscribed)
+                Game::Scripts::Controllers::InGameController::GameStarted.Remove(token);
+            subscribed = false;
+        }
+    };
+    std::shared_ptr<State> _state;
+};
 
 // The whole game booted headless in simulated time (a fixed 1/60 s a frame), with a fresh data
 // folder and the game-management service started in-process.
@@ -66,27 +142,37 @@ protected:
 
 TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     nomfare::GameOptions options = Options();
-    options.frames = 400;
+    std::string formattedPrice;
+    FirstLevelBound bound(options, [&](engine::World& world, long long levelFrame) {
+        if (levelFrame != 300)
+            return false;
+        const auto& format = Game::Scripts::Economy::AreaSeams::Of(world).FormatPrice;
+        formattedPrice = format ? format(12345) : "no coin formatter";
+        return true;
+    });
     nomfare::GameSummary summary;
     ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
-    EXPECT_EQ(summary.frames, 400);
+    ASSERT_TRUE(bound.Started()) << "the readiness gate opened";
+    EXPECT_EQ(summary.frames, bound.StartFrame() + 300) << "the level waited 300 frames";
     EXPECT_EQ(summary.levelsStarted, 1) << "the readiness gate opened and level 1 was built";
     EXPECT_EQ(summary.levelsCompleted, 0);
     EXPECT_EQ(summary.playerLevel, 1);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
-    ASSERT_TRUE(Game::Scripts::Economy::UpgradeButton::FormatPrice)
-        << "upgrade prices use the coin formatter";
-    EXPECT_EQ(Game::Scripts::Economy::UpgradeButton::FormatPrice(12345), "12.3K");
+    EXPECT_EQ(formattedPrice, "12.3K") << "upgrade prices use the coin formatter";
 }
 
 TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
     nomfare::GameOptions options = Options();
     options.autoplay = true;
     options.levels = 2;
-    options.frames = 40000;  // about 11 minutes of play at most
+    constexpr long long kPlayFrames = 40000;  // about 11 minutes of play at most
+    FirstLevelBound bound(options,
+                          [](engine::World&, long long levelFrame) { return levelFrame == kPlayFrames; });
     nomfare::GameSummary summary;
     ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
-    EXPECT_LT(summary.frames, options.frames) << "stopped by the level bound, not the frame bound";
+    ASSERT_TRUE(bound.Started());
+    EXPECT_LT(summary.frames - bound.StartFrame(), kPlayFrames)
+        << "stopped by the level bound, not the frame bound";
     EXPECT_EQ(summary.levelsCompleted, 2);
     EXPECT_EQ(summary.levelsStarted, 3) << "level 3 was loaded after level 2";
     EXPECT_EQ(summary.playerLevel, 3);
@@ -105,9 +191,11 @@ TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
 
     // The next start carries on from there.
     nomfare::GameOptions again = Options();
-    again.frames = 400;
+    FirstLevelBound restartBound(again,
+                                 [](engine::World&, long long levelFrame) { return levelFrame == 60; });
     nomfare::GameSummary restarted;
     ASSERT_EQ(nomfare::RunGame(again, &restarted), 0);
+    ASSERT_TRUE(restartBound.Started());
     EXPECT_EQ(restarted.levelsStarted, 1);
     EXPECT_EQ(restarted.playerLevel, 3);
     EXPECT_EQ(restarted.coins, summary.coins);
@@ -118,14 +206,17 @@ TEST_F(GameBootTest, TheBotPlaysTwoWholeLevelsAndARestartFindsItsProgress) {
 }
 
 // Jumping to a level gives the mouth a player arriving there has (every kind of its food but the
-// biggest fits), so the jump leaves something to eat; a bigger stored mouth is kept.
-TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
+// biggest fits), so the jump leaves something to eat, and the speed and capacity of one who played
+// the levels before; bigger stored upgrades are kept.
+TEST_F(GameBootTest, JumpingToALevelGivesTheUpgradesOfAPlayerArrivingThere) {
     struct Case {
         int level;
         int mouth;
+        int speedAndCapacity;
     };
-    // Run one after another on one profile: 4 is level 1 again, the last jump back keeps the mouth.
-    const Case cases[] = {{4, 1}, {2, 2}, {3, 4}, {2, 4}};
+    // Run one after another on one profile: 13 is level 1 again (its mouth would be 1), the last
+    // jump back keeps everything.
+    const Case cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 4, 2}, {9, 5, 7}, {13, 5, 10}, {2, 5, 10}};
     for (const Case& c : cases) {
         nomfare::GameOptions options = Options();
         options.startLevel = c.level;
@@ -134,8 +225,49 @@ TEST_F(GameBootTest, JumpingToALevelGivesTheMouthOfAPlayerArrivingThere) {
         ASSERT_EQ(nomfare::RunGame(options, &summary), 0);
         EXPECT_EQ(summary.playerLevel, c.level);
         EXPECT_EQ(summary.mouthLevel, c.mouth) << "jump to level " << c.level;
-        EXPECT_EQ(StoredPlayer().mouth, c.mouth) << "jump to level " << c.level;
+        EXPECT_EQ(summary.speedLevel, c.speedAndCapacity) << "jump to level " << c.level;
+        EXPECT_EQ(summary.capacityLevel, c.speedAndCapacity) << "jump to level " << c.level;
+        const Stored stored = StoredPlayer();
+        EXPECT_EQ(stored.mouth, c.mouth) << "jump to level " << c.level;
+        EXPECT_EQ(stored.speed, c.speedAndCapacity) << "jump to level " << c.level;
+        EXPECT_EQ(stored.capacity, c.speedAndCapacity) << "jump to level " << c.level;
     }
+}
+
+// A run leaves none of its handlers on the class-level events, so a later run in the same process
+// hears nothing of it.
+TEST_F(GameBootTest, ARunLeavesNoHandlerOnTheClassLevelEvents) {
+    using Game::Scripts::Behaviours::LevelBehaviour;
+    using Game::Scripts::Controllers::GameController;
+    using Game::Scripts::Economy::NextLevelAreaBehaviour;
+    using Game::Scripts::Economy::UpgradeController;
+    using Game::Scripts::Helpers::InputController;
+    struct Case {
+        const char* name;
+        std::function<bool()> subscribed;
+    };
+    const Case cases[] = {
+        {"LevelBehaviour.Completed", [] { return LevelBehaviour::Completed.HasSubscribers(); }},
+        {"GameController.InsufficientFundOccured",
+         [] { return GameController::InsufficientFundOccured.HasSubscribers(); }},
+        {"InputController.PointerDown", [] { return InputController::PointerDown.HasSubscribers(); }},
+        {"UpgradeController.SpeedUpgraded", [] { return UpgradeController::SpeedUpgraded.HasSubscribers(); }},
+        {"NextLevelAreaBehaviour.OnNextLevelEntered",
+         [] { return NextLevelAreaBehaviour::OnNextLevelEntered.HasSubscribers(); }},
+    };
+    nomfare::GameOptions options = Options();
+    options.frames = 30;
+    std::vector<std::string> heardDuringRun;
+    options.onFrame = [&](engine::World&, long long frame) {
+        if (frame == 30)
+            for (const Case& c : cases)
+                if (c.subscribed())
+                    heardDuringRun.push_back(c.name);
+    };
+    ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    EXPECT_EQ(heardDuringRun.size(), std::size(cases)) << "the scene listens to each of them while it runs";
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.subscribed()) << c.name;
 }
 
 // Runs in one process with different data folders share nothing: the second starts a fresh player.
@@ -163,22 +295,25 @@ TEST_F(GameBootTest, ARunWithAnotherDataFolderStartsAFreshPlayer) {
 TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {
     using Protokit::Game::Scripts::Controllers::PlayerController;
     nomfare::GameOptions options = Options();
-    options.frames = 420;
     engine::Ref<PlayerController> player;
     bool enabledWhilePlaying = false;
     bool enabledAfterEnd = true;
-    options.onFrame = [&](engine::World& world, long long frame) {
-        if (frame == 400) {
+    FirstLevelBound bound(options, [&](engine::World& world, long long frame) {
+        if (frame == 340) {
             auto found = world.FindObjectsOfType<PlayerController>();
-            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found.size(), 1u);
+            if (found.size() != 1u)
+                return true;
             player = found.front();
             enabledWhilePlaying = player->InputEnabled();
             Game::Scripts::Controllers::InGameController::Instance()->CurrentLevel->Complete(true, 0);
-        } else if (frame == 410 && player) {
+        } else if (frame == 350 && player) {
             enabledAfterEnd = player->InputEnabled();
         }
-    };
+        return frame == 360;
+    });
     ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    ASSERT_TRUE(bound.Started());
     EXPECT_TRUE(enabledWhilePlaying);
     EXPECT_FALSE(enabledAfterEnd);
 }
@@ -188,25 +323,30 @@ TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {
 TEST_F(GameBootTest, TheWalkOutTurnsTheLevelsBoundsOff) {
     using Protokit::Game::Scripts::Controllers::PlayerController;
     nomfare::GameOptions options = Options();
-    options.frames = 405;
     engine::Ref<engine::GameObject> bounds;
     bool activeWhilePlaying = false;
     bool activeDuringWalk = true;
+    bool sawBounds = false;
     std::size_t walls = 0;
-    options.onFrame = [&](engine::World& world, long long frame) {
-        if (frame == 402 && bounds)
+    FirstLevelBound bound(options, [&](engine::World& world, long long frame) {
+        if (frame == 342 && bounds)
             activeDuringWalk = bounds->ActiveSelf();
-        if (frame != 400)
-            return;
+        if (frame != 340)
+            return frame == 345;
         auto found = world.FindObjectsOfType<PlayerController>();
-        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.size(), 1u);
+        if (found.size() != 1u || !found.front()->_bounds)
+            return true;
         bounds = found.front()->_bounds;
-        ASSERT_TRUE(bounds);
+        sawBounds = true;
         activeWhilePlaying = bounds->ActiveInHierarchy();
         walls = bounds->GetTransform()->ChildCount();
-        Game::Scripts::Character::CharacterSeams::NextLevelEntered.Raise();
-    };
+        Game::Scripts::Character::CharacterSeams::Of(world).NextLevelEntered.Raise();
+        return false;
+    });
     ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    ASSERT_TRUE(bound.Started());
+    ASSERT_TRUE(sawBounds);
     EXPECT_TRUE(activeWhilePlaying);
     EXPECT_EQ(walls, 4u) << "north, south, east and west";
     EXPECT_FALSE(activeDuringWalk) << "turned off for the walk";
@@ -218,19 +358,22 @@ TEST_F(GameBootTest, TheWalkOutTurnsTheLevelsBoundsOff) {
 TEST_F(GameBootTest, PopupsShareOneBackdropThatFollowsThem) {
     using Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens;
     nomfare::GameOptions options = Options();
-    options.frames = 700;
     bool shownUnderPopup = false;
     bool hiddenAfterClose = false;
     float popupOwnAlpha = -1;
-    options.onFrame = [&](engine::World& world, long long frame) {
+    FirstLevelBound bound(options, [&](engine::World& world, long long frame) {
         engine::GameObject* layer = world.Find("Popups");
-        ASSERT_NE(layer, nullptr);
+        EXPECT_NE(layer, nullptr);
+        if (!layer)
+            return true;
         engine::Transform* backdrop =
             layer->GetTransform()->ChildCount() > 0 ? layer->GetTransform()->GetChild(0) : nullptr;
-        if (frame == 400) {
-            ASSERT_NE(TavloNavigation::Nav::Popup(), nullptr);
-            ASSERT_NE(TavloNavigation::Nav::Popup()->Open(CommonScreens::SettingsPopupType), nullptr);
-        } else if (frame == 460) {
+        if (frame == 340) {
+            EXPECT_NE(TavloNavigation::Nav::Popup(), nullptr);
+            if (!TavloNavigation::Nav::Popup())
+                return true;
+            EXPECT_NE(TavloNavigation::Nav::Popup()->Open(CommonScreens::SettingsPopupType), nullptr);
+        } else if (frame == 400) {
             shownUnderPopup = backdrop && backdrop->GetGameObject()->Name() == "Backdrop" &&
                               backdrop->GetGameObject()->ActiveInHierarchy();
             for (auto* view : world.FindObjectsOfType<TavloNavigation::PopupView>())
@@ -238,15 +381,17 @@ TEST_F(GameBootTest, PopupsShareOneBackdropThatFollowsThem) {
                     if (engine::Transform* own = view->GetTransform()->Find("Backdrop"))
                         popupOwnAlpha = own->GetGameObject()->GetComponent<engine::ui::Image>()->GetColor().a;
             TavloNavigation::Nav::Popup()->Close();
-        } else if (frame == 640) {
+        } else if (frame == 580) {
             engine::GameObject* shared = nullptr;
             for (std::size_t i = 0; i < layer->GetTransform()->ChildCount(); ++i)
                 if (layer->GetTransform()->GetChild(i)->GetGameObject()->Name() == "Backdrop")
                     shared = layer->GetTransform()->GetChild(i)->GetGameObject();
             hiddenAfterClose = shared && !shared->ActiveSelf();
         }
-    };
+        return frame == 640;
+    });
     ASSERT_EQ(nomfare::RunGame(options, nullptr), 0);
+    ASSERT_TRUE(bound.Started());
     EXPECT_TRUE(shownUnderPopup);
     EXPECT_EQ(popupOwnAlpha, 0.0f);
     EXPECT_TRUE(hiddenAfterClose);

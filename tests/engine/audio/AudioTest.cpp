@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/SoundSynth.h"
 #include "engine/log/Log.h"
+#include "tests/engine/storage/TempFolder.h"
 
 namespace {
 
@@ -153,6 +158,50 @@ TEST_F(AudioDeviceTest, TheDummyDriverOpensOrStaysSilentAndPlayingQueuesOnlyWhen
     EXPECT_EQ(Audio::Clip(SoundEffect::LevelComplete)->name, "LevelComplete");
     Audio::Shutdown();
     EXPECT_FALSE(Audio::IsOpen());
+}
+
+// Where sound can go is told by the environment and the sound device nodes, before any backend is
+// asked (the backends print their own errors when there is none).
+TEST(AudioOutputDeviceTest, ADriverASoundServerOrAPlaybackNodeCountsAsADevice) {
+    const char* names[] = {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    engine::testing::TempFolder folder;
+    const std::filesystem::path nodes = folder.Path() / "snd", runtime = folder.Path() / "run";
+    std::filesystem::create_directories(nodes);
+    std::filesystem::create_directories(runtime / "pulse");
+    auto touch = [](const std::filesystem::path& path) { std::ofstream(path) << ""; };
+    setenv("XDG_RUNTIME_DIR", runtime.string().c_str(), 1);
+
+    EXPECT_FALSE(Audio::HasOutputDevice(nodes)) << "nothing at all";
+    EXPECT_FALSE(Audio::HasOutputDevice(folder.Path() / "missing")) << "no device folder";
+    touch(nodes / "controlC0");
+    touch(nodes / "pcmC0D0c");
+    EXPECT_FALSE(Audio::HasOutputDevice(nodes)) << "a capture node only";
+    touch(runtime / "pipewire-0");
+    EXPECT_TRUE(Audio::HasOutputDevice(nodes)) << "a PipeWire socket";
+    std::filesystem::remove(runtime / "pipewire-0");
+    touch(runtime / "pulse" / "native");
+    EXPECT_TRUE(Audio::HasOutputDevice(nodes)) << "a PulseAudio socket";
+    std::filesystem::remove(runtime / "pulse" / "native");
+    touch(nodes / "pcmC0D0p");
+    EXPECT_TRUE(Audio::HasOutputDevice(nodes)) << "a playback node";
+    std::filesystem::remove(nodes / "pcmC0D0p");
+    setenv("PULSE_SERVER", "tcp:127.0.0.1", 1);
+    EXPECT_TRUE(Audio::HasOutputDevice(nodes)) << "a named sound server";
+    unsetenv("PULSE_SERVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(Audio::HasOutputDevice(nodes)) << "a driver picked by hand";
+
+    for (const auto& [name, value] : saved)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
 }
 
 }  // namespace

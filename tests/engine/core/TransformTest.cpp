@@ -32,6 +32,52 @@ TEST(Transform, WorldPoseComposesThroughParents) {
     ExpectNear(child->LocalPosition(), {0, 2, 0});
 }
 
+// World poses are kept between reads: every change of any ancestor and every move in the hierarchy
+// must show in a grandchild read before and after, and in its pose version.
+TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
+    engine::testing::TestWorld world;
+    Transform* root = world.Create("root")->GetTransform();
+    Transform* middle = world.Create("middle", root)->GetTransform();
+    Transform* leaf = world.Create("leaf", middle)->GetTransform();
+    leaf->SetLocalPosition({0, 0, 1});
+    ExpectNear(leaf->Position(), {0, 0, 1});
+    std::uint32_t version = leaf->PoseVersion();
+    const auto changed = [&] {
+        const std::uint32_t now = leaf->PoseVersion();
+        const bool differs = now != version;
+        version = now;
+        return differs;
+    };
+    EXPECT_FALSE(changed());
+
+    root->SetLocalPosition({10, 0, 0});
+    ExpectNear(leaf->Position(), {10, 0, 1});
+    EXPECT_TRUE(changed());
+    root->SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(leaf->Position(), {11, 0, 0});
+    ExpectNear(leaf->Forward(), {1, 0, 0});
+    EXPECT_TRUE(changed());
+    middle->SetLocalScale({3, 3, 3});
+    ExpectNear(leaf->Position(), {13, 0, 0});
+    ExpectNear(middle->InverseTransformPoint({13, 0, 0}), {0, 0, 1});
+    EXPECT_TRUE(changed());
+    // Reading twice changes nothing.
+    ExpectNear(leaf->Position(), {13, 0, 0});
+    EXPECT_FALSE(changed());
+
+    Transform* other = world.Create("other")->GetTransform();
+    other->SetPosition({0, 5, 0});
+    leaf->SetParent(other, false);
+    ExpectNear(leaf->Position(), {0, 5, 1});
+    EXPECT_TRUE(changed());
+    other->Rotate({0, 180, 0});
+    ExpectNear(leaf->Position(), {0, 5, -1});
+    EXPECT_TRUE(changed());
+    leaf->SetParent(nullptr, false);
+    ExpectNear(leaf->Position(), {0, 0, 1});
+    EXPECT_TRUE(changed());
+}
+
 TEST(Transform, SetParentKeepsOrResetsTheWorldPose) {
     engine::testing::TestWorld world;
     Transform* parent = world.Create("parent")->GetTransform();

@@ -22,9 +22,56 @@ TEST(ParseJson, BadOrAbsentTextGivesNothingWithoutThrowing) {
                              "{\"a\":1,}", "\xff\xfe"}) {
         EXPECT_NO_THROW(EXPECT_FALSE(ParseJson(text).has_value()) << "text: " << text);
     }
-    // Deep nesting must not exhaust the stack.
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_NO_THROW(EXPECT_TRUE(ParseJson(deep).has_value()));
+    JsonError error;
+    EXPECT_FALSE(ParseJson("{\"a\": [1,", &error));
+    EXPECT_EQ(error.Describe(), "not valid JSON");
+}
+
+// Values nested past the limit are refused at once, with the member where it happened, so nothing
+// later walks a value deep enough to exhaust the stack.
+TEST(ParseJson, NestingPastTheLimitIsRefusedNamingTheField) {
+    const auto nested = [](int depth, char open, char close) {
+        return std::string(static_cast<std::size_t>(depth), open) +
+               std::string(static_cast<std::size_t>(depth), close);
+    };
+    EXPECT_TRUE(ParseJson(nested(MaxJsonDepth, '[', ']')).has_value()) << "at the limit";
+    JsonError error;
+    EXPECT_FALSE(ParseJson(nested(MaxJsonDepth + 1, '[', ']'), &error).has_value());
+    EXPECT_EQ(error.Describe(), "field '[0][0][0][0]...' nests deeper than 64 levels");
+
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const std::string million = nested(1000000, '[', ']');
+    for (const Case& c : {
+             Case{R"({"floor": {"size": )" + million + R"(}, "walls": []})", "floor.size[0][0]..."},
+             Case{R"({"name": "x", "junk": )" + nested(10000, '[', ']') + "}", "junk[0][0][0]..."},
+             Case{R"([1, {"a": )" + nested(70, '[', ']') + "}]", "[1].a[0][0]..."},
+         }) {
+        EXPECT_NO_THROW(EXPECT_FALSE(ParseJson(c.text, &error).has_value()));
+        EXPECT_EQ(error.field, c.field);
+        EXPECT_EQ(error.problem, "nests deeper than 64 levels");
+    }
+    const std::string objects = [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += R"({"k":)";
+        return text + "1" + std::string(100, '}');
+    }();
+    EXPECT_FALSE(ParseJson(objects, &error).has_value());
+    EXPECT_EQ(error.field, "k.k.k.k...");
+    EXPECT_TRUE(ParseJson(objects, nullptr, 101).has_value()) << "a caller may allow more";
+}
+
+TEST(ParseJson, BuildsTheSameValueAsTheLibrary) {
+    const std::string text =
+        R"({"b": 1, "a": [1, -2, 3.5, "s", null, true, {"x": {}}, []], "a2": {"dup": 1, "dup": 2},
+            "u": 18446744073709551615, "e": "\u00e9"})";
+    const auto value = ParseJson(text);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, Json::parse(text));
+    EXPECT_EQ(DumpJson(*value), DumpJson(Json::parse(text)));
 }
 
 TEST(JsonReaders, TypedReadsFallBackOnMissingOrWrongTypes) {

@@ -1,11 +1,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/log/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/SelfSignedCertificate.h"
 #include "tests/engine/net/TestPeer.h"
@@ -19,7 +21,11 @@ using testing::TestPeer;
 
 class HttpClientTls : public ::testing::Test {
 protected:
-    void TearDown() override { HttpClient::SetExtraCaFile({}); }
+    void SetUp() override { Log::AddSink(logs); }
+    void TearDown() override {
+        Log::RemoveSink(logs);
+        HttpClient::SetExtraCaFile({});
+    }
 
     HttpResponse PostTo(const TestPeer& peer, const std::string& host = "127.0.0.1") {
         HttpClient client;
@@ -32,6 +38,7 @@ protected:
         return answer.value_or(HttpResponse{0, "", "no answer in time"});
     }
 
+    std::shared_ptr<CaptureSink> logs = std::make_shared<CaptureSink>();
     CertificateFiles local{"Nomfare Test Peer", {"localhost", "127.0.0.1", "::1"}};
 };
 
@@ -43,6 +50,8 @@ TEST_F(HttpClientTls, AnUntrustedCertificateFailsBeforeAnythingIsSent) {
     EXPECT_EQ(answer.status, 0);
     EXPECT_NE(answer.error.find("certificate"), std::string::npos) << answer.error;
     EXPECT_EQ(peer.RequestCount(), 0u);
+    EXPECT_TRUE(logs->Contains(LogType::Error,
+                               "[HttpClient] The certificate of '127.0.0.1' was refused: " + answer.error));
 }
 
 TEST_F(HttpClientTls, TrustedThroughTheExtraCaFileSucceeds) {
@@ -69,6 +78,8 @@ TEST_F(HttpClientTls, AHostNameTheCertificateDoesNotNameFails) {
     EXPECT_EQ(answer.status, 0);
     EXPECT_NE(answer.error.find("127.0.0.1"), std::string::npos) << answer.error;
     EXPECT_EQ(peer.RequestCount(), 0u);
+    EXPECT_TRUE(logs->Contains(LogType::Error,
+                               "[HttpClient] The certificate of '127.0.0.1' was refused: " + answer.error));
 }
 
 TEST_F(HttpClientTls, AnUnreadableExtraCaFileFailsTheRequest) {

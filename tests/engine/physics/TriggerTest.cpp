@@ -134,6 +134,31 @@ TEST_F(PhysicsTest, IgnoredLayersRaiseNoTriggers) {
     EXPECT_EQ(log->events, Events{"enter:Ball"});
 }
 
+// Food in a pile: each item's sensor excludes the food layer, so the sensors of neighbouring items
+// and bodies make no pairs with it, while the sensor still meets a wall.
+TEST_F(PhysicsTest, ASensorExcludingALayerPairsWithNothingOnIt) {
+    const int food = engine::LayerMask::NameToLayer("Edible");
+    auto* wall = Box("Wall", {0, 0, 0.6f}, {4, 4, 0.2f});
+    auto* wallLog = wall->AddComponent<TriggerLog>();
+    std::vector<TriggerLog*> logs;
+    for (int i = 0; i < 3; ++i) {
+        auto* item = Ball("Item" + std::to_string(i), {0.4f * static_cast<float>(i), 0, 0}, 0.3f);
+        item->SetLayer(food);
+        item->GetComponent<Rigidbody>()->SetUseGravity(false);
+        auto* sensor = item->AddComponent<engine::SphereCollider>();
+        sensor->SetRadius(0.7f);
+        sensor->SetIsTrigger(true);
+        sensor->SetExcludeLayers(engine::LayerMask(1u << food));
+        EXPECT_EQ(sensor->ExcludeLayers(), engine::LayerMask(1u << food));
+        logs.push_back(item->AddComponent<TriggerLog>());
+    }
+    world.Step(3);
+    for (TriggerLog* log : logs)
+        EXPECT_EQ(log->events, Events{"enter:Wall"});
+    EXPECT_EQ(wallLog->events.size(), 3u);
+    EXPECT_EQ(Physics().TriggerPairCount(), 3u);
+}
+
 TEST_F(PhysicsTest, TriggerOnAChildReportsToTheBodyObjectToo) {
     auto* area = Box("Area", {0, 0, 0}, {2, 2, 2}, true);
     auto* character = Ball("Character", {-5, 0, 0}, 0.25f, true);

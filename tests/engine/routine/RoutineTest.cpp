@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -69,8 +71,7 @@ TEST(Routine, PredicateFixedStepEndOfFrameAndNesting) {
     // Everything the body uses comes in as parameters: they live in the coroutine frame, while a
     // lambda's captures die with the temporary lambda once StartCoroutine returns.
     host->StartCoroutine([](std::vector<std::string>& out, bool& ready, auto makeChild) -> Routine {
-        engine::WaitUntil untilReady{[&ready] { return ready; }};
-        co_yield std::move(untilReady);
+        NOMFARE_YIELD_WAIT(engine::WaitUntil{[&ready] { return ready; }});
         out.push_back("until");
         co_yield engine::WaitForFixedUpdate{};
         out.push_back(engine::Time::InFixedTimeStep() ? "fixed" : "not-fixed");
@@ -85,6 +86,27 @@ TEST(Routine, PredicateFixedStepEndOfFrameAndNesting) {
     world.Step(5);
     EXPECT_EQ(order, (std::vector<std::string>{"until", "fixed", "end-of-frame", "child-start", "child-end",
                                                "after-child"}));
+}
+
+// A wait that owns captures, yielded through the helper, holds them while the routine waits and
+// releases them exactly once: a capture destroyed twice would drop the count below the owners.
+TEST(Routine, AWaitOwningCapturesIsYieldedWithoutLosingThem) {
+    TestWorld world;
+    auto* host = world.Create()->AddComponent<Host>();
+    auto token = std::make_shared<bool>(false);
+    bool resumed = false;
+    auto handle = host->StartCoroutine([](std::shared_ptr<bool> flag, bool& done) -> Routine {
+        NOMFARE_YIELD_WAIT(engine::WaitUntil{[flag, &done] { return *flag && !done; }});
+        done = true;
+    }(token, resumed));
+    world.Step(3);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(token.use_count(), 3);  // the test, the routine's parameter, the wait's capture
+    *token = true;
+    world.Step();
+    EXPECT_TRUE(resumed);
+    EXPECT_FALSE(handle.Running());
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(Routine, AFailingRoutineIsLoggedAndEnded) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/log/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -159,6 +160,27 @@ TEST_F(DamagedDatabase, UnopenablePathIsMovedAsideAndReplaced) {
     SettingsStore store(path);
     ExpectFreshStoreAndOneMovedAside(store);
     EXPECT_TRUE(std::filesystem::is_directory(MovedAside(folder.Path()).front() / "inside"));
+}
+
+// A database whose settings table is laid out otherwise can be neither read nor written: it is
+// treated like a damaged one, so later runs save again.
+TEST_F(DamagedDatabase, TableThatDoesNotFitIsMovedAsideAndReplaced) {
+    for (const char* table :
+         {"CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, data)",
+          "CREATE TABLE settings (name TEXT, value)", "CREATE TABLE settings (key TEXT, value)"}) {
+        SCOPED_TRACE(table);
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(folder.Path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, table, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        capture->Clear();
+
+        SettingsStore store(path);
+        ExpectFreshStoreAndOneMovedAside(store);
+        EXPECT_FALSE(capture->Contains(LogType::Error, "kept in memory"));
+    }
 }
 
 }  // namespace

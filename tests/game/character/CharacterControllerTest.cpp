@@ -25,10 +25,10 @@ class CharacterControllerTest : public CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        CharacterSeams::SetInfoPanel = [this](InfoType type) { infos.push_back(type); };
-        CharacterSeams::ShowNotification = [this](const std::string& text, bool) { notes.push_back(text); };
-        CharacterSeams::StopProgress = [this](int) { progressSteps.push_back("stop"); };
-        CharacterSeams::StartProgress = [this] { progressSteps.push_back("start"); };
+        Seams().SetInfoPanel = [this](InfoType type) { infos.push_back(type); };
+        Seams().ShowNotification = [this](const std::string& text, bool) { notes.push_back(text); };
+        Seams().StopProgress = [this](int) { progressSteps.push_back("stop"); };
+        Seams().StartProgress = [this] { progressSteps.push_back("start"); };
     }
     std::vector<InfoType> infos;
     std::vector<std::string> notes;
@@ -86,21 +86,29 @@ TEST_F(CharacterControllerTest, CanEatNeedsTheMouthAndRoomInTheBelly) {
     EXPECT_FALSE(player->CanEat(Food(6, 1)));
     EXPECT_FALSE(player->IsCapacityFilled()) << "too big is not full";
 
-    player->Stat.SetCalorie(19.9f);
+    player->Stat.SetCalorie(19.0f);
+    EXPECT_FALSE(player->IsCapacityFilled()) << "95 % is not full yet";
     EdibleBehaviour* big = Food(5, 10);
-    EXPECT_FALSE(player->CanEat(big)) << "29.9 > 20";
+    EXPECT_FALSE(player->CanEat(big)) << "29 > 20";
     EXPECT_TRUE(player->IsCapacityFilled());
     EXPECT_EQ(fullRaised, 1);
     EXPECT_EQ(infos, std::vector<InfoType>{InfoType::CapacityFull});
     EXPECT_EQ(player->Navigation()->Target(), exchange->NavigationTarget())
         << "the arrow points at the exchange";
     EXPECT_TRUE(player->Navigation()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(progressSteps, std::vector<std::string>{"stop"})
+        << "a belly that an item would overflow is full: its progress step ends";
 
     // "I'm Full" every fifth refusal; the full state is entered only once.
     for (int i = 0; i < 9; ++i)
         player->CanEat(big);
     EXPECT_EQ(fullRaised, 1);
     EXPECT_EQ(notes, std::vector<std::string>(2, "I'm Full"));
+    EXPECT_EQ(progressSteps, std::vector<std::string>{"stop"});
+
+    // Emptied, it starts the next step: every step started is also ended.
+    player->Stat.SetCalorie(0);
+    EXPECT_EQ(progressSteps, (std::vector<std::string>{"stop", "start"}));
 }
 
 TEST_F(CharacterControllerTest, EatJudgesTheFillBeforeTheItemSoTheLastOneMayOverfill) {
@@ -144,7 +152,7 @@ TEST_F(CharacterControllerTest, ProgressUnlocksTheNextLevelOnceAtTheLimit) {
     next->SetNavigationTarget(world.Create("NextTarget")->GetTransform());
     next->GetGameObject()->SetActive(false);
     std::vector<float> bar;
-    CharacterSeams::SetProgress = [&](float p) { bar.push_back(p); };
+    Seams().SetProgress = [&](float p) { bar.push_back(p); };
     PlayerData::SetCapacityUpgradeLevel(5);
     PlayerController* player = Player({}, next);
     Game::Scripts::Character::EdibleBaseBehaviour::TotalObjectCount = 10;
@@ -175,7 +183,7 @@ TEST_F(CharacterControllerTest, CapacityUpgradeWhileFullHidesTheLookButKeepsTheF
         EXPECT_FLOAT_EQ(player->Puppet()->MuscleWeight(index), 1);
 
     PlayerData::SetCapacityUpgradeLevel(2);
-    CharacterSeams::CapacityUpgraded.Raise(2);
+    Seams().CapacityUpgraded.Raise(2);
     EXPECT_FLOAT_EQ(player->Stat.Capacity(), 40);
     EXPECT_TRUE(head->_tongue->GetGameObject()->ActiveSelf());
     EXPECT_FLOAT_EQ(head->_mouthBlendShape->GetBlendShapeWeight(HeadBehaviour::_cheeks), 0);
@@ -186,7 +194,7 @@ TEST_F(CharacterControllerTest, CapacityUpgradeWhileFullHidesTheLookButKeepsTheF
 
 TEST_F(CharacterControllerTest, MouthAndSpeedUpgradesGrowTheHeadAndNarrowTheTongue) {
     PlayerController* player = Player({0, 2, 0});  // a raised start shows the lift
-    CharacterSeams::MouthUpgraded.Raise(2);
+    Seams().MouthUpgraded.Raise(2);
     EXPECT_FLOAT_EQ(player->Stat.MouthSize(), 10);
     world.Step(15);
     EXPECT_NEAR(player->Head()->GetTransform()->LocalScale().x, 1.2f, 1e-4f);
@@ -194,19 +202,19 @@ TEST_F(CharacterControllerTest, MouthAndSpeedUpgradesGrowTheHeadAndNarrowTheTong
     EXPECT_NEAR(player->_eyesMeshParent->LocalScale().y, 1.2f, 1e-4f);
 
     PlayerData::SetSpeedUpgradeLevel(10);
-    CharacterSeams::SpeedUpgraded.Raise(10);
+    Seams().SpeedUpgraded.Raise(10);
     EXPECT_FLOAT_EQ(player->Stat.Speed(), 13);
     EXPECT_FLOAT_EQ(player->Head()->_tailAnimator->AngleLimit(), 60.0f);
 
     // Disposed: the character no longer hears the upgrades.
     player->Dispose();
-    CharacterSeams::MouthUpgraded.Raise(3);
+    Seams().MouthUpgraded.Raise(3);
     EXPECT_FLOAT_EQ(player->Stat.MouthSize(), 10);
 }
 
 TEST_F(CharacterControllerTest, AreasSwitchBetweenAnimationAndRagdoll) {
     std::vector<Game::Scripts::Character::CameraType> cameras;
-    CharacterSeams::ChangeCamera = [&](auto type) { cameras.push_back(type); };
+    Seams().ChangeCamera = [&](auto type) { cameras.push_back(type); };
     ExchangeAreaSeam* exchange = world.Create("Exchange")->AddComponent<ExchangeAreaSeam>();
     auto* enter = world.Create("Enter")->GetTransform();
     enter->SetPosition({3, 0.8f, 4});
@@ -246,12 +254,12 @@ TEST_F(CharacterControllerTest, UpgradeAreaHoldsTheCharacterUntilTheNextTouch) {
     player->OnUpgradeAreaEnter(upgrade);
     EXPECT_FALSE(player->CanMove());
     world.Step(10);
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     EXPECT_TRUE(player->CanMove());
     EXPECT_EQ(player->Body()->Animation()->CurrentAnimation(), AnimationType::None)
         << "the ragdoll drives again";
     player->Stop();
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     EXPECT_FALSE(player->CanMove()) << "the handler was one-shot";
 
     player->ShowUpgradeArea();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Prefab.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -41,9 +42,7 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 class CharacterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        TavloCoroutine::CoroutineController::Reset();
-        CharacterSeams::Reset();
-        PlayerController::Complete.Clear();
+        engine::ClassState::ResetAll();
         engine::DataFolder::Set(folder.Path());
         engine::DeviceSettings::Reset();
         Game::Scripts::Models::PlayerData::ResetStats();
@@ -52,10 +51,8 @@ protected:
         Game::Scripts::Character::EdibleBaseBehaviour::TotalObjectCount = 10;
     }
     void TearDown() override {
-        CharacterSeams::Reset();
-        PlayerController::Complete.Clear();
         Plugins::OrvStats::PlayerStats::Reset();
-        TavloCoroutine::CoroutineController::Reset();
+        engine::ClassState::ResetAll();
         engine::DeviceSettings::Reset();
         engine::DataFolder::Reset();
         engine::LayerMask::ResetToDefaults();
@@ -113,6 +110,9 @@ protected:
 
     engine::testing::TempFolder folder;
     engine::testing::TestWorld world{0.02};
+
+    // The seams of the test's world: each test starts with none installed.
+    CharacterSeams& Seams() { return CharacterSeams::Of(world.GetWorld()); }
 };
 
 }  // namespace character_test

@@ -23,11 +23,11 @@ class EdibleTest : public CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        CharacterSeams::ShowNotification = [this](const std::string& text, bool bottom) {
+        Seams().ShowNotification = [this](const std::string& text, bool bottom) {
             notes.push_back(text);
             EXPECT_FALSE(bottom);
         };
-        CharacterSeams::JoystickDirection = [this] { return stick; };
+        Seams().JoystickDirection = [this] { return stick; };
         Game::Scripts::Models::PlayerData::SetTutorialPlayed(true);
     }
     engine::Collider* HeadCollider(PlayerController* player) {
@@ -87,7 +87,7 @@ TEST_F(EdibleTest, WalkingIntoFoodThatFitsOpensTheMouthAndSwallowsIt) {
     std::vector<EdibleBehaviour*> eaten;
     player->ItemEaten.Add([&](EdibleBehaviour* e) { eaten.push_back(e); });
     float widest = 0;
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     ASSERT_TRUE(world.StepUntil(
         [&] {
             widest = std::max(widest, player->Head()->MouthHeight());
@@ -111,7 +111,7 @@ TEST_F(EdibleTest, FoodTooBigForTheMouthIsPushedNotEaten) {
     player->Head()->GetTransform()->SetForward({0, 0, 1});
     EdibleBehaviour* burger = Edible(EdibleType::Hamburger, {0, 0.6f, 3});
     world.Step(30);
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     float widest = 0;
     for (int i = 0; i < 100; ++i) {
         world.Step();

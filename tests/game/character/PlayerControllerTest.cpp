@@ -18,14 +18,14 @@ class PlayerControllerTest : public CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        CharacterSeams::JoystickDirection = [this] { return stick; };
+        Seams().JoystickDirection = [this] { return stick; };
         PlayerData::SetTutorialPlayed(true);
         Floor();
     }
     PlayerController* Ready(glm::vec3 position = glm::vec3(0)) {
         PlayerController* player = Player(position);
         world.Step(1);
-        CharacterSeams::PointerDown.Raise({100, 100});
+        Seams().PointerDown.Raise({100, 100});
         return player;
     }
     glm::vec3 HeadPosition(PlayerController* player) { return player->Head()->GetTransform()->Position(); }
@@ -66,7 +66,7 @@ TEST_F(PlayerControllerTest, MovesAlongItsFacingBySpeedAndStickLength) {
     EXPECT_NEAR(HeadPosition(player).x - before.x, 4.8f, 0.01f);
 
     // Letting go stops the character.
-    CharacterSeams::PointerUp.Raise();
+    Seams().PointerUp.Raise();
     before = HeadPosition(player);
     world.Step(20);
     EXPECT_NEAR(glm::distance(HeadPosition(player), before), 0.0f, 1e-5f);
@@ -93,7 +93,7 @@ TEST_F(PlayerControllerTest, DeadZoneNeitherTurnsNorMoves) {
 TEST_F(PlayerControllerTest, PointerDownIgnoredWhileInputIsDisabled) {
     PlayerController* player = Player();
     player->DisableInput();
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     EXPECT_FALSE(player->PointerHeld());
     const glm::vec3 start = HeadPosition(player);
     world.Step(20);
@@ -111,12 +111,12 @@ TEST_F(PlayerControllerTest, WallAheadStopsForwardMovementButTheHeadStillTurns) 
     EXPECT_FALSE(player->IsHitWall());
     engine::GameObject::DestroyImmediate(far);
     Wall({head.x + 0.75f + 0.0f, head.y, head.z}, {0.2f, 3, 4});
-    CharacterSeams::PointerUp.Raise();
+    Seams().PointerUp.Raise();
     player->Head()->GetTransform()->SetPosition(head);
     world.Step(1);
     ASSERT_TRUE(player->IsHitWall());
 
-    CharacterSeams::PointerDown.Raise({1, 1});
+    Seams().PointerDown.Raise({1, 1});
     world.Step(20);
     EXPECT_NEAR(glm::distance(HeadPosition(player), head), 0.0f, 1e-4f)
         << "no forward movement into the wall";
@@ -137,8 +137,8 @@ TEST_F(PlayerControllerTest, FinalWalkReachesTheTargetAndRaisesComplete) {
     player->_bounds = bounds;
     int completes = 0;
     PlayerController::Complete.Add([&] { ++completes; });
-    CharacterSeams::PointerUp.Raise();
-    CharacterSeams::NextLevelEntered.Raise();
+    Seams().PointerUp.Raise();
+    Seams().NextLevelEntered.Raise();
     EXPECT_FALSE(player->InputEnabled());
     EXPECT_FALSE(bounds->ActiveSelf());
     EXPECT_TRUE(player->NextLevelWalkRunning());
@@ -157,14 +157,14 @@ TEST_F(PlayerControllerTest, NextLevelWithoutTargetCompletesAtOnce) {
     PlayerController* player = Ready();
     int completes = 0;
     PlayerController::Complete.Add([&] { ++completes; });
-    CharacterSeams::NextLevelEntered.Raise();
+    Seams().NextLevelEntered.Raise();
     EXPECT_EQ(completes, 1);
     EXPECT_TRUE(player->InputEnabled());
 }
 
 TEST_F(PlayerControllerTest, LevelEndStopsTheCharacter) {
     PlayerController* player = Ready();
-    CharacterSeams::LevelCompleted.Raise(true);
+    Seams().LevelCompleted.Raise(true);
     EXPECT_FALSE(player->InputEnabled());
     EXPECT_FALSE(player->CanMove());
 }
@@ -173,8 +173,8 @@ TEST_F(PlayerControllerTest, FirstLevelPlaysTheDragTutorialUntilItHasBeenPlayed)
     PlayerData::SetTutorialPlayed(false);
     int plays = 0;
     std::function<void()> finish;
-    CharacterSeams::PlayTutorial = [&](TutorialType type, std::function<void()> onComplete,
-                                       const std::string& text, int count) {
+    Seams().PlayTutorial = [&](TutorialType type, std::function<void()> onComplete, const std::string& text,
+                               int count) {
         ++plays;
         EXPECT_EQ(type, TutorialType::Drag);
         EXPECT_EQ(text, "Move player to eat food");

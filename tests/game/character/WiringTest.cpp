@@ -24,12 +24,7 @@ protected:
     void SetUp() override {
         CharacterFixture::SetUp();
         Game::Scripts::Models::PlayerData::SetTutorialPlayed(true);
-        CharacterWiring::Install();
-    }
-    void TearDown() override {
-        CharacterWiring::Uninstall();
-        Economy::AreaSeams::Reset();
-        CharacterFixture::TearDown();
+        CharacterWiring::Install(world.GetWorld());
     }
     template <typename Area>
     Area* MakeArea(const char* name) {
@@ -54,7 +49,7 @@ TEST_F(WiringTest, InputUpgradesAndTheNextLevelAreaReachTheCharacter) {
     Economy::NextLevelAreaBehaviour::OnNextLevelEntered.Raise();
     EXPECT_EQ(completes, 1);
 
-    CharacterWiring::Uninstall();
+    CharacterWiring::Uninstall(world.GetWorld());
     Economy::UpgradeController::SpeedUpgraded.Raise(3);
     EXPECT_FLOAT_EQ(player->Stat.Speed(), 13) << "uninstalled: no longer connected";
 }
@@ -68,11 +63,11 @@ TEST_F(WiringTest, AreasFindTheCharacterByItsHeadAndDrainItsBelly) {
     EXPECT_EQ(exchange->Player, CharacterAreaAdapter::For(*player));
 
     engine::Collider* head = player->Head()->GetGameObject()->GetComponent<engine::Collider>();
-    Economy::AreaCharacter* character = Economy::AreaSeams::FindCharacter(*head);
+    Economy::AreaCharacter* character = Economy::AreaSeams::Of(world.GetWorld()).FindCharacter(*head);
     ASSERT_NE(character, nullptr);
     engine::GameObject* stranger = world.Create("Stranger");
     auto* strangerCollider = stranger->AddComponent<engine::SphereCollider>();
-    EXPECT_EQ(Economy::AreaSeams::FindCharacter(*strangerCollider), nullptr);
+    EXPECT_EQ(Economy::AreaSeams::Of(world.GetWorld()).FindCharacter(*strangerCollider), nullptr);
 
     ASSERT_TRUE(player->Eat(Food(1, 3), [] {}));
     player->EatenItemList.push_back(EdibleType::Pizza);
@@ -102,6 +97,39 @@ TEST_F(WiringTest, AreasFindTheCharacterByItsHeadAndDrainItsBelly) {
     EXPECT_FALSE(player->CanMove());
     character->ShowUpgradeArea();
     EXPECT_EQ(player->Navigation()->Target(), upgrade->NavigationTarget());
+}
+
+// The seams and the wiring belong to their world: once it has gone, the class-level events it
+// listened to keep none of its handlers, and a new world's seams start empty.
+TEST(WorldSeamsTest, ANewWorldStartsWithNoneOfAnEarlierWorldsHandlers) {
+    using Game::Scripts::Character::CharacterSeams;
+    using Game::Scripts::Helpers::InputController;
+    const std::size_t speedBefore = Economy::UpgradeController::SpeedUpgraded.SubscriberCount();
+    const std::size_t pointerBefore = InputController::PointerDown.SubscriberCount();
+    int heard = 0;
+    {
+        engine::testing::TestWorld first;
+        CharacterWiring::Install(first.GetWorld());
+        CharacterSeams& seams = CharacterSeams::Of(first.GetWorld());
+        seams.SpeedUpgraded.Add([&](int) { ++heard; });
+        seams.SetProgress = [&](float) { ++heard; };
+        Economy::UpgradeController::SpeedUpgraded.Raise(2);
+        EXPECT_EQ(heard, 1) << "the wiring carries the purchase to the first world's seams";
+        EXPECT_TRUE(seams.JoystickDirection);
+        EXPECT_TRUE(Economy::AreaSeams::Of(first.GetWorld()).FindCharacter);
+    }
+    EXPECT_EQ(Economy::UpgradeController::SpeedUpgraded.SubscriberCount(), speedBefore);
+    EXPECT_EQ(InputController::PointerDown.SubscriberCount(), pointerBefore);
+    Economy::UpgradeController::SpeedUpgraded.Raise(3);
+    EXPECT_EQ(heard, 1) << "nothing of the first world hears the second run";
+
+    engine::testing::TestWorld second;
+    CharacterSeams& fresh = CharacterSeams::Of(second.GetWorld());
+    EXPECT_FALSE(fresh.SpeedUpgraded.HasSubscribers());
+    EXPECT_FALSE(fresh.SetProgress);
+    EXPECT_FALSE(fresh.JoystickDirection);
+    EXPECT_FALSE(Economy::AreaSeams::Of(second.GetWorld()).FindCharacter);
+    EXPECT_FALSE(CharacterWiring::Installed(second.GetWorld()));
 }
 
 }  // namespace

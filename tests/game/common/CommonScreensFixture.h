@@ -15,6 +15,7 @@
 #include "analytics/TavGMAppsFlyerController.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/content/Prefab.h"
+#include "engine/core/ClassState.h"
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Application.h"
@@ -25,9 +26,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/common/CommonScreens.h"
 #include "game/common/CommonUiController.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmControllerBase.h"
-#include "gm/TavGmIDFAController.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmControllerBase.h"
+#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"
 #include "navigation/PanelManager.h"
@@ -93,16 +94,7 @@ protected:
         engine::Log::SetTerminalEnabled(true);
     }
 
-    static void ResetClassLevel() {
-        Controllers::CommonUiController::Reset();
-        TavloNavigation::Nav::Reset();
-        TavloCoroutine::CoroutineController::Reset();
-        TavloGM::TavGmIDFAController::Reset();
-        TavloGM::TavGmControllerBase::Reset();
-        TavloGM::TavGm::Reset();
-        TavloAnalytics::TavAnalyticsController::Reset();
-        TavloGMAppsFlyer::TavGMAppsFlyerController::Reset();
-    }
+    static void ResetClassLevel() { engine::ClassState::ResetAll(); }
 
     // Steps until the overlay layer has no opening or closing under way (animations take 0.3 s).
     void Settle(double seconds = 0.5) { world->AdvanceRealtime(seconds); }

@@ -80,12 +80,6 @@ protected:
         StatStoreFixture::SetUp();
         PlayerData::ResetStats();
         Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
-        CollectableCoinBehaviour::OnMoneyEarned.Clear();
-        NextLevelAreaBehaviour::OnNextLevelEntered.Clear();
-        UpgradeController::MouthUpgraded.Clear();
-        UpgradeController::SpeedUpgraded.Clear();
-        UpgradeController::CapacityUpgraded.Clear();
-        AreaSeams::Reset();
         engine::Resources::Clear();
         engine::Random::InitState(11);
         world.SetFrameSeconds(0.01);
@@ -95,22 +89,19 @@ protected:
         head->GetTransform()->SetPosition(Outside);
         head->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
         head->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-        AreaSeams::FindCharacter = [this](engine::Collider& collider) -> AreaCharacter* {
+        Seams().FindCharacter = [this](engine::Collider& collider) -> AreaCharacter* {
             return collider.GetGameObject() == head ? &character : nullptr;
         };
-        AreaSeams::ChangeCamera = [this](CameraType type) { cameras.push_back(type); };
+        Seams().ChangeCamera = [this](CameraType type) { cameras.push_back(type); };
         level = world.Create("Level");
     }
     void TearDown() override {
-        AreaSeams::Reset();
-        CollectableCoinBehaviour::OnMoneyEarned.Clear();
-        NextLevelAreaBehaviour::OnNextLevelEntered.Clear();
-        UpgradeController::MouthUpgraded.Clear();
-        UpgradeController::SpeedUpgraded.Clear();
-        UpgradeController::CapacityUpgraded.Clear();
         engine::Resources::Clear();
         StatStoreFixture::TearDown();
     }
+
+    // The seams of the test's world: each test starts with none installed.
+    AreaSeams& Seams() { return AreaSeams::Of(world.GetWorld()); }
 
     // The level's areas as a level file gives them: exchange at (-6, 0, 10) with `slots` slots,
     // upgrade at (6, 0, 10), next level at (0, 0, 12).

@@ -79,7 +79,7 @@ protected:
         AreaFixture::SetUp();
         canvas = engine::ui::CreateCanvas("Hud");
         controller = UpgradeButtonsView::Build(canvas);
-        AreaSeams::FindUpgradeController = [this] {
+        Seams().FindUpgradeController = [this] {
             ++lookups;
             return hudShown ? controller : nullptr;
         };

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "engine/platform/Input.h"
+#include "engine/storage/DeviceSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiObjects.h"
 #include "game/economy/UpgradeButtons.h"
@@ -63,6 +64,7 @@ TEST_F(UpgradeTest, ThirtyFiveCoinsCannotBuyTheFirstLevelThirtySixBuyItExactly) 
     mouth->GetButton()->Press();
     EXPECT_EQ(PlayerData::CurrencyAmount(), 0);
     EXPECT_EQ(PlayerData::MouthUpgradeLevel(), 2);
+    EXPECT_EQ(engine::DeviceSettings::GetInt("MouthUpgradeLevel"), 2) << "stored at once, so a kill keeps it";
     EXPECT_EQ(mouth->PriceTextField()->GetText(), "43");
     EXPECT_EQ(mouth->LevelTextField()->GetText(), "LEVEL 2");
     EXPECT_FALSE(mouth->GetButton()->Interactable());

@@ -11,7 +11,7 @@ namespace {
 class FakeCursorTest : public InputTest {
 protected:
     FakeCursorTest() {
-        SystemCursor::SetHandler([this](bool visible) { applied.push_back(visible); });
+        SystemCursor::Of(world.GetWorld()).SetHandler([this](bool visible) { applied.push_back(visible); });
         engine::GameObject* go = engine::ui::CreateUiObject("FakeCursor", canvas);
         go->SetActive(false);
         for (const char* name : {"Arrow", "Hand", "Dot"})
@@ -20,6 +20,9 @@ protected:
         cursor->SetCursors(cursors);
         cursor->currentCursor = 1;
     }
+    // The world outlives this fixture's members and disables the cursor as it goes, so the
+    // recording handler must not reach them then.
+    ~FakeCursorTest() override { SystemCursor::Of(world.GetWorld()).SetHandler({}); }
     std::vector<bool> Shown() const {
         std::vector<bool> shown;
         for (auto* c : cursors)
@@ -41,12 +44,12 @@ protected:
 
 TEST_F(FakeCursorTest, EnablingHidesTheSystemCursorAndShowsTheChosenImage) {
     cursor->GetGameObject()->SetActive(true);
-    EXPECT_FALSE(SystemCursor::Visible());
+    EXPECT_FALSE(SystemCursor::Of(world.GetWorld()).Visible());
     EXPECT_EQ(applied, std::vector<bool>{false});
     EXPECT_EQ(Shown(), (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(cursor->Enabled());
     cursor->GetGameObject()->SetActive(false);
-    EXPECT_TRUE(SystemCursor::Visible());
+    EXPECT_TRUE(SystemCursor::Of(world.GetWorld()).Visible());
 }
 
 TEST_F(FakeCursorTest, FollowsTheMouseInScreenPixels) {
@@ -77,7 +80,7 @@ TEST_F(FakeCursorTest, KAndLPickImagesWithWrapAndSpaceSwapsWithTheSystemCursor) 
         Press(step.key);
         EXPECT_EQ(cursor->currentCursor, step.current);
         EXPECT_EQ(Shown(), step.shown);
-        EXPECT_EQ(SystemCursor::Visible(), step.systemVisible);
+        EXPECT_EQ(SystemCursor::Of(world.GetWorld()).Visible(), step.systemVisible);
     }
     EXPECT_TRUE(cursor->Enabled());
 }

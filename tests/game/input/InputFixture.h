@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/ClassState.h"
 #include "engine/render/Camera.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Image.h"
@@ -28,11 +29,8 @@ using Game::Scripts::Helpers::InputController;
 using Game::Scripts::Helpers::InputType;
 
 inline void ResetClassLevelState() {
-    TavloCoroutine::CoroutineController::Reset();
-    InputController::ResetClassState();
+    engine::ClassState::ResetAll();
     InputController::SetInstance(nullptr);
-    Protokit::Game::Scripts::Controllers::CameraController::ResetClassState();
-    Game::Scripts::Helpers::SystemCursor::ResetClassState();
 }
 
 class InputTest : public ::testing::Test {

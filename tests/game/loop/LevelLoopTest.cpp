@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/storage/DeviceSettings.h"
 #include "engine/ui/Image.h"
 #include "game/flow/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
@@ -16,7 +18,7 @@
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/screens/GameOverPanelParams.h"
-#include "gm/TavGmControllerBase.h"
+#include "gm/core/TavGmControllerBase.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 #include "tests/game/stats/StatStoreFixture.h"
@@ -41,10 +43,6 @@ class LevelLoopTest : public game_testing::StatStoreFixture {
 protected:
     void SetUp() override {
         StatStoreFixture::SetUp();
-        TavloGM::TavGmControllerBase::Reset();
-        TavloNavigation::Nav::Reset();
-        TavloAnalytics::TavAnalyticsController::Reset();
-        CrossfadeBehaviour::ResetInstance();
         PlayerData::ResetStats();
         for (const char* name : {"A", "B", "C"}) {
             engine::Resources::Register(
@@ -80,10 +78,6 @@ protected:
     void TearDown() override {
         for (const char* name : {"A", "B", "C"})
             engine::Resources::Unregister(std::string(InGameController::LevelPathPrefix) + name);
-        TavloAnalytics::TavAnalyticsController::Reset();
-        TavloGM::TavGmControllerBase::Reset();
-        TavloNavigation::Nav::Reset();
-        CrossfadeBehaviour::ResetInstance();
         StatStoreFixture::TearDown();
     }
 
@@ -169,10 +163,30 @@ TEST_F(LevelLoopTest, LevelsCycleByPlayerLevelAndAFailedLevelIsPlayedAgain) {
 
     FinishLevel(true);
     EXPECT_EQ(PlayerData::PlayerLevel(), 2);
+    EXPECT_EQ(engine::DeviceSettings::GetInt("PlayerLevel"), 2) << "stored at once, so a kill keeps it";
     EXPECT_EQ(PlayingName(), "B");
     EXPECT_TRUE(ShowsPlayingLevelsSky()) << "each level puts its own sky up";
     EXPECT_EQ(reports.size(), 1u) << "only once";
     EXPECT_TRUE(PlayerData::FirstLevelCompleted());
+}
+
+// Stored values no play could reach are corrected on load: level 0 plays as level 1 and a mouth
+// level past the last upgrade is the last one; winning at the largest level keeps it there.
+TEST_F(LevelLoopTest, StoredLevelsOutOfRangeAreCorrectedAndTheLargestDoesNotWrap) {
+    engine::DeviceSettings::SetInt("PlayerLevel", 0);
+    engine::DeviceSettings::SetInt("MouthUpgradeLevel", 1000000);
+    TavloGM::TavGmControllerBase::SetIsInitialized(true);
+    Boot();
+    world.AdvanceRealtime(0.5);
+    EXPECT_EQ(PlayerData::PlayerLevel(), 1);
+    EXPECT_EQ(PlayerData::MouthUpgradeLevel(), 20);
+    EXPECT_EQ(PlayingName(), "A");
+
+    constexpr int Largest = std::numeric_limits<int>::max();
+    PlayerData::SetPlayerLevel(Largest);
+    FinishLevel(true);
+    EXPECT_EQ(PlayerData::PlayerLevel(), Largest);
+    EXPECT_EQ(PlayingName(), "A") << "(largest - 1) mod 3 is 0";
 }
 
 TEST_F(LevelLoopTest, DoAfterInitializedRunsNowWhenReadyAndOnceOtherwise) {

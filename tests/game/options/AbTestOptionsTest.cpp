@@ -7,8 +7,8 @@
 
 #include "engine/debug/OptionsContainer.h"
 #include "game/options/SROptions.h"
-#include "gm/TavGm.h"
-#include "gm/TavGmConfig.h"
+#include "gm/core/TavGm.h"
+#include "gm/core/TavGmConfig.h"
 #include "tests/gm/GmTestFixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "game/screens/LeagueData.h"
 #include "game/screens/ScreenPrefabs.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/TavGm.h"
+#include "gm/core/TavGm.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PanelView.h"

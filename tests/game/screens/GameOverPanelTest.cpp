@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/storage/DeviceSettings.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/ScreenPrefabs.h"
 #include "game/screens/SuccessWordsElement.h"
@@ -61,6 +62,7 @@ TEST_F(GameOverPanelTest, ClaimCreditsOnceAtTheFirstCoinAndCompletesASecondAfter
     ASSERT_TRUE(world.StepUntil([&] { return PlayerData::CurrencyAmount() != 40; }, 100));
     EXPECT_FALSE(firstCoin->ActiveSelf());
     EXPECT_EQ(PlayerData::CurrencyAmount(), 190);
+    EXPECT_EQ(engine::DeviceSettings::GetInt("CurrencyAmount"), 190) << "stored at once, so a kill keeps it";
     EXPECT_EQ(panel->EarnedAmountText()->GetText(), "0");  // the count-down has run its second
     ASSERT_TRUE(world.StepUntil([&] { return !coins->_coins.back()->ActiveSelf(); }, 100));
     const double lastArrival = engine::Time::TimeSinceStart();

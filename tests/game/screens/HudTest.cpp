@@ -68,7 +68,7 @@ TEST_F(HudTest, SecondChangeDuringACountStartsFromTheAmountShownAtRest) {
 TEST_F(HudTest, InsufficientFundsShakesTheCoinContainerAndRestsItStraight) {
     engine::GameObject* hud = MakeHud();
     auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
-    ScreenSeams::InsufficientFunds();
+    ScreenSeams::Of(world.GetWorld()).InsufficientFunds();
     world.Step(1, 0.05);
     EXPECT_GT(std::abs(counter->_coinContainer->LocalEulerAngles().z), 0.5f);
     world.Step(10, 0.05);

@@ -24,20 +24,12 @@ protected:
         StatStoreFixture::SetUp();
         Game::Scripts::Models::PlayerData::ResetStats();
         Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
-        Game::Scripts::UI::InfoPanel::ResetClassState();
-        Game::Scripts::UI::ProgressBar::ResetClassState();
-        Game::Scripts::UI::ScreenSeams::Reset();
         engine::Random::InitState(11);
         engine::Screen::Current().SetResolution(1080, 1920, false);
         engine::ui::UiSystem::Current().SetScreen(1080, 1920, 160);
         canvas = engine::ui::CreateCanvas("Canvas");
     }
-    void TearDown() override {
-        Game::Scripts::UI::InfoPanel::ResetClassState();
-        Game::Scripts::UI::ProgressBar::ResetClassState();
-        Game::Scripts::UI::ScreenSeams::Reset();
-        StatStoreFixture::TearDown();
-    }
+    void TearDown() override { StatStoreFixture::TearDown(); }
 
     // Builds a screen tree the way a prefab does: under an inactive root, woken once complete.
     template <typename F>

@@ -82,13 +82,32 @@ TEST_F(PlayerStatsTest, FirstRunWritesEveryDefaultAndTheNextRunReadsThemBack) {
         EXPECT_FALSE(stat->IsDirty()) << key;
 }
 
-TEST_F(PlayerStatsTest, StoredValueOutsideTheBoundsIsLoadedAsItIsUntilTheNextSet) {
+// A stored value no write could have produced is brought within the stat's bounds on load, with a
+// warning naming the key and the value found, and the corrected value is stored.
+TEST_F(PlayerStatsTest, StoredValuesOutsideTheBoundsAreClampedOnLoadWithAWarning) {
     DeviceSettings::SetInt("Coins", 5000);
+    DeviceSettings::SetFloat("Volume", 2.5f);
+    DeviceSettings::SetString("Score", "-5");
     StatDictionary stats = MakeStats();
     PlayerStats::Initialize(stats);
-    EXPECT_EQ(PlayerStats::Get<int>("Coins"), 5000);
-    PlayerStats::Set<int>("Coins", 4000);
     EXPECT_EQ(PlayerStats::Get<int>("Coins"), 1000);
+    EXPECT_FLOAT_EQ(PlayerStats::Get<float>("Volume"), 1.0f);
+    EXPECT_EQ(PlayerStats::Get<std::int64_t>("Score"), 0);
+    EXPECT_TRUE(world.Logs().Contains("Stored value of Coins is 5000, outside [0, 1000]; 1000 is used."));
+    EXPECT_TRUE(world.Logs().Contains("Stored value of Volume is 2.5, outside [0, 1]; 1 is used."));
+    EXPECT_TRUE(
+        world.Logs().Contains("Stored value of Score is -5, outside [0, 9223372036854775807]; 0 is used."));
+    EXPECT_EQ(world.Logs().Count(LogType::Warning, "[PlayerStats] : Stored value of "), 3u);
+    EXPECT_EQ(DeviceSettings::GetInt("Coins"), 1000);
+    EXPECT_FLOAT_EQ(DeviceSettings::GetFloat("Volume"), 1.0f);
+    EXPECT_EQ(DeviceSettings::GetString("Score"), "0");
+
+    Restart();
+    StatDictionary again = MakeStats();
+    PlayerStats::Initialize(again);
+    EXPECT_EQ(PlayerStats::Get<int>("Coins"), 1000);
+    EXPECT_EQ(world.Logs().Count(LogType::Warning, "[PlayerStats] : Stored value of "), 3u)
+        << "no new warning";
 }
 
 TEST_F(PlayerStatsTest, LoadingReplacesStatObjectsInTheCallersDictionary) {
@@ -172,7 +191,11 @@ TEST_F(PlayerStatsTest, UnreadableStoredEntriesAreLoggedAndReplacedByTheDefault)
     EXPECT_TRUE(PlayerStats::Get<bool>("Music"));
     EXPECT_EQ(PlayerStats::Get<std::int64_t>("Score"), 0);
     EXPECT_EQ(dynamic_cast<ListStat<int>&>(stats.At("Levels")).Current, "[]");
-    EXPECT_EQ(world.Logs().Count(LogType::Error, "[PlayerStats] : Stored value of "), 4u);
+    EXPECT_EQ(world.Logs().Count(LogType::Warning, "[PlayerStats] : Stored value of "), 4u);
+    EXPECT_TRUE(world.Logs().Contains(
+        "Stored value of Coins is not a readable int (found the text \"lots\"); the default 0 is used."));
+    EXPECT_TRUE(world.Logs().Contains("(found the number 0.500000)"));
+    EXPECT_TRUE(world.Logs().Contains("(found the text \"[1,\")"));
     // The defaults were written back, so the next run reads good entries.
     EXPECT_EQ(DeviceSettings::GetInt("Coins", -1), 0);
     EXPECT_EQ(DeviceSettings::GetInt("Music", -1), 1);

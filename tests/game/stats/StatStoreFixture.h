@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
@@ -19,14 +20,14 @@ namespace game_testing {
 class StatStoreFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        TavloCoroutine::CoroutineController::Reset();
+        engine::ClassState::ResetAll();
         TavloLog::TavLog::IsDebugModeOn = true;
         engine::DataFolder::Set(folder.Path());
         engine::DeviceSettings::Reset();
     }
     void TearDown() override {
         Plugins::OrvStats::PlayerStats::Reset();
-        TavloCoroutine::CoroutineController::Reset();
+        engine::ClassState::ResetAll();
         TavloLog::TavLog::IsDebugModeOn = false;
         engine::DeviceSettings::Reset();
         engine::DataFolder::Reset();

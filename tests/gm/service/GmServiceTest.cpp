@@ -10,81 +10,18 @@
 #include "gm/service/GmService.h"
 #include "gm/service/LocalService.h"
 #include "tests/gm/TestCertificates.h"
+#include "tests/gm/service/ServiceTestFixture.h"
 
 namespace gmservice {
 namespace {
 
-using engine::net::FormFields;
 using engine::net::HttpClient;
 using engine::net::HttpResponse;
-
-constexpr const char* kConfig = R"({
-  "games": [
-    { "gameId": 1001, "secretKey": "test-secret-1001",
-      "gameSettings": { "minClientVersion": 1.5, "trackProgress": true },
-      "settings": { "idfaAuthorizationInterval": "5" },
-      "abTest": { "id": 7, "groups": 2 }, "qualitySetting": 6 },
-    { "gameId": 1002, "secretKey": "test-secret-1002", "settings": "not an object" }
-  ]
-})";
-
-ServiceConfig Config() {
-    ServiceConfig config;
-    std::string error;
-    EXPECT_TRUE(ServiceConfig::FromText(kConfig, config, error)) << error;
-    return config;
-}
-
-FormFields Common(const std::string& secret = "test-secret-1001", const std::string& gameId = "1001") {
-    return {{"clientApiVersion", "1.2"}, {"secretKey", secret}, {"gameId", gameId}};
-}
-
-FormFields With(FormFields fields, const FormFields& more) {
-    fields.insert(fields.end(), more.begin(), more.end());
-    return fields;
-}
-
-class GmServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override { StartService({}); }
-    void TearDown() override { HttpClient::SetExtraCaFile({}); }
-
-    void StartService(ServiceOptions options) {
-        service.reset();
-        options.now = [] { return std::int64_t{1798761600}; };
-        service = std::make_unique<GmService>(options, Config());
-        std::string error;
-        ASSERT_TRUE(service->Start(error)) << error;
-    }
-
-    HttpResponse Post(const std::string& endpoint, const FormFields& fields) {
-        HttpClient client;
-        std::optional<HttpResponse> answer;
-        engine::net::RequestOptions options;
-        options.timeoutSeconds = 10;
-        options.noChunked = true;
-        client.PostForm(service->BaseUrl() + "/" + endpoint, fields, options,
-                        [&](const HttpResponse& r) { answer = r; });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!answer && std::chrono::steady_clock::now() < deadline) {
-            client.Poll();
-            client.WaitForActivity(std::chrono::milliseconds(20));
-        }
-        return answer.value_or(HttpResponse{0, "", "no answer in time"});
-    }
-
-    static engine::Json Body(const HttpResponse& response) {
-        return engine::ParseJson(response.body).value_or(engine::Json());
-    }
-
-    std::int64_t Initialise(const std::string& deviceId) {
-        const HttpResponse answer =
-            Post("initialize", With(Common(), {{"platform", "0"}, {"deviceId", deviceId}}));
-        return engine::JsonGetInt(Body(answer), "playerId");
-    }
-
-    std::unique_ptr<GmService> service;
-};
+using gmtest::Body;
+using gmtest::Common;
+using gmtest::FormFields;
+using gmtest::With;
+using GmServiceTest = gmtest::ServiceTest;
 
 TEST_F(GmServiceTest, InitializeGivesAStablePlayerPerDeviceAndTheConfiguredSettings) {
     const HttpResponse answer =
@@ -357,6 +294,18 @@ TEST(ServiceConfigTest, RejectsConfigurationsThatDoNotFit) {
         << error;
     EXPECT_EQ(config.faults.at("*").kind, FaultKind::Drop);
     EXPECT_EQ(config.faults.at("*").count, 2);
+}
+
+// A shared file names no secret: the reader is given it, and a game's own secret stands.
+TEST(ServiceConfigTest, GamesWithoutASecretKeyTakeTheOneGiven) {
+    const char* text = R"({"games": [{"gameId": 5}, {"gameId": 6, "secretKey": "own"}]})";
+    ServiceConfig config;
+    std::string error;
+    EXPECT_FALSE(ServiceConfig::FromText(text, config, error));
+    EXPECT_NE(error.find("game 5 has no \"secretKey\""), std::string::npos) << error;
+    ASSERT_TRUE(ServiceConfig::FromText(text, config, error, "given")) << error;
+    EXPECT_EQ(config.games.at(5).secretKey, "given");
+    EXPECT_EQ(config.games.at(6).secretKey, "own");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/testing/SharedWindow.h"
-#include "gm/TavGmLiveTune.h"
+#include "gm/livetune/TavGmLiveTune.h"
 #include "tests/gm/GmTestFixture.h"
 
 namespace TavloGM {

@@ -49,12 +49,12 @@ TEST(JsonDeserialize, AbsentOrMalformedTextGivesNull) {
         EXPECT_TRUE(Json::Deserialize(text).is_null()) << text;
 }
 
-TEST(JsonDeserialize, DeepNestingDoesNotExhaustTheStack) {
-    const int depth = 100000;
-    const std::string text = std::string(depth, '[') + std::string(depth, ']');
-    const auto value = Json::Deserialize(text);
-    EXPECT_TRUE(value.is_array());
-    EXPECT_TRUE(Json::Deserialize(std::string(depth, '[')).is_null());
+TEST(JsonDeserialize, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(Json::Deserialize(nested(engine::MaxJsonDepth)).is_array());
+    EXPECT_TRUE(Json::Deserialize(nested(engine::MaxJsonDepth + 1)).is_null());
+    EXPECT_TRUE(Json::Deserialize(nested(100000)).is_null());
+    EXPECT_TRUE(Json::Deserialize(std::string(100000, '[')).is_null());
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// How the game's frame grows with the amount of food: the first level widened to hold 30 to
+// 20,000 edibles (levels written by scripts/make-bench-levels.sh at build time), played by the
+// autoplay bot for the same number of frames at every size, counted from the frame the level
+// started in (the game first waits for its service, for a time that depends on the machine).
+//
+//   BM_GameFrameAtItems/N   headless: median and 99th percentile of the main thread's CPU time
+//                           per frame of play, the median per item, and the CPU time of the frame
+//                           that loaded the level (ms)
+//   BM_DrawCallsAtItems/N   rendered offscreen: draw calls per frame of play (median and maximum)
+//
+// Run pinned to one core: taskset -c 3 bench_game --benchmark_filter=AtItems
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "app/nomfare/GameApp.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/render/RenderScene.h"
+#include "game/loop/InGameController.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+// A level that has not started after this long on the wall clock counts as not loading.
+constexpr auto kStartLimit = std::chrono::seconds(120);
+
+std::filesystem::path LevelsFor(int items) {
+    const char* folder = std::getenv("NOMFARE_BENCH_LEVELS");
+    return std::filesystem::path(folder ? folder : NOMFARE_BENCH_LEVELS) / ("items-" + std::to_string(items));
+}
+
+struct Played {
+    std::vector<double> frameSeconds;  // CPU time of each frame of play
+    double loadSeconds = 0;            // CPU time of the frame that loaded the level
+    std::vector<int> drawCalls;        // per frame of play, when rendered
+};
+
+// Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
+// skipped with the reason) when it is missing or does not start.
+bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
+    const std::filesystem::path content = LevelsFor(items);
+    if (!std::filesystem::exists(content / "levels")) {
+        state.SkipWithError(("no level at " + content.string() + " (build the bench_levels target)").c_str());
+        return false;
+    }
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("nomfare-bench-scale-" + std::to_string(::getpid()) + "-" + std::to_string(items));
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    nomfare::GameOptions options;
+    options.headless = !rendered;
+    options.offscreen = rendered;
+    options.autoplay = true;
+    options.dataDir = data.string();
+    options.contentDir = content.string();
+    options.recordFrameTimes = true;
+    options.frames = 1000000;  // ended from onFrame
+    long long started = -1;    // the frame the level started in
+    const auto began = std::chrono::steady_clock::now();
+    options.onFrame = [&](engine::World& world, long long frame) {
+        auto* levels = Game::Scripts::Controllers::InGameController::Instance();
+        if (started < 0 && levels && levels->CurrentLevel.Get())
+            started = frame;
+        if (started >= 0 && frame > started && rendered)
+            played.drawCalls.push_back(engine::RenderScene::Of(world).LastFrameStats().drawCalls);
+        if ((started >= 0 && frame - started >= kFrames) ||
+            (started < 0 && std::chrono::steady_clock::now() - began > kStartLimit))
+            world.RequestQuit();
+    };
+    engine::Log::SetTerminalEnabled(false);
+    nomfare::GameSummary summary;
+    nomfare::RunGame(options, &summary);
+    engine::Log::SetTerminalEnabled(true);
+    std::filesystem::remove_all(data, ec);
+    if (started < 1 || static_cast<std::size_t>(started) > summary.frameCpuSeconds.size()) {
+        state.SkipWithError("the level did not start");
+        return false;
+    }
+    // Frame n (from 1) is the n-th recorded time.
+    const auto load = summary.frameCpuSeconds.begin() + (started - 1);
+    played.loadSeconds = *load;
+    played.frameSeconds.assign(load + 1, summary.frameCpuSeconds.end());
+    return true;
+}
+
+void BM_GameFrameAtItems(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    Played played;
+    for (auto _ : state) {
+        played = {};
+        if (!Play(state, items, false, played))
+            return;
+    }
+    const nomfare::FrameTimeStats stats = nomfare::SummarizeFrameTimes(played.frameSeconds);
+    state.counters["items"] = items;
+    state.counters["frames"] = static_cast<double>(played.frameSeconds.size());
+    state.counters["median_ms"] = stats.median * 1e3;
+    state.counters["p99_ms"] = stats.p99 * 1e3;
+    state.counters["us_per_item"] = stats.median * 1e6 / items;
+    state.counters["load_ms"] = played.loadSeconds * 1e3;
+}
+
+void BM_DrawCallsAtItems(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    Played played;
+    for (auto _ : state) {
+        played = {};
+        if (!Play(state, items, true, played))
+            return;
+    }
+    std::vector<int>& calls = played.drawCalls;
+    if (calls.empty()) {
+        state.SkipWithError("no frame was rendered");
+        return;
+    }
+    std::sort(calls.begin(), calls.end());
+    state.counters["items"] = items;
+    state.counters["median_calls"] = calls[calls.size() / 2];
+    state.counters["max_calls"] = calls.back();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameFrameAtItems)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_DrawCallsAtItems)->Arg(30)->Arg(3000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,0 +1,14 @@
+#pragma once
+// UTF-8 text to and from code points, for text layout (UI labels, 3D labels) and typed input.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// UTF-8 to code points; a malformed or cut-off byte becomes U+FFFD and decoding goes on after it.
+std::u32string DecodeUtf8(std::string_view text);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codepoint);
+
+}  // namespace engine

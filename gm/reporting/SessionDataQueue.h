@@ -1,0 +1,78 @@
+#pragma once
+// The impression-based session protocol. Every slice of active time is queued on the device
+// ("gmSentImpressionData") under a unique key and stays there until an "updateSessionData"
+// request that carried it is answered with 200; the accepted keys then wait on the device
+// ("gmUpdatedSessionDataKeys") until "updateSessionDataSuccess" confirms them. One report and
+// one confirmation are on their way at a time; a failed confirmation is retried after
+// RetryIntervalSeconds of real time. A request the service turns down for its size or form drops
+// nothing: the slices (or keys) go again in smaller requests (BatchLimit).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/routine/Routine.h"
+#include "gm/core/BatchLimit.h"
+#include "gm/reporting/SentSessionData.h"
+#include "runtime/log/TavLog.h"
+
+namespace TavloGM {
+
+class SessionDataQueue {
+public:
+    static constexpr std::string_view StoredQueueKey = "gmSentImpressionData";
+    static constexpr std::string_view AcceptedKeysKey = "gmUpdatedSessionDataKeys";
+    static constexpr std::string_view RetryConfirmationKey = "RetrySessionSuccess";
+    static constexpr int RetryIntervalSeconds = 10;
+
+    // Called when a report is over: true when the service took every slice it could send, false
+    // when a request failed (the slices stay queued).
+    using Sent = std::function<void(bool accepted)>;
+
+    // Logs through `log`, the session reporting's.
+    explicit SessionDataQueue(TavloLog::TavLog& log);
+    ~SessionDataQueue();
+    SessionDataQueue(const SessionDataQueue&) = delete;
+    SessionDataQueue& operator=(const SessionDataQueue&) = delete;
+
+    // The stored queue (a SentSessionDataContainer's JSON text, "{}" when empty) and the stored
+    // accepted keys (joined with ",").
+    std::string Text() const;
+    void SetText(const std::string& value);
+    std::string AcceptedKeys() const;
+    void SetAcceptedKeys(const std::string& value);
+
+    // Queues a slice of `duration` active seconds with `impressions`, the JSON text of the
+    // slice's impression container.
+    void Add(int duration, const std::string& impressions);
+    // Whether any queued slice may be sent (none is, when the queue is empty or only holds slices
+    // held back for this run).
+    bool HasSendable() const;
+    // Sends the queued slices, in as many requests as the service's limit asks for, and calls
+    // `sent` with the outcome; a report already on its way is the caller's to refuse.
+    void Send(Sent sent);
+    bool IsSending() const { return _sending; }
+    // Confirms the accepted keys to the service.
+    void NotifyServerWithKeys();
+
+private:
+    Models::UpdateSession::SentSessionDataContainer Read() const;
+    std::string NewKey();
+    engine::Routine SendRoutine(Sent sent);
+    void NotifyAgainSoon();
+    engine::Routine NotifyServerRoutine(std::string keys);
+
+    TavloLog::TavLog& _log;
+    bool _sending = false;
+    bool _isNotifyInProgress = false;
+    std::int64_t _lastKeySeconds = 0;
+    BatchLimit _slices;
+    BatchLimit _confirmations;
+    // Scheduled work checks it, so nothing runs on a queue that is gone.
+    std::shared_ptr<SessionDataQueue*> _self;
+};
+
+}  // namespace TavloGM

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses (the fuzz preset: clang, AddressSanitizer and UBSan) and runs each
+# for a fixed time on its corpus in fuzz/corpus/<harness>/. New inputs go to a scratch folder, so
+# the corpus in the repository changes only by hand; a crash leaves its input in build/fuzz/crashes/
+# and fails the run.
+#   scripts/fuzz.sh [seconds per harness, default 25] [harness...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-25}"
+shift || true
+# clang 14 and its runtime libraries (libFuzzer, AddressSanitizer, UBSan).
+scripts/setup.sh clang-14 libclang-rt-14-dev
+# shellcheck disable=SC2086
+cmake --preset fuzz ${NOMFARE_CMAKE_ARGS:-} >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+harnesses=("$@")
+if [ ${#harnesses[@]} -eq 0 ]; then
+  harnesses=(fuzz_json fuzz_level fuzz_stats fuzz_service fuzz_gm_answers)
+fi
+crashes=build/fuzz/crashes
+mkdir -p "$crashes"
+status=0
+for harness in "${harnesses[@]}"; do
+  scratch=$(mktemp -d)
+  echo "== $harness: ${seconds} s"
+  if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      "build/fuzz/fuzz/$harness" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$crashes/$harness-" \
+      "$scratch" "fuzz/corpus/$harness" 2>"build/fuzz/$harness.log"; then
+    echo "$harness found a failure (input in $crashes/):" >&2
+    tail -n 60 "build/fuzz/$harness.log" >&2
+    status=1
+  fi
+  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "build/fuzz/$harness.log" || true
+  rm -rf "$scratch"
+done
+exit $status

@@ -94,6 +94,8 @@ std::string Exchange(const std::string& request, bool halfClose) {
         std::size_t sent = 0;
         while (sent < request.size()) {
             const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             sent += static_cast<std::size_t>(n);
@@ -102,8 +104,11 @@ std::string Exchange(const std::string& request, bool halfClose) {
             ::shutdown(fd, SHUT_WR);
         char buffer[4096];
         ssize_t n = 0;
-        while (!Complete(answer) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            answer.append(buffer, static_cast<std::size_t>(n));
+        // libFuzzer's timer signal interrupts a waiting call now and then; that is no answer yet.
+        while (!Complete(answer) &&
+               ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0)
+                answer.append(buffer, static_cast<std::size_t>(n));
         if (n < 0 && answer.empty())
             answer = "timed out: " + std::string(std::strerror(errno));
     } else {

@@ -10,6 +10,7 @@ PACKAGES=(
   libfmt-dev libcpp-httplib-dev libssl-dev libstb-dev libcli11-dev libgles-dev libegl-dev
   libgl1-mesa-dri fonts-dejavu-core ca-certificates
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libpq-dev postgresql
   "$@"
 )
 

@@ -1,9 +1,11 @@
-// nomfare-gm-service --port P --db FILE --config FILE [--secret-file S] [--tls-cert C --tls-key K]
-// [--host H] [--web DIR]
-// Runs the local game-management service until SIGINT or SIGTERM. A configuration that lists a
-// game without its secret key (as the game's shipped content/gm-service.json does) takes the secret
-// from --secret-file, so the secret never has to be written into a file that is shared. With --web
-// it also serves a folder of web files (the browser build of the game) at / beside the API.
+// nomfare-gm-service --port P --db FILE|postgresql://… --config FILE [--secret-file S]
+//                    [--tls-cert C --tls-key K] [--host H] [--web DIR] [limits and pool sizes, see --help]
+// Runs the game-management service until SIGINT or SIGTERM, then finishes the requests in flight
+// and exits. On a PostgreSQL database several processes may serve side by side. A configuration
+// that lists a game without its secret key (as the game's shipped content/gm-service.json does)
+// takes the secret from --secret-file, so the secret never has to be written into a file that is
+// shared. With --web DIR it also serves a folder of web files (the browser build of the game) at /
+// beside the API.
 
 #include <signal.h>
 
@@ -44,7 +46,12 @@ int main(int argc, char** argv) {
     std::string configFile;
     std::string secretFile;
     app.add_option("--port", options.port, "port to listen on (0 picks a free one)")->required();
-    app.add_option("--db", options.databasePath, "SQLite database file")->required();
+    app.add_option("--db", options.databasePath,
+                   "SQLite database file, or a PostgreSQL URL (postgresql://user@host:port/database)")
+        ->required();
+    app.add_option("--db-pool", options.databasePoolSize, "connections to a PostgreSQL database")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
     app.add_option("--config", configFile, "JSON file with the games served")
         ->required()
         ->check(CLI::ExistingFile);
@@ -70,10 +77,22 @@ int main(int argc, char** argv) {
     app.add_option("--keep-alive-max", options.keepAliveMaxRequests, "requests served on one connection")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
+    options.rateLimitPerSecond = 50;
+    options.rateLimitBurst = 200;
+    app.add_option("--rate-limit", options.rateLimitPerSecond,
+                   "requests per second from one client address (0: unlimited)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--rate-burst", options.rateLimitBurst, "requests one client address may send at once")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    bool quiet = false;
+    app.add_flag("--no-access-log", quiet, "leave out the line per request");
     app.add_option("--web", options.webFolder,
                    "folder of the browser game's files, served at / beside the API")
         ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
+    options.accessLog = !quiet;
     // Nothing reads the request record in a deployed service.
     options.requestLogBytes = 0;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -184,144 +186,164 @@ void AutoplayBot::PlayLevel() {
     auto* head = player ? player->Head() : nullptr;
     if (!head)
         return;
-    if (_level != level) {
-        _level = level;
-        _coinsWhenLeftUpgrades = -1;
-        _inUpgrades = false;
-        _food.Reset();
-        _skipped.clear();
-    }
-    // A hint on screen: the bot "does the gesture" after a moment, as a player would.
-    if (auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance();
-        tutorials && tutorials->ActiveTutorial()) {
-        _hintShownFor += engine::Time::DeltaTime();
-        if (_hintShownFor > 1.5f) {
-            tutorials->StopActiveTutorial();
-            _hintShownFor = 0;
-        }
-    }
+    if (_level != level)
+        StartLevel(*level);
+    DismissHint();
     const glm::vec3 position = head->GetTransform()->Position();
-    const double now = engine::Time::TimeSinceStart();
-    const auto& stat = player->Stat;
     const std::vector<EdibleBehaviour*>& piled = PiledFood(*level);
     // Food still lying there that the mouth cannot take: a bigger mouth comes before anything else.
     const bool mouthFirst = std::any_of(piled.begin(), piled.end(), [&](EdibleBehaviour* edible) {
-        return edible->Size() > stat.MouthSize();
+        return edible->Size() > player->Stat.MouthSize();
     });
-
-    // In the upgrade area: buy the upgrade it wants and can afford, then walk on.
     const auto& areaSeams = Game::Scripts::Economy::AreaSeams::Of(GetWorld());
     Game::Scripts::Economy::UpgradeController* upgrades =
         areaSeams.FindUpgradeController ? areaSeams.FindUpgradeController() : nullptr;
-    // The mouth while food is too big for it, else the cheapest upgrade not at its last level.
-    auto wanted = [&]() -> Game::Scripts::Economy::UpgradeButton* {
-        if (!upgrades)
-            return nullptr;
-        auto* mouth = upgrades->MouthButton();
-        if (mouthFirst && mouth && !mouth->IsMaxLevel())
-            return mouth;
-        Game::Scripts::Economy::UpgradeButton* cheapest = nullptr;
-        for (auto* button : {upgrades->MouthButton(), upgrades->CapacityButton(), upgrades->SpeedButton()})
-            if (button && !button->IsMaxLevel() &&
-                (!cheapest || button->NextUpgradePrice() < cheapest->NextUpgradePrice()))
-                cheapest = button;
-        return cheapest;
-    };
+    if (Shop(*player, upgrades, mouthFirst) || WaitInUpgradeArea(*level, *player, position))
+        return;
+    const Goal goal = ChooseGoal(*level, *player, position, piled, WantedUpgrade(upgrades, mouthFirst));
+    ReportGoal(goal, *player, position);
+    if (goal.target)
+        Steer(*player, position, *goal.target);
+}
+
+void AutoplayBot::StartLevel(const Level& level) {
+    _level = &level;
+    _coinsWhenLeftUpgrades = -1;
+    _inUpgrades = false;
+    _food.Reset();
+    _skipped.clear();
+}
+
+void AutoplayBot::DismissHint() {
+    // A hint on screen: the bot "does the gesture" after a moment, as a player would.
+    auto* tutorials = Game::Scripts::Utility::Tutorials::TutorialController::Instance();
+    if (!tutorials || !tutorials->ActiveTutorial())
+        return;
+    _hintShownFor += engine::Time::DeltaTime();
+    if (_hintShownFor > 1.5f) {
+        tutorials->StopActiveTutorial();
+        _hintShownFor = 0;
+    }
+}
+
+Game::Scripts::Economy::UpgradeButton* AutoplayBot::WantedUpgrade(
+    Game::Scripts::Economy::UpgradeController* upgrades, bool mouthFirst) {
+    if (!upgrades)
+        return nullptr;
+    auto* mouth = upgrades->MouthButton();
+    if (mouthFirst && mouth && !mouth->IsMaxLevel())
+        return mouth;
+    Game::Scripts::Economy::UpgradeButton* cheapest = nullptr;
+    for (auto* button : {upgrades->MouthButton(), upgrades->CapacityButton(), upgrades->SpeedButton()})
+        if (button && !button->IsMaxLevel() &&
+            (!cheapest || button->NextUpgradePrice() < cheapest->NextUpgradePrice()))
+            cheapest = button;
+    return cheapest;
+}
+
+bool AutoplayBot::Shop(const Player& player, Game::Scripts::Economy::UpgradeController* upgrades,
+                       bool mouthFirst) {
     const bool buttonsShown =
         upgrades && upgrades->MouthButton() && upgrades->MouthButton()->GetGameObject()->ActiveInHierarchy();
-    if (buttonsShown && !player->CanMove()) {
-        if (!_inUpgrades)
-            _sinceBuy = -0.6f;  // look at the prices for a moment first
-        _inUpgrades = true;
-        if (_sinceBuy < 0.4f)
-            return;
-        _sinceBuy = 0;
-        if (auto* button = wanted(); button && button->CanBeUpgraded() && button->GetButton()) {
-            button->GetButton()->Press();
-            return;
-        }
-        _coinsWhenLeftUpgrades = PlayerData::CurrencyAmount();
-        Press();  // a touch lets the character walk on
-        return;
+    if (!buttonsShown || player.CanMove()) {
+        if (_inUpgrades && player.CanMove())
+            _inUpgrades = false;
+        return false;
     }
-    if (_inUpgrades && player->CanMove())
-        _inUpgrades = false;
+    if (!_inUpgrades)
+        _sinceBuy = -0.6f;  // look at the prices for a moment first
+    _inUpgrades = true;
+    if (_sinceBuy < 0.4f)
+        return true;
+    _sinceBuy = 0;
+    if (auto* button = WantedUpgrade(upgrades, mouthFirst);
+        button && button->CanBeUpgraded() && button->GetButton()) {
+        button->GetButton()->Press();
+        return true;
+    }
+    _coinsWhenLeftUpgrades = PlayerData::CurrencyAmount();
+    Press();  // a touch lets the character walk on
+    return true;
+}
+
+bool AutoplayBot::WaitInUpgradeArea(const Level& level, const Player& player, const glm::vec3& position) {
     // Just stopped in the upgrade area: wait a moment for its buttons before walking on.
-    if (!player->CanMove() && level->UpgradeArea() &&
-        glm::distance(Flat(position), Flat(level->UpgradeArea()->GetTransform()->Position())) < 3.0f &&
+    if (!player.CanMove() && level.UpgradeArea() &&
+        glm::distance(Flat(position), Flat(level.UpgradeArea()->GetTransform()->Position())) < 3.0f &&
         _upgradeWait < 2.0f) {
         _upgradeWait += engine::Time::DeltaTime();
-        return;
+        return true;
     }
-    if (player->CanMove())
+    if (player.CanMove())
         _upgradeWait = 0;
+    return false;
+}
 
-    // Where to go.
-    glm::vec3 target = position;
-    bool haveTarget = false;
+AutoplayBot::Goal AutoplayBot::ChooseGoal(const Level& level, const Player& player, const glm::vec3& position,
+                                          const std::vector<EdibleBehaviour*>& piled,
+                                          const Game::Scripts::Economy::UpgradeButton* wanted) {
     auto areaPoint = [](Game::Scripts::Economy::BaseAreaBehaviour* area) {
         engine::Transform* point = area ? area->EnterPoint() : nullptr;
         return point ? point->Position() : (area ? area->GetTransform()->Position() : glm::vec3(0));
     };
-    const int coins = PlayerData::CurrencyAmount();
-    const auto* next = wanted();
-    const bool canBuy = next && next->CanBeUpgraded() && coins != _coinsWhenLeftUpgrades;
-    const char* goal = "food";
-    if (player->NextLevelUnlocked() && level->NextLevelArea()) {
-        target = areaPoint(level->NextLevelArea());
-        haveTarget = true;
-        goal = "the next level";
-    } else if (player->IsCapacityFilled() && level->ExchangeArea()) {
-        target = areaPoint(level->ExchangeArea());
-        haveTarget = true;
-        goal = "the exchange";
-    } else if (canBuy && stat.Calorie() <= 0 && level->UpgradeArea()) {
-        target = areaPoint(level->UpgradeArea());
-        haveTarget = true;
-        goal = "the upgrades";
-    } else {
-        EdibleBehaviour* food = _food.Get();
-        if (!food || !food->GetGameObject()->ActiveInHierarchy() || _skipped.count(food)) {
-            food = nullptr;
-            float best = std::numeric_limits<float>::max();
-            for (EdibleBehaviour* edible : piled) {
-                if (edible->Size() > stat.MouthSize() || stat.Calorie() + edible->Calorie() > stat.Capacity())
-                    continue;
-                if (auto skip = _skipped.find(edible); skip != _skipped.end() && skip->second > now)
-                    continue;
-                const float d = glm::distance(Flat(edible->GetTransform()->Position()), Flat(position));
-                if (d < best) {
-                    best = d;
-                    food = edible;
-                }
-            }
-            _food = food;
-        }
-        if (food) {
-            target = food->GetTransform()->Position();
-            haveTarget = true;
-        } else if (stat.Calorie() > 0 && level->ExchangeArea()) {
-            target = areaPoint(level->ExchangeArea());  // nothing fits: cash in what was eaten
-            haveTarget = true;
-            goal = "the exchange";
-        } else {
-            goal = "nothing";
+    const auto& stat = player.Stat;
+    const bool canBuy =
+        wanted && wanted->CanBeUpgraded() && PlayerData::CurrencyAmount() != _coinsWhenLeftUpgrades;
+    if (player.NextLevelUnlocked() && level.NextLevelArea())
+        return {"the next level", areaPoint(level.NextLevelArea())};
+    if (player.IsCapacityFilled() && level.ExchangeArea())
+        return {"the exchange", areaPoint(level.ExchangeArea())};
+    if (canBuy && stat.Calorie() <= 0 && level.UpgradeArea())
+        return {"the upgrades", areaPoint(level.UpgradeArea())};
+    if (EdibleBehaviour* food = FoodToEat(player, position, piled))
+        return {"food", food->GetTransform()->Position()};
+    if (stat.Calorie() > 0 && level.ExchangeArea())
+        return {"the exchange", areaPoint(level.ExchangeArea())};  // nothing fits: cash in what was eaten
+    return {"nothing", std::nullopt};
+}
+
+EdibleBehaviour* AutoplayBot::FoodToEat(const Player& player, const glm::vec3& position,
+                                        const std::vector<EdibleBehaviour*>& piled) {
+    EdibleBehaviour* food = _food.Get();
+    if (food && food->GetGameObject()->ActiveInHierarchy() && !_skipped.count(food))
+        return food;
+    // The nearest piled food that fits the mouth and the belly, and has not been given up on.
+    const auto& stat = player.Stat;
+    const double now = engine::Time::TimeSinceStart();
+    food = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (EdibleBehaviour* edible : piled) {
+        if (edible->Size() > stat.MouthSize() || stat.Calorie() + edible->Calorie() > stat.Capacity())
+            continue;
+        if (auto skip = _skipped.find(edible); skip != _skipped.end() && skip->second > now)
+            continue;
+        const float d = glm::distance(Flat(edible->GetTransform()->Position()), Flat(position));
+        if (d < best) {
+            best = d;
+            food = edible;
         }
     }
-    if (goal != _goal) {
-        _goal = goal;
+    _food = food;
+    return food;
+}
+
+void AutoplayBot::ReportGoal(const Goal& goal, const Player& player, const glm::vec3& position) {
+    const double now = engine::Time::TimeSinceStart();
+    if (std::string_view(goal.name) != _goal) {
+        _goal = goal.name;
         _goalSince = now;
-        engine::Log::Infof("autoplay: heading for {}", goal);
+        engine::Log::Infof("autoplay: heading for {}", goal.name);
     } else if (now - _goalSince > 30.0) {
         // A long time on one goal is worth a line: where the bot is and what it aims at.
         _goalSince = now;
+        const glm::vec3 target = goal.target.value_or(position);
         engine::Log::Infof(
-            "autoplay: still heading for {} from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}), can move {}", goal,
-            position.x, position.z, target.x, target.z, player->CanMove());
+            "autoplay: still heading for {} from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}), can move {}",
+            goal.name, position.x, position.z, target.x, target.z, player.CanMove());
     }
-    if (!haveTarget)
-        return;
+}
 
+void AutoplayBot::Steer(const Player& player, const glm::vec3& position, const glm::vec3& target) {
     glm::vec2 to = Flat(RouteAroundWalls(position, target)) - Flat(position);
     if (glm::length(to) < 0.05f)
         return;
@@ -329,7 +351,7 @@ void AutoplayBot::PlayLevel() {
     // Stuck against something (little progress over a second): side-step for a moment, to the
     // other side each time, and give up on that food for a while.
     _stuckFor += engine::Time::DeltaTime();
-    if (!player->CanMove()) {
+    if (!player.CanMove()) {
         _stuckFor = 0;
         _lastPosition = position;
     } else if (_stuckFor >= 1.0f) {
@@ -340,7 +362,7 @@ void AutoplayBot::PlayLevel() {
             _detourFor = 1.2f;
             _detourSide = -_detourSide;
             if (EdibleBehaviour* food = _food.Get())
-                _skipped[food] = static_cast<float>(now) + 10.0f;
+                _skipped[food] = static_cast<float>(engine::Time::TimeSinceStart()) + 10.0f;
             _food.Reset();
         }
     }

@@ -5,6 +5,7 @@
 // next-level area once it is unlocked, and claims the level-end reward.
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,6 +17,16 @@ namespace Game::Scripts::Character {
 class EdibleBehaviour;
 class EdibleStackBehaviour;
 }  // namespace Game::Scripts::Character
+namespace Game::Scripts::Behaviours {
+class NomfareLevelBehaviour;
+}
+namespace Game::Scripts::Economy {
+class UpgradeButton;
+class UpgradeController;
+}  // namespace Game::Scripts::Economy
+namespace Protokit::Game::Scripts::Controllers {
+class PlayerController;
+}
 
 namespace nomfare {
 
@@ -33,10 +44,47 @@ public:
     static glm::vec3 RouteAroundWalls(const glm::vec3& position, const glm::vec3& target);
 
 private:
+    using EdibleBehaviour = Game::Scripts::Character::EdibleBehaviour;
+    using Level = Game::Scripts::Behaviours::NomfareLevelBehaviour;
+    using Player = Protokit::Game::Scripts::Controllers::PlayerController;
+
+    // Where the bot heads and why (the name goes into the log); no target: stand still.
+    struct Goal {
+        const char* name;
+        std::optional<glm::vec3> target;
+    };
+
+    // One frame of play: the level's player shops, waits for the upgrade buttons, or heads for
+    // the goal of the moment.
     void PlayLevel();
+    void StartLevel(const Level& level);
+    // Plays along with a tutorial hint after a moment on screen.
+    void DismissHint();
+    // The upgrade the bot wants: the mouth while food is too big for it, else the cheapest one not
+    // at its last level.
+    static Game::Scripts::Economy::UpgradeButton* WantedUpgrade(
+        Game::Scripts::Economy::UpgradeController* upgrades, bool mouthFirst);
+    // Standing at the upgrade buttons: buys what it wants and can afford, then walks on; true while
+    // it is there.
+    bool Shop(const Player& player, Game::Scripts::Economy::UpgradeController* upgrades, bool mouthFirst);
+    // True while it waits, just stopped in the upgrade area, for the buttons to show.
+    bool WaitInUpgradeArea(const Level& level, const Player& player, const glm::vec3& position);
+    // In order: the unlocked next level, the exchange with a full belly, the upgrades once the belly
+    // is empty and something can be bought, the food that fits, the exchange to cash in what fits no
+    // more.
+    Goal ChooseGoal(const Level& level, const Player& player, const glm::vec3& position,
+                    const std::vector<EdibleBehaviour*>& piled,
+                    const Game::Scripts::Economy::UpgradeButton* wanted);
+    // The food the bot is after: the one it chose while that is still there, else the nearest that
+    // fits the mouth and the belly and has not been given up on.
+    EdibleBehaviour* FoodToEat(const Player& player, const glm::vec3& position,
+                               const std::vector<EdibleBehaviour*>& piled);
+    void ReportGoal(const Goal& goal, const Player& player, const glm::vec3& position);
+    // Steers for `target` round the walls, side-stepping when stuck.
+    void Steer(const Player& player, const glm::vec3& position, const glm::vec3& target);
     void Press();
     // The food still lying in the level's piles (reused between frames).
-    const std::vector<Game::Scripts::Character::EdibleBehaviour*>& PiledFood(engine::Component& level);
+    const std::vector<EdibleBehaviour*>& PiledFood(engine::Component& level);
 
     glm::vec2 _direction{0};
     float _sinceClaim = 0;
@@ -53,11 +101,11 @@ private:
     const void* _level = nullptr;
     const char* _goal = "";
     double _goalSince = 0;
-    engine::Ref<Game::Scripts::Character::EdibleBehaviour> _food;
+    engine::Ref<EdibleBehaviour> _food;
     std::map<const void*, float> _skipped;  // food given up on, until this time
     engine::Ref<engine::Component> _pilesOf;
     std::vector<engine::Ref<Game::Scripts::Character::EdibleStackBehaviour>> _piles;
-    std::vector<Game::Scripts::Character::EdibleBehaviour*> _piled;
+    std::vector<EdibleBehaviour*> _piled;
 };
 
 }  // namespace nomfare

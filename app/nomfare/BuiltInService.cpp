@@ -26,7 +26,11 @@ std::unique_ptr<gmservice::GmService> StartBuiltInService(const std::string& con
                                                           std::string& error) {
     if (deployment.secretKey.empty())
         deployment.secretKey = RandomSecret();
-    const std::filesystem::path file = ContentPath(contentDir, BuiltInServiceConfigName);
+    // A content folder of one's own (levels to try, say) may leave the service's file out.
+    std::filesystem::path file = ContentPath(contentDir, BuiltInServiceConfigName);
+    std::error_code ec;
+    if (!contentDir.empty() && !std::filesystem::exists(file, ec))
+        file = ContentPath({}, BuiltInServiceConfigName);
     gmservice::ServiceConfig config;
     if (!gmservice::ServiceConfig::FromFile(file.string(), config, error, deployment.secretKey))
         return nullptr;

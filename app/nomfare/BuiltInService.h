@@ -18,9 +18,10 @@ namespace nomfare {
 // The service configuration's file name inside the content folder.
 inline constexpr const char* BuiltInServiceConfigName = "gm-service.json";
 
-// Starts the built-in service for `deployment`'s game and points `deployment` at it (its secret
-// key is filled in when empty). Null, with `error` set, when the configuration cannot be read,
-// does not serve that game, or the service does not start.
+// Starts the built-in service for `deployment`'s game, configured by the content folder's
+// gm-service.json (the built-in content's when a content folder of one's own has none), and points
+// `deployment` at it (its secret key is filled in when empty). Null, with `error` set, when the
+// configuration cannot be read, does not serve that game, or the service does not start.
 std::unique_ptr<gmservice::GmService> StartBuiltInService(const std::string& contentDir,
                                                           TavloGM::TavGmDeploymentSettings& deployment,
                                                           std::string& error);

@@ -65,13 +65,11 @@
 #include "gm/core/TavGm.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "gm/progress/TavGmPlayerProgress.h"
-#include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/BlackenManager.h"
 #include "navigation/Nav.h"
 #include "navigation/OverlayManager.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
-#include "runtime/coroutine/CoroutineController.h"
 
 namespace nomfare {
 namespace {

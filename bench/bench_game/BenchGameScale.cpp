@@ -43,6 +43,7 @@ struct Played {
     std::vector<double> frameSeconds;  // CPU time of each frame of play
     double loadSeconds = 0;            // CPU time of the frame that loaded the level
     std::vector<int> drawCalls;        // per frame of play, when rendered
+    std::vector<int> uiCommands;       // the UI's part of them
 };
 
 // Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
@@ -71,8 +72,11 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
         auto* levels = Game::Scripts::Controllers::InGameController::Instance();
         if (started < 0 && levels && levels->CurrentLevel.Get())
             started = frame;
-        if (started >= 0 && frame > started && rendered)
-            played.drawCalls.push_back(engine::RenderScene::Of(world).LastFrameStats().drawCalls);
+        if (started >= 0 && frame > started && rendered) {
+            const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
+            played.drawCalls.push_back(stats.drawCalls);
+            played.uiCommands.push_back(stats.uiCommands);
+        }
         if ((started >= 0 && frame - started >= kFrames) ||
             (started < 0 && std::chrono::steady_clock::now() - began > kStartLimit))
             world.RequestQuit();
@@ -124,9 +128,11 @@ void BM_DrawCallsAtItems(benchmark::State& state) {
         return;
     }
     std::sort(calls.begin(), calls.end());
+    std::sort(played.uiCommands.begin(), played.uiCommands.end());
     state.counters["items"] = items;
     state.counters["median_calls"] = calls[calls.size() / 2];
     state.counters["max_calls"] = calls.back();
+    state.counters["median_ui_calls"] = played.uiCommands[played.uiCommands.size() / 2];
 }
 
 }  // namespace

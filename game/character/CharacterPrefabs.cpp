@@ -162,26 +162,16 @@ void DressBody(engine::HumanoidRig& rig, Color skin, Color shirt, Color trousers
                  {0, -0.02f, 0.04f});
 }
 
-void BuildPlayer(GameObject& root) {
-    const int playerLayer = engine::LayerMask::NameToLayer("Player");
-    const int ragdollLayer = engine::LayerMask::NameToLayer("Ragdoll");
-    // The body hangs inside the head's reach; the head must not shove its own limbs away.
-    engine::Physics::IgnoreLayerCollision(playerLayer, ragdollLayer, true);
-    const Color skin = Rgb(255, 205, 160);
-    auto* controller = root.AddComponent<PlayerController>();
-    controller->_wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
-
-    // The head: the moving, eating part.
-    GameObject* headObject = GameObject::Create("Head", root.GetTransform());
-    headObject->SetLayer(playerLayer);
-    Transform* head = headObject->GetTransform();
-    head->SetLocalPosition({0, HeadHeight, 0});
-    auto* headBody = headObject->AddComponent<engine::Rigidbody>();
-    headBody->SetIsKinematic(true);
-    headBody->SetUseGravity(false);
-    headObject->AddComponent<engine::SphereCollider>()->SetRadius(HeadRadius);
-    auto* headBehaviour = headObject->AddComponent<HeadBehaviour>();
-
+// The face on the head: its skin, mouth, cheeks, hair and ears, the lips' points and the blend
+// shapes that open the mouth and puff the cheeks.
+struct Face {
+    GameObject* meshParent;
+    Transform* face;
+    FaceBlendShapes* blendShapes;
+    GameObject* upperLip;
+    GameObject* lowerLip;
+};
+Face BuildFace(Transform* head, Color skin) {
     GameObject* meshParent = Empty("CharacterMesh", head);
     GameObject* headMesh =
         Part("HeadMesh", meshParent->GetTransform(), engine::Primitives::Sphere(HeadRadius), skin);
@@ -209,31 +199,41 @@ void BuildPlayer(GameObject& root) {
     blendShapes->mouth = mouth->GetTransform();
     blendShapes->cheeks = {leftCheek->GetTransform(), rightCheek->GetTransform()};
     blendShapes->skin = headMesh->GetComponent<engine::MeshRenderer>();
+    return {meshParent, face, blendShapes, upperLip, lowerLip};
+}
 
-    // Eyes: bones that move up as the mouth opens, and meshes that follow them.
-    GameObject* eyes = Empty("Eyes", head, {0, 0.2f, 0.45f});
-    GameObject* eyesMax = Empty("EyesMaxPoint", head, {0, 0.32f, 0.42f});
-    GameObject* leftBone = Empty("LeftEyeBone", eyes->GetTransform(), {-0.2f, 0, 0});
-    GameObject* rightBone = Empty("RightEyeBone", eyes->GetTransform(), {0.2f, 0, 0});
-    GameObject* eyeMeshes = Empty("EyeMeshes", head);
+// Eyes: bones that move up as the mouth opens, and meshes (with pupils and lids) that follow them.
+struct Eyes {
+    GameObject* parent;
+    GameObject* maxPoint;
+    GameObject* bones[2];
+    GameObject* meshParent;
+    GameObject* meshes[2];
+};
+Eyes BuildEyes(Transform* head, Color skin, FaceBlendShapes& blendShapes) {
+    Eyes eyes{};
+    eyes.parent = Empty("Eyes", head, {0, 0.2f, 0.45f});
+    eyes.maxPoint = Empty("EyesMaxPoint", head, {0, 0.32f, 0.42f});
+    eyes.bones[0] = Empty("LeftEyeBone", eyes.parent->GetTransform(), {-0.2f, 0, 0});
+    eyes.bones[1] = Empty("RightEyeBone", eyes.parent->GetTransform(), {0.2f, 0, 0});
+    eyes.meshParent = Empty("EyeMeshes", head);
     std::vector<engine::Ref<Transform>> lids;
-    GameObject* eyeMesh[2];
     for (int i = 0; i < 2; ++i) {
-        eyeMesh[i] =
-            Part(i == 0 ? "LeftEye" : "RightEye", eyeMeshes->GetTransform(),
+        eyes.meshes[i] =
+            Part(i == 0 ? "LeftEye" : "RightEye", eyes.meshParent->GetTransform(),
                  engine::Primitives::Sphere(0.13f), Color::White(), {i == 0 ? -0.2f : 0.2f, 0.2f, 0.45f});
-        Part("Pupil", eyeMesh[i]->GetTransform(), engine::Primitives::Sphere(0.06f), Rgb(30, 30, 40),
+        Part("Pupil", eyes.meshes[i]->GetTransform(), engine::Primitives::Sphere(0.06f), Rgb(30, 30, 40),
              {0, 0, 0.1f});
-        GameObject* lid = Part("Eyelid", eyeMesh[i]->GetTransform(), engine::Primitives::Sphere(0.14f), skin,
-                               {0, 0.02f, 0.0f}, {1, 0.5f, 1});
+        GameObject* lid = Part("Eyelid", eyes.meshes[i]->GetTransform(), engine::Primitives::Sphere(0.14f),
+                               skin, {0, 0.02f, 0.0f}, {1, 0.5f, 1});
         lids.emplace_back(lid->GetTransform());
     }
-    blendShapes->eyelids = lids;
+    blendShapes.eyelids = lids;
+    return eyes;
+}
 
-    GameObject* mouthPoint = Empty("MouthPoint", head, {0, -0.15f, 0.6f});
-    GameObject* mouthMax = Empty("MouthPointMaxPoint", head, {0, -0.3f, 0.65f});
-
-    // Tongue: a short chain that wags behind the lips.
+// Tongue: a short chain that wags behind the lips.
+engine::TailChain* BuildTongue(Transform* head) {
     GameObject* tongue = Part("Tongue", head, engine::Primitives::Capsule(0.07f, 0.2f), Rgb(230, 80, 110),
                               {0, -0.28f, 0.55f}, glm::vec3(1), {80, 0, 0});
     GameObject* tip = Part("TongueTip", tongue->GetTransform(), engine::Primitives::Capsule(0.06f, 0.18f),
@@ -242,6 +242,27 @@ void BuildPlayer(GameObject& root) {
     auto* tail = tongue->AddComponent<engine::TailChain>();
     tail->SetWaveAmplitude(25.0f);
     tail->SetWaveFrequency(2.0f);
+    return tail;
+}
+
+// The head: the moving, eating part, with its face, eyes, tongue, trail and the detector that
+// finds food in front of the mouth. Returns the head's object.
+GameObject* BuildHead(GameObject& root, PlayerController& controller, int playerLayer, Color skin) {
+    GameObject* headObject = GameObject::Create("Head", root.GetTransform());
+    headObject->SetLayer(playerLayer);
+    Transform* head = headObject->GetTransform();
+    head->SetLocalPosition({0, HeadHeight, 0});
+    auto* headBody = headObject->AddComponent<engine::Rigidbody>();
+    headBody->SetIsKinematic(true);
+    headBody->SetUseGravity(false);
+    headObject->AddComponent<engine::SphereCollider>()->SetRadius(HeadRadius);
+    auto* headBehaviour = headObject->AddComponent<HeadBehaviour>();
+
+    const Face face = BuildFace(head, skin);
+    const Eyes eyes = BuildEyes(head, skin, *face.blendShapes);
+    GameObject* mouthPoint = Empty("MouthPoint", head, {0, -0.15f, 0.6f});
+    GameObject* mouthMax = Empty("MouthPointMaxPoint", head, {0, -0.3f, 0.65f});
+    engine::TailChain* tail = BuildTongue(head);
 
     GameObject* trailObject = Empty("Trail", head, {0, -0.5f, -0.3f});
     auto* trail = trailObject->AddComponent<engine::TrailRenderer>();
@@ -256,25 +277,29 @@ void BuildPlayer(GameObject& root) {
     detector->AddComponent<EdibleDetectorBehaviour>()->_head = headBehaviour;
 
     headBehaviour->_mouthPoint = mouthPoint->GetTransform();
-    headBehaviour->_mouthBlendShape = blendShapes;
-    headBehaviour->_tongue = tongue->GetTransform();
-    headBehaviour->_headTransform = face;
+    headBehaviour->_mouthBlendShape = face.blendShapes;
+    headBehaviour->_tongue = tail->GetTransform();
+    headBehaviour->_headTransform = face.face;
     headBehaviour->_mouthPointMaxPoint = mouthMax->GetTransform();
-    headBehaviour->_eyesMaxPoint = eyesMax->GetTransform();
-    headBehaviour->_eyesParent = eyes->GetTransform();
-    headBehaviour->_leftEye = eyeMesh[0]->GetTransform();
-    headBehaviour->_rightEye = eyeMesh[1]->GetTransform();
-    headBehaviour->_characterMeshParent = meshParent->GetTransform();
+    headBehaviour->_eyesMaxPoint = eyes.maxPoint->GetTransform();
+    headBehaviour->_eyesParent = eyes.parent->GetTransform();
+    headBehaviour->_leftEye = eyes.meshes[0]->GetTransform();
+    headBehaviour->_rightEye = eyes.meshes[1]->GetTransform();
+    headBehaviour->_characterMeshParent = face.meshParent->GetTransform();
     headBehaviour->_tailAnimator = tail;
-    headBehaviour->_upperMouthPoint = upperLip->GetTransform();
-    headBehaviour->_lowerMouthPoint = lowerLip->GetTransform();
+    headBehaviour->_upperMouthPoint = face.upperLip->GetTransform();
+    headBehaviour->_lowerMouthPoint = face.lowerLip->GetTransform();
     headBehaviour->_trail = trail;
 
-    controller->_eyeBones = {leftBone->GetTransform(), rightBone->GetTransform()};
-    controller->_meshBones = {eyeMesh[0]->GetTransform(), eyeMesh[1]->GetTransform()};
-    controller->_eyesMeshParent = eyeMeshes->GetTransform();
+    controller._eyeBones = {eyes.bones[0]->GetTransform(), eyes.bones[1]->GetTransform()};
+    controller._meshBones = {eyes.meshes[0]->GetTransform(), eyes.meshes[1]->GetTransform()};
+    controller._eyesMeshParent = eyes.meshParent->GetTransform();
+    return headObject;
+}
 
-    // The body: a small humanoid hanging under the head.
+// The body: a small dressed humanoid hanging under the head, animated (idle, running) with limb IK
+// that looks at the mouth, and following the head.
+engine::HumanoidRig* BuildBody(GameObject& root, Transform* head, Transform* mouthPoint, Color skin) {
     GameObject* bodyObject = GameObject::Create("Body", root.GetTransform());
     engine::HumanoidRig* rig = engine::HumanoidRig::Build(bodyObject, SmallBody());
     const float neckTop =
@@ -299,16 +324,21 @@ void BuildPlayer(GameObject& root) {
     ik->rightHandPole = rightElbow->GetTransform();
     ik->leftFootTarget = leftFootTarget->GetTransform();
     ik->rightFootTarget = rightFootTarget->GetTransform();
-    ik->lookAtTarget = mouthPoint->GetTransform();
+    ik->lookAtTarget = mouthPoint;
     auto* playerBody = bodyObject->AddComponent<PlayerBehaviour>();
     playerBody->_polyIk = ik;
     playerBody->_animator = animator;
     auto* follower = bodyObject->AddComponent<BodyFollower>();
     follower->head = head;
     follower->offset = bodyObject->GetTransform()->LocalPosition() - head->LocalPosition();
+    return rig;
+}
 
-    // The ragdoll: limp muscles hung from the head by the neck, shown instead of the animation.
-    engine::ActiveRagdoll* ragdoll = engine::ActiveRagdoll::Build(*rig, root.GetTransform());
+// The ragdoll: limp muscles hung from the head by the neck, shown instead of the animation. The
+// controller learns which joints it locks, limits or leaves to the arms.
+void BuildRagdoll(GameObject& root, engine::HumanoidRig& rig, PlayerController& controller,
+                  engine::Rigidbody* headBody, int ragdollLayer) {
+    engine::ActiveRagdoll* ragdoll = engine::ActiveRagdoll::Build(rig, root.GetTransform());
     ragdoll->SetMappingWeight(1.0f);
     using B = engine::HumanBodyBones;
     for (const engine::Muscle& muscle : ragdoll->Muscles()) {
@@ -318,22 +348,24 @@ void BuildPlayer(GameObject& root) {
         Transform* bone = muscle.target.Get();
         if (!joint || !bone)
             continue;
-        if (bone == rig->GetBone(B::Spine) || bone == rig->GetBone(B::Chest) || bone == rig->GetBone(B::Head))
-            controller->_lockedJoints.emplace_back(joint);
+        if (bone == rig.GetBone(B::Spine) || bone == rig.GetBone(B::Chest) || bone == rig.GetBone(B::Head))
+            controller._lockedJoints.emplace_back(joint);
         else if (muscle.group == engine::MuscleGroup::Arm || muscle.group == engine::MuscleGroup::Hand)
-            controller->_armJoints.emplace_back(joint);
+            controller._armJoints.emplace_back(joint);
         else
-            controller->_limitedJoints.emplace_back(joint);
+            controller._limitedJoints.emplace_back(joint);
     }
-    const int neck = ragdoll->FindMuscle(rig->GetBone(B::Head));
+    const int neck = ragdoll->FindMuscle(rig.GetBone(B::Head));
     if (neck >= 0) {
         if (engine::Rigidbody* neckBody = ragdoll->GetMuscle(neck).rigidbody.Get()) {
             auto* hang = neckBody->GetGameObject()->AddComponent<engine::ConfigurableJoint>();
             hang->SetConnectedBody(headBody);
         }
     }
+}
 
-    // The guiding arrow, hidden until there is somewhere to go.
+// The guiding arrow, hidden until there is somewhere to go.
+void BuildGuidingArrow(GameObject& root, Transform* head) {
     GameObject* arrow = Empty("NavigationArrow", root.GetTransform(), {0, HeadHeight, -1});
     Part("Shaft", arrow->GetTransform(), engine::Primitives::Box({0.02f, 0.01f, 0.06f}), Rgb(255, 220, 40),
          {0, 0, -0.02f});
@@ -342,7 +374,23 @@ void BuildPlayer(GameObject& root) {
     auto* navigation = arrow->AddComponent<NavigationBehaviour>();
     navigation->_followTarget = head;
     arrow->SetActive(false);
+}
 
+void BuildPlayer(GameObject& root) {
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    const int ragdollLayer = engine::LayerMask::NameToLayer("Ragdoll");
+    // The body hangs inside the head's reach; the head must not shove its own limbs away.
+    engine::Physics::IgnoreLayerCollision(playerLayer, ragdollLayer, true);
+    const Color skin = Rgb(255, 205, 160);
+    auto* controller = root.AddComponent<PlayerController>();
+    controller->_wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
+
+    GameObject* headObject = BuildHead(root, *controller, playerLayer, skin);
+    Transform* head = headObject->GetTransform();
+    Transform* mouthPoint = headObject->GetComponent<HeadBehaviour>()->_mouthPoint.Get();
+    engine::HumanoidRig* rig = BuildBody(root, head, mouthPoint, skin);
+    BuildRagdoll(root, *rig, *controller, headObject->GetComponent<engine::Rigidbody>(), ragdollLayer);
+    BuildGuidingArrow(root, head);
     controller->_eatParticle = engine::Resources::Load(CharacterPrefabs::EatParticlePath);
 }
 

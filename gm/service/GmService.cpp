@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -14,6 +15,7 @@
 
 #include "engine/log/Log.h"
 #include "gm/service/ConnectionPool.h"
+#include "gm/service/Schema.h"
 #include "gm/service/WebFolder.h"
 
 namespace gmservice {
@@ -81,6 +83,12 @@ std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& bo
         start = end + 1;
     }
     return fields;
+}
+
+// When the request this thread serves arrived, for the access log.
+std::chrono::steady_clock::time_point& RequestStart() {
+    thread_local std::chrono::steady_clock::time_point start;
+    return start;
 }
 
 std::string ErrorBody(int code, const std::string& message) {
@@ -165,10 +173,14 @@ bool GmService::Start(std::string& error) {
         error = "the service is already running";
         return false;
     }
-    if (!_database.Open(_options.databasePath, error))
-        return false;
-    if (!_sessions.Open(_options.databasePath, error))
-        return false;
+    if (!_store) {
+        auto store = OpenSqlDatabase(_options.databasePath, _options.databasePoolSize, error);
+        if (!store || !PrepareSchema(*store, error))
+            return false;
+        _store = std::move(store);
+        _database.Attach(_store);
+        _sessions.Attach(_store);
+    }
     const bool hasCert = !_options.tlsCertFile.empty();
     const bool hasKey = !_options.tlsKeyFile.empty();
     if (hasCert != hasKey) {
@@ -230,6 +242,38 @@ bool GmService::Start(std::string& error) {
                 return;
             }
             Handle(endpoint, req, res, body);
+        });
+    }
+    _server->Get("/health", [this](const httplib::Request&, httplib::Response& res) {
+        std::string why;
+        const bool up = _store->Ping(why);
+        engine::Json body = engine::Json::object();
+        body["status"] = up ? "ok" : "database unreachable";
+        res.status = up ? 200 : 503;
+        res.set_content(engine::DumpJson(body), "application/json");
+    });
+    _server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        RequestStart() = std::chrono::steady_clock::now();
+        if (Admit(req.remote_addr))
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 429;
+        res.set_content(ErrorBody(InvalidRequest, "too many requests from this address"), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    if (_options.accessLog) {
+        _server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - RequestStart())
+                    .count();
+            // The path only: a query string or a body may carry a secret.
+            engine::Json line = engine::Json::object();
+            line["endpoint"] = req.path;
+            line["status"] = res.status;
+            line["ms"] = std::round(ms * 100) / 100;
+            line["client"] = req.remote_addr;
+            line["bytesIn"] = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+            line["bytesOut"] = res.body.size();
+            engine::Log::Infof("[GmService] access {}", engine::DumpJson(line));
         });
     }
     if (!_options.webFolder.empty() && !ServeWebFolder(*_server, _options.webFolder, error)) {
@@ -320,6 +364,31 @@ void GmService::Log(const ReceivedRequest& request) {
         _requestBytes -= _requests.front().LogBytes();
         _requests.pop_front();
     }
+}
+
+bool GmService::Admit(const std::string& address) {
+    if (_options.rateLimitPerSecond <= 0)
+        return true;
+    const double burst = std::max(1.0, _options.rateLimitBurst);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(_rateMutex);
+    if (_buckets.size() > 10000) {
+        // Addresses quiet long enough to have refilled their bucket hold nothing worth keeping.
+        const auto refilled = std::chrono::duration<double>(burst / _options.rateLimitPerSecond);
+        for (auto it = _buckets.begin(); it != _buckets.end();)
+            it = now - it->second.updated > refilled ? _buckets.erase(it) : std::next(it);
+    }
+    auto [found, fresh] = _buckets.try_emplace(address, Bucket{burst, now});
+    Bucket& bucket = found->second;
+    if (!fresh) {
+        const double elapsed = std::chrono::duration<double>(now - bucket.updated).count();
+        bucket.tokens = std::min(burst, bucket.tokens + elapsed * _options.rateLimitPerSecond);
+        bucket.updated = now;
+    }
+    if (bucket.tokens < 1.0)
+        return false;
+    bucket.tokens -= 1.0;
+    return true;
 }
 
 void GmService::Delay(int milliseconds) {
@@ -520,7 +589,10 @@ GmService::Answer GmService::Report(const GameEntry& game, const std::string& en
                 body[member] = *value;
         }
     }
-    if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields)}, Now()))
+    // A receipt stands for one purchase: the same one reported again is stored once.
+    const std::string key = endpoint == "payment" ? request.Field("receipt") : std::string();
+    if (!_database.AddReport(ReportRecord{game.gameId, endpoint, playerId, engine::DumpJson(fields), key},
+                             Now()))
         return {500, ErrorBody(StorageFailed, "the report could not be stored")};
     return {200, engine::DumpJson(body)};
 }

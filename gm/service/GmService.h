@@ -1,18 +1,21 @@
 #pragma once
-// The local game-management service: a real HTTP(S) server for development and tests that
-// answers every endpoint the client posts to, keeps players and reports in SQLite, takes its games
-// from a ServiceConfig and can misbehave on purpose (FaultInjection). Requests are untrusted: the
-// body size is bounded, every field is checked, the game id and secret key must match a
-// configured game, and a bad request gets a clear JSON error answer.
+// The game-management service: a real HTTP(S) server that answers every endpoint the client posts
+// to, keeps players and reports in SQLite (embedded, development and tests) or PostgreSQL (several
+// stateless processes on one database), takes its games from a ServiceConfig and can misbehave on
+// purpose (FaultInjection). Requests are untrusted: the body size and the rate per client address
+// are bounded, every field is checked, the game id and secret key must match a configured game,
+// and a bad request gets a clear JSON error answer.
 //
 // Answers are JSON objects with "ServerReturnCode": 0 success, 2 unknown game or wrong secret key,
 // 3 unknown player, 4 a missing or invalid field, 5 the service could not store the request.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +50,11 @@ enum ReturnCode : int {
 
 struct ServiceOptions {
     std::string host = "127.0.0.1";
-    int port = 0;              // 0 picks a free port
-    std::string databasePath;  // empty keeps the records in memory
+    int port = 0;  // 0 picks a free port
+    // The records: a SQLite file (memory when empty) or a PostgreSQL URL ("postgresql://…"),
+    // which several service processes may share.
+    std::string databasePath;
+    int databasePoolSize = 8;  // connections per process to a PostgreSQL database
     std::string tlsCertFile;   // both set: HTTPS; both empty: plain HTTP
     std::string tlsKeyFile;
     std::size_t maxBodyBytes = 256 * 1024;
@@ -63,6 +69,12 @@ struct ServiceOptions {
     // The decoded requests kept for Requests(), newest first to stay: at most this many bytes of
     // fields. 0 keeps none (what a deployed service does).
     std::size_t requestLogBytes = 8 * 1024 * 1024;
+    // One line per request (endpoint, status, duration, client address; never a form value).
+    bool accessLog = false;
+    // Requests per second allowed from one client address, with bursts up to `rateLimitBurst`;
+    // more get 429. 0 leaves the rate unlimited.
+    double rateLimitPerSecond = 0;
+    double rateLimitBurst = 0;
     std::string webFolder;  // a folder of web files served at "/" beside the API (empty: none)
     // Seconds since 1970-01-01 UTC, for "serverTime" and the records; the system clock by default.
     std::function<std::int64_t()> now;
@@ -123,6 +135,8 @@ private:
     Answer Initialize(const GameEntry& game, const ReceivedRequest& request);
     Answer UpdatePlayerProgress(const GameEntry& game, const ReceivedRequest& request);
     Answer Report(const GameEntry& game, const std::string& endpoint, const ReceivedRequest& request);
+    // False when the client at `address` has used up its rate.
+    bool Admit(const std::string& address);
     // Waits the fault's delay unless the service stops first.
     void Delay(int milliseconds);
     std::int64_t Now() const;
@@ -130,6 +144,7 @@ private:
     ServiceOptions _options;
     mutable std::mutex _configMutex;
     ServiceConfig _config;
+    std::shared_ptr<SqlDatabase> _store;
     ServiceDatabase _database;
     SessionRecords _sessions;
     FaultInjection _faults;
@@ -141,6 +156,13 @@ private:
     mutable std::mutex _requestsMutex;
     std::deque<ReceivedRequest> _requests;
     std::size_t _requestBytes = 0;
+
+    struct Bucket {
+        double tokens = 0;
+        std::chrono::steady_clock::time_point updated;
+    };
+    std::mutex _rateMutex;
+    std::map<std::string, Bucket> _buckets;
 
     std::mutex _stopMutex;
     std::condition_variable _stopSignal;

@@ -1,51 +1,17 @@
 #include "gm/service/ServiceDatabase.h"
 
-#include "gm/service/Sqlite.h"
-
-#include <sqlite3.h>
-
 #include <fmt/format.h>
 
 #include "engine/log/Log.h"
+#include "gm/service/Schema.h"
 
 namespace gmservice {
 namespace {
 
-using sqlite::Statement;
+constexpr const char* kPlayerColumns =
+    "player_id, game_id, device_id, ab_test_id, ab_test_group, advertiser_id, init_count";
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS players (
-    player_id     INTEGER PRIMARY KEY AUTOINCREMENT,
-    game_id       INTEGER NOT NULL,
-    device_id     TEXT NOT NULL,
-    ab_test_id    INTEGER NOT NULL DEFAULT 0,
-    ab_test_group INTEGER NOT NULL DEFAULT 0,
-    advertiser_id TEXT NOT NULL DEFAULT '',
-    created_at    INTEGER NOT NULL,
-    last_seen_at  INTEGER NOT NULL,
-    init_count    INTEGER NOT NULL DEFAULT 0,
-    UNIQUE (game_id, device_id)
-);
-CREATE TABLE IF NOT EXISTS progress (
-    id            INTEGER PRIMARY KEY AUTOINCREMENT,
-    player_id     INTEGER NOT NULL,
-    step_name     TEXT NOT NULL,
-    step_count    INTEGER NOT NULL,
-    step_duration INTEGER NOT NULL,
-    status        INTEGER NOT NULL,
-    received_at   INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS reports (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
-    game_id     INTEGER NOT NULL,
-    endpoint    TEXT NOT NULL,
-    player_id   INTEGER NOT NULL DEFAULT 0,
-    fields      TEXT NOT NULL,
-    received_at INTEGER NOT NULL
-);
-)sql";
-
-PlayerRecord ReadPlayer(const Statement& row) {
+PlayerRecord ReadPlayer(const SqlRow& row) {
     PlayerRecord player;
     player.playerId = row.Int(0);
     player.gameId = static_cast<std::int32_t>(row.Int(1));
@@ -57,182 +23,180 @@ PlayerRecord ReadPlayer(const Statement& row) {
     return player;
 }
 
-const std::string kSetupText = std::string("PRAGMA journal_mode=WAL;\n") + kSchema;
-const char* const kSetup = kSetupText.c_str();
-
-constexpr const char* kPlayerColumns =
-    "player_id, game_id, device_id, ab_test_id, ab_test_group, advertiser_id, init_count";
+void LogFailure(const char* what, const std::string& error) {
+    engine::Log::Errorf("[GmService] Cannot {}: {}", what, error);
+}
 
 }  // namespace
 
-ServiceDatabase::~ServiceDatabase() {
-    if (_db)
-        sqlite3_close(_db);
-}
-
-bool ServiceDatabase::Exec(const char* sql, std::string& error) {
-    return sqlite::Exec(_db, sql, error);
-}
-
-bool ServiceDatabase::Open(const std::string& path, std::string& error) {
-    std::lock_guard lock(_mutex);
-    return sqlite::Open(_db, path, kSetup, "the database", error);
-}
-
-bool ServiceDatabase::IsOpen() const {
-    std::lock_guard lock(_mutex);
-    return _db != nullptr;
+bool ServiceDatabase::Open(const std::string& target, std::string& error) {
+    auto database = OpenSqlDatabase(target, 4, error);
+    if (!database || !PrepareSchema(*database, error))
+        return false;
+    _db = std::move(database);
+    return true;
 }
 
 std::optional<PlayerRecord> ServiceDatabase::FindOrCreatePlayer(std::int32_t gameId,
                                                                 const std::string& deviceId,
                                                                 std::int32_t abTestId,
                                                                 std::int32_t abTestGroups, std::int64_t now) {
-    std::lock_guard lock(_mutex);
     if (!_db)
         return std::nullopt;
-    {
-        Statement insert(
-            _db,
-            "INSERT INTO players (game_id, device_id, created_at, last_seen_at) VALUES (?1, ?2, ?3, "
-            "?3) ON CONFLICT (game_id, device_id) DO NOTHING");
-        insert.Bind(1, gameId).Bind(2, deviceId).Bind(3, now);
-        if (insert.Step() != SQLITE_DONE)
-            return std::nullopt;
-        if (sqlite3_changes(_db) > 0 && abTestId != 0 && abTestGroups > 0) {
-            const std::int64_t id = sqlite3_last_insert_rowid(_db);
-            Statement assign(_db,
-                             "UPDATE players SET ab_test_id = ?1, ab_test_group = ?2 WHERE player_id = ?3");
-            assign.Bind(1, abTestId).Bind(2, id % abTestGroups).Bind(3, id);
-            if (assign.Step() != SQLITE_DONE)
-                return std::nullopt;
-        }
+    std::optional<PlayerRecord> player;
+    std::string error;
+    const bool ok = _db->Transaction(
+        [&](SqlSession& session, std::string& why) {
+            // The unique key decides: of two initialisations at once, one inserts and the other
+            // finds the row (waiting for the first to commit when it has to).
+            SqlResult inserted;
+            if (!session.Run("INSERT INTO players (game_id, device_id, created_at, last_seen_at) VALUES ($1, "
+                             "$2, $3, $3) ON CONFLICT (game_id, device_id) DO NOTHING RETURNING player_id",
+                             {std::int64_t{gameId}, deviceId, now}, inserted, why)) {
+                return false;
+            }
+            if (!inserted.rows.empty() && abTestId != 0 && abTestGroups > 0) {
+                const std::int64_t id = inserted.rows[0].Int(0);
+                if (!session.Run(
+                        "UPDATE players SET ab_test_id = $1, ab_test_group = $2 WHERE player_id = $3",
+                        {std::int64_t{abTestId}, id % abTestGroups, id}, why)) {
+                    return false;
+                }
+            }
+            SqlResult touched;
+            if (!session.Run(fmt::format("UPDATE players SET last_seen_at = $1, init_count = init_count + 1 "
+                                         "WHERE game_id = $2 AND device_id = $3 RETURNING {}",
+                                         kPlayerColumns),
+                             {now, std::int64_t{gameId}, deviceId}, touched, why)) {
+                return false;
+            }
+            if (touched.rows.empty()) {
+                why = "the player row is missing";
+                return false;
+            }
+            player = ReadPlayer(touched.rows[0]);
+            return true;
+        },
+        error);
+    if (!ok) {
+        LogFailure("store a player", error);
+        return std::nullopt;
     }
-    Statement touch(
-        _db,
-        "UPDATE players SET last_seen_at = ?1, init_count = init_count + 1 WHERE game_id = ?2 AND "
-        "device_id = ?3");
-    touch.Bind(1, now).Bind(2, gameId).Bind(3, deviceId);
-    if (touch.Step() != SQLITE_DONE)
-        return std::nullopt;
-    Statement select(
-        _db,
-        fmt::format("SELECT {} FROM players WHERE game_id = ?1 AND device_id = ?2", kPlayerColumns).c_str());
-    select.Bind(1, gameId).Bind(2, deviceId);
-    if (select.Step() != SQLITE_ROW)
-        return std::nullopt;
-    return ReadPlayer(select);
+    return player;
 }
 
 std::optional<PlayerRecord> ServiceDatabase::FindPlayer(std::int32_t gameId, std::int64_t playerId) {
-    std::lock_guard lock(_mutex);
     if (!_db)
         return std::nullopt;
-    Statement select(
-        _db,
-        fmt::format("SELECT {} FROM players WHERE game_id = ?1 AND player_id = ?2", kPlayerColumns).c_str());
-    select.Bind(1, gameId).Bind(2, playerId);
-    if (select.Step() != SQLITE_ROW)
+    SqlResult result;
+    std::string error;
+    if (!_db->Run(fmt::format("SELECT {} FROM players WHERE game_id = $1 AND player_id = $2", kPlayerColumns),
+                  {std::int64_t{gameId}, playerId}, result, error)) {
+        LogFailure("look up a player", error);
         return std::nullopt;
-    return ReadPlayer(select);
+    }
+    if (result.rows.empty())
+        return std::nullopt;
+    return ReadPlayer(result.rows[0]);
 }
 
 bool ServiceDatabase::SetAdvertiserId(std::int64_t playerId, const std::string& advertiserId) {
-    std::lock_guard lock(_mutex);
-    if (!_db)
-        return false;
-    Statement update(_db, "UPDATE players SET advertiser_id = ?1 WHERE player_id = ?2");
-    update.Bind(1, advertiserId).Bind(2, playerId);
-    return update.Step() == SQLITE_DONE;
+    std::string error;
+    return _db && _db->Run("UPDATE players SET advertiser_id = $1 WHERE player_id = $2",
+                           {advertiserId, playerId}, error);
 }
 
 bool ServiceDatabase::SetAbTest(std::int64_t playerId, std::int32_t abTestId, std::int32_t abTestGroup) {
-    std::lock_guard lock(_mutex);
-    if (!_db)
-        return false;
-    Statement update(_db, "UPDATE players SET ab_test_id = ?1, ab_test_group = ?2 WHERE player_id = ?3");
-    update.Bind(1, abTestId).Bind(2, abTestGroup).Bind(3, playerId);
-    return update.Step() == SQLITE_DONE;
+    std::string error;
+    return _db && _db->Run("UPDATE players SET ab_test_id = $1, ab_test_group = $2 WHERE player_id = $3",
+                           {std::int64_t{abTestId}, std::int64_t{abTestGroup}, playerId}, error);
 }
 
 bool ServiceDatabase::AddProgress(const std::vector<ProgressRecord>& steps, std::int64_t now) {
-    std::lock_guard lock(_mutex);
     if (!_db)
         return false;
     std::string error;
-    if (!Exec("BEGIN IMMEDIATE", error))
-        return false;
-    for (const ProgressRecord& step : steps) {
-        Statement insert(_db,
-                         "INSERT INTO progress (player_id, step_name, step_count, step_duration, status, "
-                         "received_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        insert.Bind(1, step.playerId)
-            .Bind(2, step.stepName)
-            .Bind(3, step.stepCount)
-            .Bind(4, step.stepDuration)
-            .Bind(5, step.status)
-            .Bind(6, now);
-        if (insert.Step() != SQLITE_DONE) {
-            Exec("ROLLBACK", error);
-            return false;
-        }
-    }
-    return Exec("COMMIT", error);
+    const bool ok = _db->Transaction(
+        [&](SqlSession& session, std::string& why) {
+            for (const ProgressRecord& step : steps) {
+                if (!session.Run(
+                        "INSERT INTO progress (player_id, step_name, step_count, step_duration, status, "
+                        "received_at) VALUES ($1, $2, $3, $4, $5, $6)",
+                        {step.playerId, step.stepName, step.stepCount, step.stepDuration, step.status, now},
+                        why)) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        LogFailure("store progress", error);
+    return ok;
 }
 
 bool ServiceDatabase::AddReport(const ReportRecord& report, std::int64_t now) {
-    std::lock_guard lock(_mutex);
     if (!_db)
         return false;
-    Statement insert(
-        _db,
-        "INSERT INTO reports (game_id, endpoint, player_id, fields, received_at) VALUES (?1, ?2, ?3, "
-        "?4, ?5)");
-    insert.Bind(1, report.gameId)
-        .Bind(2, report.endpoint)
-        .Bind(3, report.playerId)
-        .Bind(4, report.fieldsJson)
-        .Bind(5, now);
-    return insert.Step() == SQLITE_DONE;
+    std::string error;
+    const bool ok =
+        report.key.empty()
+            ? _db->Run(
+                  "INSERT INTO reports (game_id, endpoint, player_id, fields, received_at) VALUES ($1, $2, "
+                  "$3, "
+                  "$4, $5)",
+                  {std::int64_t{report.gameId}, report.endpoint, report.playerId, report.fieldsJson, now},
+                  error)
+            : _db->Run(
+                  "INSERT INTO reports (game_id, endpoint, player_id, fields, received_at, report_key) "
+                  "VALUES "
+                  "($1, $2, $3, $4, $5, $6) ON CONFLICT (game_id, endpoint, report_key) DO NOTHING",
+                  {std::int64_t{report.gameId}, report.endpoint, report.playerId, report.fieldsJson, now,
+                   report.key},
+                  error);
+    if (!ok)
+        LogFailure("store a report", error);
+    return ok;
 }
 
 std::vector<ProgressRecord> ServiceDatabase::Progress(std::int64_t playerId) {
-    std::lock_guard lock(_mutex);
     std::vector<ProgressRecord> rows;
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db ||
+        !_db->Run("SELECT player_id, step_name, step_count, step_duration, status FROM progress WHERE "
+                  "player_id = $1 ORDER BY id",
+                  {playerId}, result, error)) {
         return rows;
-    Statement select(_db,
-                     "SELECT player_id, step_name, step_count, step_duration, status FROM progress WHERE "
-                     "player_id = ?1 ORDER BY id");
-    select.Bind(1, playerId);
-    while (select.Step() == SQLITE_ROW) {
-        rows.push_back(
-            ProgressRecord{select.Int(0), select.Text(1), select.Int(2), select.Int(3), select.Int(4)});
     }
+    for (const SqlRow& row : result.rows)
+        rows.push_back(ProgressRecord{row.Int(0), row.Text(1), row.Int(2), row.Int(3), row.Int(4)});
     return rows;
 }
 
 std::vector<ReportRecord> ServiceDatabase::Reports(const std::string& endpoint) {
-    std::lock_guard lock(_mutex);
     std::vector<ReportRecord> rows;
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db ||
+        !_db->Run("SELECT game_id, endpoint, player_id, fields, report_key FROM reports WHERE endpoint = $1 "
+                  "ORDER BY id",
+                  {endpoint}, result, error)) {
         return rows;
-    Statement select(
-        _db, "SELECT game_id, endpoint, player_id, fields FROM reports WHERE endpoint = ?1 ORDER BY id");
-    select.Bind(1, endpoint);
-    while (select.Step() == SQLITE_ROW) {
-        rows.push_back(ReportRecord{static_cast<std::int32_t>(select.Int(0)), select.Text(1), select.Int(2),
-                                    select.Text(3)});
+    }
+    for (const SqlRow& row : result.rows) {
+        rows.push_back(ReportRecord{static_cast<std::int32_t>(row.Int(0)), row.Text(1), row.Int(2),
+                                    row.Text(3), row.Text(4)});
     }
     return rows;
 }
 
 std::int64_t ServiceDatabase::PlayerCount() {
-    std::lock_guard lock(_mutex);
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db || !_db->Run("SELECT COUNT(*) FROM players", {}, result, error) || result.rows.empty())
         return 0;
-    Statement count(_db, "SELECT COUNT(*) FROM players");
-    return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
+    return result.rows[0].Int(0);
 }
 
 }  // namespace gmservice

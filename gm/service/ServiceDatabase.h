@@ -1,16 +1,18 @@
 #pragma once
-// The local service's records in one SQLite database: players (a stable id per game and device,
-// with their A/B group), the progress steps they reported and every other report as the fields it
-// carried. Every statement is prepared with bound parameters; nothing from a request is ever
-// spliced into SQL text. Thread-safe: one connection behind a mutex.
+// The service's records of players (a stable id per game and device, with their A/B group), the
+// progress steps they reported and every other report as the fields it carried, in the service's
+// SQL database (SQLite or PostgreSQL). Every value is bound; nothing from a request is ever spliced
+// into SQL text. Safe to use from many threads and from several processes on one database: a
+// device gets one player id however many initialise it at once (a unique key, not a read followed
+// by a write).
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "gm/service/SqlDatabase.h"
 
 namespace gmservice {
 
@@ -37,18 +39,22 @@ struct ReportRecord {
     std::string endpoint;
     std::int64_t playerId = 0;
     std::string fieldsJson;  // the request's fields (without the secret key) as a JSON object
+    // A report that names itself (a payment's receipt) is stored once per game, endpoint and key;
+    // empty stores every report.
+    std::string key;
 };
 
 class ServiceDatabase {
 public:
-    // An empty path keeps everything in memory.
     ServiceDatabase() = default;
-    ~ServiceDatabase();
     ServiceDatabase(const ServiceDatabase&) = delete;
     ServiceDatabase& operator=(const ServiceDatabase&) = delete;
 
-    bool Open(const std::string& path, std::string& error);
-    bool IsOpen() const;
+    // Opens `target` (a SQLite file, memory when empty, or a PostgreSQL URL) with its schema.
+    bool Open(const std::string& target, std::string& error);
+    // Keeps the records in a database already opened and prepared.
+    void Attach(std::shared_ptr<SqlDatabase> database) { _db = std::move(database); }
+    bool IsOpen() const { return _db != nullptr; }
 
     // The player of this device in this game, created on its first visit with the given A/B
     // assignment (a group is chosen from the new player's id when `abTestGroups` > 0).
@@ -60,6 +66,7 @@ public:
     bool SetAbTest(std::int64_t playerId, std::int32_t abTestId, std::int32_t abTestGroup);
 
     bool AddProgress(const std::vector<ProgressRecord>& steps, std::int64_t now);
+    // True when stored, or when a report with the same key already was.
     bool AddReport(const ReportRecord& report, std::int64_t now);
 
     std::vector<ProgressRecord> Progress(std::int64_t playerId);
@@ -67,10 +74,7 @@ public:
     std::int64_t PlayerCount();
 
 private:
-    bool Exec(const char* sql, std::string& error);
-
-    mutable std::mutex _mutex;
-    sqlite3* _db = nullptr;
+    std::shared_ptr<SqlDatabase> _db;
 };
 
 }  // namespace gmservice

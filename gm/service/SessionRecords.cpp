@@ -1,8 +1,6 @@
 #include "gm/service/SessionRecords.h"
 
-#include "gm/service/Sqlite.h"
-
-#include <sqlite3.h>
+#include "gm/service/Schema.h"
 
 #include <fmt/format.h>
 
@@ -13,34 +11,6 @@ namespace gmservice {
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 128;
-
-using sqlite::Statement;
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS sessions (
-    id              INTEGER PRIMARY KEY AUTOINCREMENT,
-    game_id         INTEGER NOT NULL,
-    player_id       INTEGER NOT NULL,
-    session_key     TEXT NOT NULL,
-    duration        INTEGER NOT NULL,
-    impression_text TEXT NOT NULL,
-    times_received  INTEGER NOT NULL DEFAULT 1,
-    confirmations   INTEGER NOT NULL DEFAULT 0,
-    received_at     INTEGER NOT NULL,
-    UNIQUE (game_id, session_key)
-);
-CREATE TABLE IF NOT EXISTS impressions (
-    id             INTEGER PRIMARY KEY AUTOINCREMENT,
-    game_id        INTEGER NOT NULL,
-    player_id      INTEGER NOT NULL,
-    session_key    TEXT NOT NULL,
-    ad_group_type  TEXT NOT NULL,
-    ad_network     TEXT NOT NULL,
-    ad_unit_format TEXT NOT NULL,
-    watch_count    INTEGER NOT NULL,
-    ad_revenue     REAL NOT NULL
-);
-)sql";
 
 struct Slice {
     std::string key;
@@ -114,18 +84,12 @@ bool ReadSlices(const std::string& text, std::vector<Slice>& slices, std::string
 
 }  // namespace
 
-SessionRecords::~SessionRecords() {
-    if (_db)
-        sqlite3_close(_db);
-}
-
-bool SessionRecords::Exec(const char* sql, std::string& error) {
-    return sqlite::Exec(_db, sql, error);
-}
-
-bool SessionRecords::Open(const std::string& path, std::string& error) {
-    std::lock_guard lock(_mutex);
-    return sqlite::Open(_db, path, kSchema, "the session records", error);
+bool SessionRecords::Open(const std::string& target, std::string& error) {
+    auto database = OpenSqlDatabase(target, 4, error);
+    if (!database || !PrepareSchema(*database, error))
+        return false;
+    _db = std::move(database);
+    return true;
 }
 
 SessionRecords::Result SessionRecords::AddSessionData(std::int32_t gameId, std::int64_t playerId,
@@ -134,59 +98,45 @@ SessionRecords::Result SessionRecords::AddSessionData(std::int32_t gameId, std::
     std::vector<Slice> slices;
     if (!ReadSlices(sessionData, slices, error))
         return Result::Invalid;
-    std::lock_guard lock(_mutex);
     if (!_db) {
         error = "the session records are not open";
         return Result::Failed;
     }
-    if (!Exec("BEGIN IMMEDIATE", error))
-        return Result::Failed;
-    const auto fail = [&] {
-        error = sqlite3_errmsg(_db);
-        std::string ignored;
-        Exec("ROLLBACK", ignored);
-        return Result::Failed;
-    };
-    for (const Slice& slice : slices) {
-        Statement insert(_db,
-                         "INSERT INTO sessions (game_id, player_id, session_key, duration, impression_text, "
-                         "received_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (game_id, session_key) DO "
-                         "UPDATE SET times_received = times_received + 1");
-        insert.Bind(1, static_cast<std::int64_t>(gameId))
-            .Bind(2, playerId)
-            .Bind(3, slice.key)
-            .Bind(4, slice.duration)
-            .Bind(5, slice.impressionText)
-            .Bind(6, now);
-        if (insert.Step() != SQLITE_DONE)
-            return fail();
-        Statement received(_db,
-                           "SELECT times_received FROM sessions WHERE game_id = ?1 AND session_key = ?2");
-        received.Bind(1, static_cast<std::int64_t>(gameId)).Bind(2, slice.key);
-        if (received.Step() != SQLITE_ROW)
-            return fail();
-        if (received.Int(0) > 1)
-            continue;  // a repeat: its impressions are already stored
-        for (const ImpressionRecord& impression : slice.impressions) {
-            Statement add(
-                _db,
-                "INSERT INTO impressions (game_id, player_id, session_key, ad_group_type, ad_network, "
-                "ad_unit_format, watch_count, ad_revenue) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-            add.Bind(1, static_cast<std::int64_t>(gameId))
-                .Bind(2, playerId)
-                .Bind(3, slice.key)
-                .Bind(4, impression.adGroupType)
-                .Bind(5, impression.adNetwork)
-                .Bind(6, impression.adUnitFormat)
-                .Bind(7, impression.watchCount)
-                .Bind(8, impression.adRevenue);
-            if (add.Step() != SQLITE_DONE)
-                return fail();
-        }
-    }
-    if (!Exec("COMMIT", error))
-        return fail();
-    return Result::Stored;
+    const bool stored = _db->Transaction(
+        [&](SqlSession& session, std::string& why) {
+            for (const Slice& slice : slices) {
+                SqlResult received;
+                if (!session.Run(
+                        "INSERT INTO sessions (game_id, player_id, session_key, duration, impression_text, "
+                        "received_at) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (game_id, session_key) "
+                        "DO UPDATE SET times_received = sessions.times_received + 1 RETURNING "
+                        "times_received",
+                        {std::int64_t{gameId}, playerId, slice.key, slice.duration, slice.impressionText,
+                         now},
+                        received, why)) {
+                    return false;
+                }
+                if (received.rows.empty() || received.rows[0].Int(0) > 1)
+                    continue;  // a repeat: its impressions are already stored
+                for (std::size_t i = 0; i < slice.impressions.size(); ++i) {
+                    const ImpressionRecord& impression = slice.impressions[i];
+                    if (!session.Run(
+                            "INSERT INTO impressions (game_id, player_id, session_key, position, "
+                            "ad_group_type, ad_network, ad_unit_format, watch_count, ad_revenue) VALUES "
+                            "($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (game_id, session_key, "
+                            "position) DO NOTHING",
+                            {std::int64_t{gameId}, playerId, slice.key, static_cast<std::int64_t>(i),
+                             impression.adGroupType, impression.adNetwork, impression.adUnitFormat,
+                             impression.watchCount, impression.adRevenue},
+                            why)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        },
+        error);
+    return stored ? Result::Stored : Result::Failed;
 }
 
 SessionRecords::Result SessionRecords::Confirm(std::int32_t gameId, const std::string& keys, std::int64_t now,
@@ -206,18 +156,14 @@ SessionRecords::Result SessionRecords::Confirm(std::int32_t gameId, const std::s
         error = "\"keys\" must name at least one key";
         return Result::Invalid;
     }
-    std::lock_guard lock(_mutex);
     if (!_db) {
         error = "the session records are not open";
         return Result::Failed;
     }
     for (const std::string& name : names) {
-        Statement update(_db,
-                         "UPDATE sessions SET confirmations = confirmations + 1 WHERE game_id = ?1 AND "
-                         "session_key = ?2");
-        update.Bind(1, static_cast<std::int64_t>(gameId)).Bind(2, name);
-        if (update.Step() != SQLITE_DONE) {
-            error = sqlite3_errmsg(_db);
+        if (!_db->Run("UPDATE sessions SET confirmations = confirmations + 1 WHERE game_id = $1 AND "
+                      "session_key = $2",
+                      {std::int64_t{gameId}, name}, error)) {
             return Result::Failed;
         }
     }
@@ -225,43 +171,49 @@ SessionRecords::Result SessionRecords::Confirm(std::int32_t gameId, const std::s
 }
 
 std::vector<SessionRecord> SessionRecords::Sessions() {
-    std::lock_guard lock(_mutex);
     std::vector<SessionRecord> rows;
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db ||
+        !_db->Run("SELECT game_id, player_id, session_key, duration, impression_text, times_received, "
+                  "confirmations FROM sessions ORDER BY id",
+                  {}, result, error)) {
         return rows;
-    Statement select(_db,
-                     "SELECT game_id, player_id, session_key, duration, impression_text, times_received, "
-                     "confirmations FROM sessions ORDER BY id");
-    while (select.Step() == SQLITE_ROW) {
-        rows.push_back(SessionRecord{static_cast<std::int32_t>(select.Int(0)), select.Int(1), select.Text(2),
-                                     select.Int(3), select.Text(4), select.Int(5), select.Int(6)});
+    }
+    for (const SqlRow& row : result.rows) {
+        rows.push_back(SessionRecord{static_cast<std::int32_t>(row.Int(0)), row.Int(1), row.Text(2),
+                                     row.Int(3), row.Text(4), row.Int(5), row.Int(6)});
     }
     return rows;
 }
 
 std::vector<ImpressionRecord> SessionRecords::Impressions() {
-    std::lock_guard lock(_mutex);
     std::vector<ImpressionRecord> rows;
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db ||
+        !_db->Run("SELECT game_id, player_id, session_key, ad_group_type, ad_network, ad_unit_format, "
+                  "watch_count, ad_revenue FROM impressions ORDER BY id",
+                  {}, result, error)) {
         return rows;
-    Statement select(_db,
-                     "SELECT game_id, player_id, session_key, ad_group_type, ad_network, ad_unit_format, "
-                     "watch_count, ad_revenue FROM impressions ORDER BY id");
-    while (select.Step() == SQLITE_ROW) {
-        rows.push_back(ImpressionRecord{static_cast<std::int32_t>(select.Int(0)), select.Int(1),
-                                        select.Text(2), select.Text(3), select.Text(4), select.Text(5),
-                                        select.Int(6), select.Real(7)});
+    }
+    for (const SqlRow& row : result.rows) {
+        rows.push_back(ImpressionRecord{static_cast<std::int32_t>(row.Int(0)), row.Int(1), row.Text(2),
+                                        row.Text(3), row.Text(4), row.Text(5), row.Int(6), row.Real(7)});
     }
     return rows;
 }
 
 std::int64_t SessionRecords::TotalDuration(std::int64_t playerId) {
-    std::lock_guard lock(_mutex);
-    if (!_db)
+    SqlResult result;
+    std::string error;
+    if (!_db ||
+        !_db->Run("SELECT COALESCE(SUM(duration), 0) FROM sessions WHERE player_id = $1", {playerId}, result,
+                  error) ||
+        result.rows.empty()) {
         return 0;
-    Statement sum(_db, "SELECT COALESCE(SUM(duration), 0) FROM sessions WHERE player_id = ?1");
-    sum.Bind(1, playerId);
-    return sum.Step() == SQLITE_ROW ? sum.Int(0) : 0;
+    }
+    return result.rows[0].Int(0);
 }
 
 }  // namespace gmservice

@@ -2,15 +2,16 @@
 // The local service's record of session slices and the ad impressions they carried. A slice is
 // stored once per game and key: the same slice arriving again (a client retrying after a lost
 // answer) is counted as a repeat, not as more play time. Confirmations of accepted keys are
-// counted per key. Its own SQLite connection (to the service's database file, or to memory), every
-// statement prepared with bound parameters; thread-safe behind a mutex.
+// counted per key. Kept in the service's SQL database with every value bound; a slice arriving at
+// two service processes at once is still stored once (its unique key decides, not a read followed
+// by a write), and so are its impressions.
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "gm/service/SqlDatabase.h"
 
 namespace gmservice {
 
@@ -40,12 +41,13 @@ public:
     enum class Result { Stored, Invalid, Failed };
 
     SessionRecords() = default;
-    ~SessionRecords();
     SessionRecords(const SessionRecords&) = delete;
     SessionRecords& operator=(const SessionRecords&) = delete;
 
-    // An empty path keeps the records in memory.
-    bool Open(const std::string& path, std::string& error);
+    // Opens `target` (a SQLite file, memory when empty, or a PostgreSQL URL) with its schema.
+    bool Open(const std::string& target, std::string& error);
+    // Keeps the records in a database already opened and prepared.
+    void Attach(std::shared_ptr<SqlDatabase> database) { _db = std::move(database); }
 
     // The slices of one "updateSessionData" request: a JSON object whose "impressionDataList"
     // holds {"k": key, "d": seconds, "i": impressions JSON text}, or that list alone. All or nothing: a
@@ -62,10 +64,7 @@ public:
     std::int64_t TotalDuration(std::int64_t playerId);
 
 private:
-    bool Exec(const char* sql, std::string& error);
-
-    std::mutex _mutex;
-    sqlite3* _db = nullptr;
+    std::shared_ptr<SqlDatabase> _db;
 };
 
 }  // namespace gmservice

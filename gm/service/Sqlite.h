@@ -1,41 +1,16 @@
 #pragma once
-// The SQLite plumbing the service's stores share: a prepared statement that finalises itself, and
-// opening a database file (or memory) with its schema.
+// The SQLite backend of the service's records: one connection (to a file, or to memory) shared
+// behind a mutex, statements prepared once and kept. SQLite serialises writers anyway; the file
+// is for one service process.
 
-#include <sqlite3.h>
-
-#include <cstdint>
+#include <memory>
 #include <string>
 
-namespace gmservice::sqlite {
+#include "gm/service/SqlDatabase.h"
 
-// A prepared statement; values are bound by index (never spliced into the SQL text).
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql);
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+namespace gmservice {
 
-    bool Ok() const { return _stmt != nullptr; }
-    Statement& Bind(int index, std::int64_t value);
-    Statement& Bind(int index, std::int32_t value) { return Bind(index, static_cast<std::int64_t>(value)); }
-    Statement& Bind(int index, double value);
-    Statement& Bind(int index, const std::string& value);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_ERROR; }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-    double Real(int column) const { return sqlite3_column_double(_stmt, column); }
-    std::string Text(int column) const;
+// Opens `path` (memory when empty) in write-ahead-log mode. Null with `error` set when it cannot.
+std::shared_ptr<SqlDatabase> OpenSqlite(const std::string& path, std::string& error);
 
-private:
-    sqlite3_stmt* _stmt = nullptr;
-};
-
-bool Exec(sqlite3* db, const char* sql, std::string& error);
-
-// Opens `path` (memory when empty) and runs `setupSql`; on failure `db` is closed and null and
-// `error` names `what` and the file.
-bool Open(sqlite3*& db, const std::string& path, const char* setupSql, const char* what, std::string& error);
-
-}  // namespace gmservice::sqlite
+}  // namespace gmservice

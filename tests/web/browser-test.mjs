@@ -82,9 +82,10 @@ async function pixelStats(page, png) {
   }, Buffer.from(png).toString("base64"));
 }
 
-// The mean absolute difference of two screenshots' pixels, in the page.
-async function difference(page, a, b) {
-  return page.evaluate(async (first, second) => {
+// The mean absolute difference of two screenshots' pixels in the rows [top, bottom) of the page,
+// computed in the page.
+async function difference(page, a, b, top, bottom) {
+  return page.evaluate(async (first, second, top, bottom) => {
     const load = async (base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const bitmap = await createImageBitmap(new Blob([bytes], {type: "image/png"}));
@@ -94,11 +95,13 @@ async function difference(page, a, b) {
       return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
     };
     const x = await load(first), y = await load(second);
+    const width = 360;
     let total = 0;
-    for (let i = 0; i < x.length; i += 4)
+    const from = top * width * 4, to = Math.min(x.length, bottom * width * 4);
+    for (let i = from; i < to; i += 4)
       total += Math.abs(x[i] - y[i]) + Math.abs(x[i + 1] - y[i + 1]) + Math.abs(x[i + 2] - y[i + 2]);
-    return total / (x.length / 4) / 3;
-  }, Buffer.from(a).toString("base64"), Buffer.from(b).toString("base64"));
+    return total / ((to - from) / 4) / 3;
+  }, Buffer.from(a).toString("base64"), Buffer.from(b).toString("base64"), top, bottom);
 }
 
 const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
@@ -151,12 +154,14 @@ try {
   check(profileOf(again[0].match(PROFILE)) === endOfRun,
         `coins and upgrades survive the reload (${endOfRun})`);
 
-  // 3. A touch drag steers the head: the view changes much more than while the player stands still.
-  await new Promise((resolve) => setTimeout(resolve, 3000));
+  // 3. A touch drag steers the head: the camera follows it, so the scene above the head (below the
+  // score bar, away from the tutorial's hand) moves, which it does not while the player stands.
+  const SCENE_TOP = 100, SCENE_BOTTOM = 280;
+  await new Promise((resolve) => setTimeout(resolve, 6000));
   const still1 = await page.screenshot();
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const still2 = await page.screenshot();
-  const idle = await difference(page, still1, still2);
+  const idle = await difference(page, still1, still2, SCENE_TOP, SCENE_BOTTOM);
   await page.touchscreen.touchStart(180, 420);
   for (let i = 1; i <= 30; ++i) {
     await page.touchscreen.touchMove(180, 420 - i * 4);
@@ -165,7 +170,7 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const moved = await page.screenshot({path: path.join(out, "after-drag.png")});
   await page.touchscreen.touchEnd();
-  const drag = await difference(page, still2, moved);
+  const drag = await difference(page, still2, moved, SCENE_TOP, SCENE_BOTTOM);
   check(drag > 3 * idle + 1, `a touch drag moves the head (view change ${drag.toFixed(2)} vs ${idle.toFixed(2)} standing)`);
 
   // 4. Hiding the page pauses the game, which stores the profile: after the browser's storage has

@@ -60,6 +60,9 @@ TEST(BadContent, TheGameReportsTheBadLevelAndPlaysTheOthers) {
     ASSERT_NE(floor, std::string::npos);
     deep.insert(floor + 10, "\"size\": " + std::string(1000000, '[') + std::string(1000000, ']') + ", ");
     write("Level_3.json", deep);
+    // The built-in service's configuration comes with the content, as in the shipped folder.
+    std::filesystem::copy_file(std::string(NOMFARE_SOURCE_DIR) + "/content/gm-service.json",
+                               content.Path() / "gm-service.json");
 
     const auto run =
         nomfare::testing::RunProgram(std::string(NOMFARE_GAME) + " --headless --frames 120 --content " +

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "engine/log/Log.h"
 #include "gm/service/LocalService.h"
 #include "tests/gm/service/ServiceTestFixture.h"
 
@@ -27,7 +28,8 @@ namespace {
 using gmtest::Body;
 using gmtest::Common;
 using gmtest::With;
-using GmServiceLimitsTest = gmtest::ServiceTest;
+class GmServiceLimitsTest : public gmtest::ServiceTest {};
+NOMFARE_ON_BOTH_BACKENDS(GmServiceLimitsTest);
 
 // A plain TCP connection to the service on loopback.
 class RawConnection {
@@ -82,7 +84,7 @@ std::string Progress(int steps) {
     return progress + "]";
 }
 
-TEST_F(GmServiceLimitsTest, BodiesUpToTheConfiguredLimitAreReadWhole) {
+TEST_P(GmServiceLimitsTest, BodiesUpToTheConfiguredLimitAreReadWhole) {
     const std::int64_t player = Initialise("device-long-offline");
     // 300 levels played offline: far beyond a few kilobytes, well within the limit.
     const std::string progress = Progress(300);
@@ -125,7 +127,7 @@ TEST_F(GmServiceLimitsTest, BodiesUpToTheConfiguredLimitAreReadWhole) {
     EXPECT_TRUE(service->Database().Progress(other).empty());
 }
 
-TEST_F(GmServiceLimitsTest, OnlyTheFormMediaTypeIsReadAsAForm) {
+TEST_P(GmServiceLimitsTest, OnlyTheFormMediaTypeIsReadAsAForm) {
     const std::string body = "clientApiVersion=1.2&secretKey=test-secret-1001&gameId=1001&deviceId=d-type";
     const std::vector<std::pair<std::string, int>> cases = {
         {"application/x-www-form-urlencoded", 200},
@@ -147,7 +149,7 @@ TEST_F(GmServiceLimitsTest, OnlyTheFormMediaTypeIsReadAsAForm) {
     }
 }
 
-TEST_F(GmServiceLimitsTest, ANormalClientIsServedWhileSlowClientsHoldConnections) {
+TEST_P(GmServiceLimitsTest, ANormalClientIsServedWhileSlowClientsHoldConnections) {
     // More slow clients than a worker per core would allow, each sending a request one header
     // byte at a time, far slower than any real client but never slow enough to time out.
     const int slowClients = static_cast<int>(std::max(16u, std::thread::hardware_concurrency() + 2));
@@ -181,7 +183,7 @@ TEST_F(GmServiceLimitsTest, ANormalClientIsServedWhileSlowClientsHoldConnections
     EXPECT_TRUE(slowStillOpen);
 }
 
-TEST_F(GmServiceLimitsTest, StalledAndIdleConnectionsAreClosedAndKeepAliveIsBounded) {
+TEST_P(GmServiceLimitsTest, StalledAndIdleConnectionsAreClosedAndKeepAliveIsBounded) {
     ServiceOptions options;
     options.readTimeoutSeconds = 1;
     options.idleTimeoutSeconds = 1;
@@ -205,7 +207,7 @@ TEST_F(GmServiceLimitsTest, StalledAndIdleConnectionsAreClosedAndKeepAliveIsBoun
     EXPECT_EQ(second->get_header_value("Connection"), "close");
 }
 
-TEST_F(GmServiceLimitsTest, TheRequestRecordIsBoundedInBytesAndOffInTheEmbeddedService) {
+TEST_P(GmServiceLimitsTest, TheRequestRecordIsBoundedInBytesAndOffInTheEmbeddedService) {
     ServiceOptions options;
     options.requestLogBytes = 8 * 1024;
     StartService(options);
@@ -233,6 +235,48 @@ TEST_F(GmServiceLimitsTest, TheRequestRecordIsBoundedInBytesAndOffInTheEmbeddedS
     EXPECT_TRUE(embedded->Requests().empty());
     embedded.reset();
     std::filesystem::remove_all(folder);
+}
+
+TEST_P(GmServiceLimitsTest, HealthRateLimitsAndOneAccessLineWithoutFormValues) {
+    auto capture = std::make_shared<engine::CaptureSink>();
+    engine::Log::AddSink(capture);
+    ServiceOptions options;
+    options.accessLog = true;
+    options.rateLimitPerSecond = 0.001;  // no refill within the test
+    options.rateLimitBurst = 3;
+    StartService(options);
+    httplib::Client client("127.0.0.1", service->Port());
+    const auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(engine::JsonGetString(engine::ParseJson(health->body).value_or(engine::Json()), "status"),
+              "ok");
+
+    const std::string body =
+        "clientApiVersion=1.2&secretKey=test-secret-1001&gameId=1001&deviceId=device-secretive";
+    for (int i = 0; i < 2; ++i) {
+        const auto answer = client.Post("/initialize", body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200) << i;
+    }
+    const auto limited = client.Post("/initialize", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->status, 429);
+    EXPECT_EQ(
+        engine::JsonGetInt(engine::ParseJson(limited->body).value_or(engine::Json()), "ServerReturnCode", -1),
+        InvalidRequest);
+
+    // The line is written once the answer has left: wait for the last one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (capture->Count(engine::LogType::Log, R"("status":429)") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine::Log::RemoveSink(capture);
+    EXPECT_EQ(capture->Count(engine::LogType::Log, R"("endpoint":"/initialize")"), 3u);
+    EXPECT_EQ(capture->Count(engine::LogType::Log, R"("endpoint":"/health","status":200,"ms":)"), 1u);
+    EXPECT_EQ(capture->Count(engine::LogType::Log, R"("status":429)"), 1u);
+    EXPECT_FALSE(capture->Contains("test-secret-1001"));
+    EXPECT_FALSE(capture->Contains("device-secretive"));
 }
 
 }  // namespace

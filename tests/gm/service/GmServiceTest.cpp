@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/json/Json.h"
 #include "engine/net/HttpClient.h"
 #include "gm/service/GmService.h"
 #include "gm/service/LocalService.h"
+#include "gm/service/Schema.h"
 #include "tests/gm/TestCertificates.h"
 #include "tests/gm/service/ServiceTestFixture.h"
 
@@ -21,9 +23,10 @@ using gmtest::Body;
 using gmtest::Common;
 using gmtest::FormFields;
 using gmtest::With;
-using GmServiceTest = gmtest::ServiceTest;
+class GmServiceTest : public gmtest::ServiceTest {};
+NOMFARE_ON_BOTH_BACKENDS(GmServiceTest);
 
-TEST_F(GmServiceTest, InitializeGivesAStablePlayerPerDeviceAndTheConfiguredSettings) {
+TEST_P(GmServiceTest, InitializeGivesAStablePlayerPerDeviceAndTheConfiguredSettings) {
     const HttpResponse answer =
         Post("initialize", With(Common(), {{"deviceId", "device-a"}, {"advertiserId", "ad-1"}}));
     ASSERT_EQ(answer.status, 200) << answer.error;
@@ -48,7 +51,7 @@ TEST_F(GmServiceTest, InitializeGivesAStablePlayerPerDeviceAndTheConfiguredSetti
     EXPECT_EQ(service->Database().FindPlayer(1001, first)->initCount, 2);
 }
 
-TEST_F(GmServiceTest, PlayersSurviveARestartOnTheSameDatabaseFile) {
+TEST_P(GmServiceTest, PlayersSurviveARestartOnTheSameDatabaseFile) {
     const auto file =
         std::filesystem::temp_directory_path() / ("nomfare-gm-service-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(file);
@@ -63,7 +66,79 @@ TEST_F(GmServiceTest, PlayersSurviveARestartOnTheSameDatabaseFile) {
         std::filesystem::remove(file.string() + suffix);
 }
 
-TEST_F(GmServiceTest, AGameWithoutSettingsOrWithTextSettingsAnswersThemAsConfigured) {
+TEST_P(GmServiceTest, TheSchemaIsVersionedAndANewerOneRefusesToStart) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("nomfare-gm-schema-" + std::to_string(::getpid()) + ".db");
+    const auto removeFile = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(file.string() + suffix);
+    };
+    removeFile();
+    const std::string target = SharedDatabase(file.string());
+    if (GetParam() == gmtest::Backend::Sqlite) {
+        // Records written before the schema had a version: the tables without the newer columns.
+        std::string error;
+        auto old = OpenSqlDatabase(target, 1, error);
+        ASSERT_TRUE(old) << error;
+        for (
+            const char* sql :
+            {"CREATE TABLE players (player_id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL, "
+             "device_id TEXT NOT NULL, ab_test_id INTEGER NOT NULL DEFAULT 0, ab_test_group INTEGER NOT NULL "
+             "DEFAULT 0, advertiser_id TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, last_seen_at "
+             "INTEGER NOT NULL, init_count INTEGER NOT NULL DEFAULT 0, UNIQUE (game_id, device_id))",
+             "INSERT INTO players (game_id, device_id, created_at, last_seen_at) VALUES (1001, 'device-old', "
+             "1, 1)",
+             "CREATE TABLE progress (id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL, "
+             "step_name "
+             "TEXT NOT NULL, step_count INTEGER NOT NULL, step_duration INTEGER NOT NULL, status INTEGER NOT "
+             "NULL, received_at INTEGER NOT NULL)",
+             "CREATE TABLE reports (id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL, endpoint "
+             "TEXT "
+             "NOT NULL, player_id INTEGER NOT NULL DEFAULT 0, fields TEXT NOT NULL, received_at INTEGER NOT "
+             "NULL)",
+             "CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL, "
+             "player_id "
+             "INTEGER NOT NULL, session_key TEXT NOT NULL, duration INTEGER NOT NULL, impression_text TEXT "
+             "NOT "
+             "NULL, times_received INTEGER NOT NULL DEFAULT 1, confirmations INTEGER NOT NULL DEFAULT 0, "
+             "received_at INTEGER NOT NULL, UNIQUE (game_id, session_key))",
+             "CREATE TABLE impressions (id INTEGER PRIMARY KEY AUTOINCREMENT, game_id INTEGER NOT NULL, "
+             "player_id "
+             "INTEGER NOT NULL, session_key TEXT NOT NULL, ad_group_type TEXT NOT NULL, ad_network TEXT NOT "
+             "NULL, ad_unit_format TEXT NOT NULL, watch_count INTEGER NOT NULL, ad_revenue REAL NOT NULL)"}) {
+            ASSERT_TRUE(old->Run(sql, {}, error)) << error;
+        }
+    }
+    ServiceOptions options;
+    options.databasePath = file.string();
+    StartService(options);
+    if (GetParam() == gmtest::Backend::Sqlite) {
+        EXPECT_EQ(Initialise("device-old"), 1);
+    }
+    {
+        std::string error;
+        auto database = OpenSqlDatabase(target, 1, error);
+        ASSERT_TRUE(database) << error;
+        EXPECT_EQ(SchemaVersion(*database), kSchemaVersion);
+        ASSERT_TRUE(database->Run("UPDATE schema_version SET version = $1", {kSchemaVersion + 1}, error))
+            << error;
+    }
+    service.reset();
+    ServiceOptions newerOptions;
+    newerOptions.databasePath = target;
+    auto newer = std::make_unique<GmService>(newerOptions, gmtest::Config());
+    std::string error;
+    EXPECT_FALSE(newer->Start(error));
+    EXPECT_NE(error.find(fmt::format("schema version {}, newer than version {}", kSchemaVersion + 1,
+                                     kSchemaVersion)),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("password"), std::string::npos);
+    newer.reset();
+    removeFile();
+}
+
+TEST_P(GmServiceTest, AGameWithoutSettingsOrWithTextSettingsAnswersThemAsConfigured) {
     const HttpResponse answer =
         Post("initialize", With(Common("test-secret-1002", "1002"), {{"deviceId", "device-a"}}));
     const engine::Json body = Body(answer);
@@ -73,7 +148,7 @@ TEST_F(GmServiceTest, AGameWithoutSettingsOrWithTextSettingsAnswersThemAsConfigu
     EXPECT_EQ(body["settings"], "not an object");
 }
 
-TEST_F(GmServiceTest, BadRequestsGetClearErrorAnswers) {
+TEST_P(GmServiceTest, BadRequestsGetClearErrorAnswers) {
     struct Case {
         const char* name;
         std::string endpoint;
@@ -115,7 +190,7 @@ TEST_F(GmServiceTest, BadRequestsGetClearErrorAnswers) {
     EXPECT_EQ(service->Database().PlayerCount(), 0);
 }
 
-TEST_F(GmServiceTest, OutsideTextIsStoredAsDataNeverRunAsSql) {
+TEST_P(GmServiceTest, OutsideTextIsStoredAsDataNeverRunAsSql) {
     const std::string hostile = "x'); DROP TABLE players; --";
     const std::int64_t id = Initialise(hostile);
     ASSERT_GT(id, 0);
@@ -124,7 +199,7 @@ TEST_F(GmServiceTest, OutsideTextIsStoredAsDataNeverRunAsSql) {
     EXPECT_EQ(service->Database().PlayerCount(), 1);
 }
 
-TEST_F(GmServiceTest, ProgressIsStoredStepByStepAndMalformedProgressIsRefused) {
+TEST_P(GmServiceTest, ProgressIsStoredStepByStepAndMalformedProgressIsRefused) {
     const std::int64_t player = Initialise("device-p");
     const std::string progress = R"([{"stepName":"L001","stepCount":2,"stepDuration":31,"status":0},)"
                                  R"({"stepName":"GameStart","stepCount":1,"stepDuration":4,"status":1}])";
@@ -148,7 +223,7 @@ TEST_F(GmServiceTest, ProgressIsStoredStepByStepAndMalformedProgressIsRefused) {
     EXPECT_EQ(service->Database().Progress(player).size(), 2u);
 }
 
-TEST_F(GmServiceTest, EveryReportingEndpointStoresWhatItReceivedWithoutTheSecret) {
+TEST_P(GmServiceTest, EveryReportingEndpointStoresWhatItReceivedWithoutTheSecret) {
     const std::string player = std::to_string(Initialise("device-r"));
     const std::vector<std::pair<std::string, FormFields>> reports = {
         {"updateSessionData", {{"playerId", player}, {"sessionData", "[]"}}},
@@ -184,7 +259,7 @@ TEST_F(GmServiceTest, EveryReportingEndpointStoresWhatItReceivedWithoutTheSecret
     EXPECT_EQ(updated->advertiserId, "ad-9");
 }
 
-TEST_F(GmServiceTest, FaultsChangeAnswersPerEndpointAndClearAfterTheirCount) {
+TEST_P(GmServiceTest, FaultsChangeAnswersPerEndpointAndClearAfterTheirCount) {
     struct Case {
         FaultKind kind;
         long status;
@@ -227,7 +302,7 @@ TEST_F(GmServiceTest, FaultsChangeAnswersPerEndpointAndClearAfterTheirCount) {
     EXPECT_GT(Initialise("device-f"), 0);
 }
 
-TEST_F(GmServiceTest, ADelayedAnswerOutlastsAShortClientTimeout) {
+TEST_P(GmServiceTest, ADelayedAnswerOutlastsAShortClientTimeout) {
     Fault slow;
     slow.kind = FaultKind::None;
     slow.delayMs = 1500;
@@ -249,7 +324,7 @@ TEST_F(GmServiceTest, ADelayedAnswerOutlastsAShortClientTimeout) {
     EXPECT_NE(answer->error.find("timed out"), std::string::npos) << answer->error;
 }
 
-TEST_F(GmServiceTest, HttpsWithACertificateFromTheTrustedAuthorityOnly) {
+TEST_P(GmServiceTest, HttpsWithACertificateFromTheTrustedAuthorityOnly) {
     gmtest::TestCertificates certs;
     ASSERT_TRUE(certs.Ok());
     ServiceOptions options;

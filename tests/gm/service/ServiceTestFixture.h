@@ -12,6 +12,7 @@
 #include "engine/json/Json.h"
 #include "engine/net/HttpClient.h"
 #include "gm/service/GmService.h"
+#include "tests/gm/service/PostgresCluster.h"
 
 namespace gmtest {
 
@@ -65,13 +66,41 @@ inline engine::net::HttpResponse PostForm(const std::string& url, const FormFiel
     return answer.value_or(engine::net::HttpResponse{0, "", "no answer in time"});
 }
 
-class ServiceTest : public ::testing::Test {
+enum class Backend { Sqlite, Postgres };
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// Every service test runs on both backends: SQLite in memory (or the file a test names), and a
+// fresh database of a throwaway PostgreSQL cluster.
+class ServiceTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override { StartService({}); }
-    void TearDown() override { engine::net::HttpClient::SetExtraCaFile({}); }
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            PostgresCluster& cluster = PostgresCluster::Shared();
+            if (!cluster.Ok())
+                GTEST_SKIP() << cluster.Reason();
+            databaseUrl = cluster.CreateDatabase();
+            ASSERT_FALSE(databaseUrl.empty());
+        }
+        StartService({});
+    }
+    void TearDown() override {
+        service.reset();
+        engine::net::HttpClient::SetExtraCaFile({});
+    }
+
+    // The database a test shares between services: a PostgreSQL database, or the SQLite file it
+    // names in `file`.
+    std::string SharedDatabase(const std::string& file) const {
+        return databaseUrl.empty() ? file : databaseUrl;
+    }
 
     void StartService(gmservice::ServiceOptions options) {
         service.reset();
+        if (!databaseUrl.empty())
+            options.databasePath = databaseUrl;
         options.now = [] { return std::int64_t{1798761600}; };
         service = std::make_unique<gmservice::GmService>(options, Config());
         std::string error;
@@ -89,6 +118,12 @@ protected:
     }
 
     std::unique_ptr<gmservice::GmService> service;
+    std::string databaseUrl;  // empty on SQLite
 };
+
+#define NOMFARE_ON_BOTH_BACKENDS(Suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                       \
+                             ::testing::Values(gmtest::Backend::Sqlite, gmtest::Backend::Postgres), \
+                             gmtest::BackendName)
 
 }  // namespace gmtest

@@ -8,6 +8,7 @@
 
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
+#include "engine/testing/SharedWindow.h"
 #include "game/stats/PlayerStats.h"
 #include "tests/app/nomfare/RunRecords.h"
 #include "tests/engine/storage/TempFolder.h"
@@ -27,6 +28,11 @@ protected:
 };
 
 TEST_F(WhatARenderedRunSendsTest, LiveTuneReportsThePerformanceOnceTuningFinishes) {
+    // A window kept for the whole program keeps the GL driver loaded after the run closes its own
+    // (see LeakSuppressions.cpp).
+    std::string error;
+    if (!engine::testing::SharedOffscreenWindow(16, 16, error))
+        GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver: " << error;
     const engine::Json config = runrecords::ReadJsonFile("content/gm-service.json")["games"][0];
     const std::filesystem::path database = data.Path() / "gm-service.db";
     const std::string performanceQuery =
@@ -42,10 +48,7 @@ TEST_F(WhatARenderedRunSendsTest, LiveTuneReportsThePerformanceOnceTuningFinishe
     long long frame = 0;
     // Looks at the service's records twice a second of play.
     const auto reported = [&] { return ++frame % 30 == 0 && !Query(database, performanceQuery).empty(); };
-    const int status = runrecords::RunAndWatch(options, seen, reported);
-    if (status != 0 && seen.gateOpenedAt < 0)
-        GTEST_SKIP() << "No OpenGL ES 3 context on the offscreen driver";
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(runrecords::RunAndWatch(options, seen, reported), 0);
     ASSERT_FALSE(seen.timedOut);
 
     const runrecords::Rows reports = Query(database, performanceQuery);

@@ -154,14 +154,10 @@ try {
   check(profileOf(again[0].match(PROFILE)) === endOfRun,
         `coins and upgrades survive the reload (${endOfRun})`);
 
-  // 3. A touch drag steers the head: the camera follows it, so the scene above the head (below the
-  // score bar, away from the tutorial's hand) moves, which it does not while the player stands.
-  const SCENE_TOP = 100, SCENE_BOTTOM = 280;
-  await new Promise((resolve) => setTimeout(resolve, 6000));
-  const still1 = await page.screenshot();
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  const still2 = await page.screenshot();
-  const idle = await difference(page, still1, still2, SCENE_TOP, SCENE_BOTTOM);
+  // 3. A touch drag steers the head: the camera follows it, so the view changes far more during
+  // the drag than while the player stands still afterwards.
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  const before = await page.screenshot({path: path.join(out, "before-drag.png")});
   await page.touchscreen.touchStart(180, 420);
   for (let i = 1; i <= 30; ++i) {
     await page.touchscreen.touchMove(180, 420 - i * 4);
@@ -170,7 +166,12 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const moved = await page.screenshot({path: path.join(out, "after-drag.png")});
   await page.touchscreen.touchEnd();
-  const drag = await difference(page, still2, moved, SCENE_TOP, SCENE_BOTTOM);
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const still1 = await page.screenshot();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const still2 = await page.screenshot({path: path.join(out, "standing.png")});
+  const drag = await difference(page, before, moved, 0, 640);
+  const idle = await difference(page, still1, still2, 0, 640);
   check(drag > 3 * idle + 1, `a touch drag moves the head (view change ${drag.toFixed(2)} vs ${idle.toFixed(2)} standing)`);
 
   // 4. Hiding the page pauses the game, which stores the profile: after the browser's storage has

@@ -51,20 +51,22 @@ int RunFrame() {
     return 1;
 }
 
-// Runs `frame` (a function's table index) on every animation frame until it returns 0, with the stack pointer
-// at `stackPointer`, and leaves the calling code for the browser.
+// Runs `frame` (a function's table index) on every animation frame until it returns 0. It keeps
+// the last frames' main-thread times in milliseconds (Module.nomfareFrameTimes) and the time of the
+// first frame after navigation, the load time a player waits through (Module.nomfareFirstFrameMs),
+// for measuring the page. (No comments inside the JavaScript: it is pasted onto one line.)
+// Runs `frame`, with the stack pointer at `stackPointer`, and leaves the calling code for the
+// browser.
+// clang-format off
 EM_JS(void, RunOnAnimationFrames, (int frame, void* stackPointer), {
     const step = getWasmTableEntry(frame);
-    // The last frames' main-thread times in milliseconds and the time of the first frame, for
-    // measuring the page (Module.nomfareFrameTimes, Module.nomfareFirstFrameMs).
     const times = Module.nomfareFrameTimes = [];
     const tick = function() {
         stackRestore(stackPointer);
         const started = performance.now();
         const more = step();
         times.push(performance.now() - started);
-        // The page's clock starts at navigation: the load time a player waits through.
-        if (Module.nomfareFirstFrameMs == = undefined)
+        if (Module.nomfareFirstFrameMs === undefined)
             Module.nomfareFirstFrameMs = performance.now();
         if (times.length > 3600)
             times.shift();
@@ -74,6 +76,7 @@ EM_JS(void, RunOnAnimationFrames, (int frame, void* stackPointer), {
     requestAnimationFrame(tick);
     throw "unwind";
 });
+// clang-format on
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     World& world = *State().world;

@@ -14,8 +14,11 @@ namespace {
 EM_JS(char*, PageOrigin, (), { return stringToNewUTF8(location.origin); });
 EM_JS(char*, BrowserLanguage, (), { return stringToNewUTF8(navigator.language || "en"); });
 EM_JS(char*, BrowserUserAgent, (), { return stringToNewUTF8(navigator.userAgent || ""); });
-EM_JS(int, BrowserIsMobile, (),
-      { return / Android | iPhone | iPad | iPod | Mobile /.test(navigator.userAgent || "") ? 1 : 0; });
+// clang-format off
+EM_JS(int, BrowserIsMobile, (), {
+    return /Android|iPhone|iPad|iPod|Mobile/.test(navigator.userAgent || "") ? 1 : 0;
+});
+// clang-format on
 EM_JS(int, BrowserOpenTab, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
     return 1;

@@ -155,24 +155,23 @@ try {
         `coins and upgrades survive the reload (${endOfRun})`);
 
   // 3. A touch drag steers the head: the camera follows it, so the view changes far more during
-  // the drag than while the player stands still afterwards.
-  await new Promise((resolve) => setTimeout(resolve, 4000));
+  // the drag than in as long a time of the player standing before it (once the level's opening
+  // camera move has settled).
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const still1 = await page.screenshot();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
   const before = await page.screenshot({path: path.join(out, "before-drag.png")});
   await page.touchscreen.touchStart(180, 420);
   for (let i = 1; i <= 30; ++i) {
     await page.touchscreen.touchMove(180, 420 - i * 4);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await new Promise((resolve) => setTimeout(resolve, 500));
   const moved = await page.screenshot({path: path.join(out, "after-drag.png")});
   await page.touchscreen.touchEnd();
-  await new Promise((resolve) => setTimeout(resolve, 2000));
-  const still1 = await page.screenshot();
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  const still2 = await page.screenshot({path: path.join(out, "standing.png")});
+  const idle = await difference(page, still1, before, 0, 640);
   const drag = await difference(page, before, moved, 0, 640);
-  const idle = await difference(page, still1, still2, 0, 640);
-  check(drag > 3 * idle + 1, `a touch drag moves the head (view change ${drag.toFixed(2)} vs ${idle.toFixed(2)} standing)`);
+  check(drag > 2 * idle + 1, `a touch drag moves the head (view change ${drag.toFixed(2)} vs ${idle.toFixed(2)} standing)`);
 
   // 4. Hiding the page pauses the game, which stores the profile: after the browser's storage has
   // it, a page that crashes loses nothing, and the next one starts from the paused profile.

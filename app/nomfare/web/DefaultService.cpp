@@ -25,9 +25,9 @@ std::unique_ptr<DefaultService> StartDefaultService(const std::string&,
                                                     TavloGM::TavGmDeploymentSettings& deployment,
                                                     std::string&) {
     std::string origin = engine::Application::HomeAddress();
-    // A page opened from a file has the opaque origin "null": there is no service, and the game
+    // A page opened from a file ("file://", or the opaque origin "null") has no service: the game
     // plays offline as it does whenever the service cannot be reached.
-    if (origin == "null")
+    if (origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0)
         origin.clear();
     deployment.serviceUrl = origin;
     if (origin.empty())

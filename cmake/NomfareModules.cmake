@@ -96,11 +96,15 @@ set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|gm)"
   CACHE STRING "Test programs that use threads (run under ThreadSanitizer)")
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 
-# nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
+# nomfare_test(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>] [TIMEOUT <seconds>])
 # One GoogleTest executable per test folder (or per set of folders mirroring a DIRS library),
-# each test registered with CTest.
+# each test registered with CTest. TIMEOUT is CTest's limit for each test (300 s by default); a
+# test that plays for minutes sets its own, above the wall-clock bound the test itself keeps.
 function(nomfare_test name)
-  cmake_parse_arguments(T "" "DIR" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;TIMEOUT" "DIRS;DEPS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   nomfare_glob_sources(srcs ${T_DIR} ${T_DIRS})
   if(NOT srcs)
     return()
@@ -120,7 +124,7 @@ function(nomfare_test name)
     set(label threaded)
     set_property(GLOBAL APPEND PROPERTY NOMFARE_THREADED_TEST_TARGETS ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 LABELS "${label}"
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${label}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 

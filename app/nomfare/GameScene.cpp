@@ -1,5 +1,7 @@
 #include "app/nomfare/GameScene.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 
@@ -52,6 +54,7 @@
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 #include "game/options/SROptions.h"
+#include "game/screens/BellyMeter.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
@@ -118,6 +121,23 @@ private:
     engine::EventToken _token{};
 };
 
+// Shows the playing character's belly on the HUD's meter and the level's unlock point on its
+// progress bar, each frame, from whichever level is in play.
+class HudStateFeed : public engine::Component {
+public:
+    void LateUpdate() override {
+        InGameController* levels = InGameController::Instance();
+        auto* level = levels ? dynamic_cast<NomfareLevelBehaviour*>(levels->CurrentLevel.Get()) : nullptr;
+        auto* player = level ? level->Player() : nullptr;
+        if (!player)
+            return;
+        UI::BellyMeter::Show({static_cast<int>(std::lround(player->Stat.Calorie())),
+                              static_cast<int>(std::lround(player->Stat.Capacity())),
+                              player->IsCapacityFilled()});
+        UI::ProgressBar::SetUnlockFraction(player->_nextLevelLimit);
+    }
+};
+
 engine::VirtualCamera* MakeVirtualCamera(engine::World& world, const char* name, glm::vec3 offset, float fov,
                                          bool active) {
     engine::GameObject* go = world.CreateGameObject(name);
@@ -143,9 +163,10 @@ void BuildCameras(engine::World& world) {
     sun->AddComponent<engine::Light>();
     sun->GetTransform()->SetEulerAngles({55, -35, 0});
 
+    world.CreateGameObject("HudStateFeed")->AddComponent<HudStateFeed>();
     auto* rig = world.CreateGameObject("LevelCameras")->AddComponent<LevelCameraRig>();
     rig->start = MakeVirtualCamera(world, "StartCamera", {0, 12, -9}, 55, true);
-    rig->follow = MakeVirtualCamera(world, "FollowCamera", {0, 10, -8.5f}, 55, false);
+    rig->follow = MakeVirtualCamera(world, "FollowCamera", {0, 8.5f, -6.5f}, 55, false);
     rig->area = MakeVirtualCamera(world, "AreaCamera", {0, 7, -7}, 50, false);
 
     engine::GameObject* controllerObject = world.CreateGameObject("CameraController");

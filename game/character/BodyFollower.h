@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the animated body hanging under the moving head: each physics step and frame it places
-// its object at the head's position plus an offset and turns it to the head's heading.
+// its object at the head's position plus an offset in the head's heading (x to its right, z ahead)
+// and turns it to that heading.
 
 #include <glm/vec3.hpp>
 

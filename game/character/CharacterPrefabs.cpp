@@ -47,9 +47,17 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 namespace {
 
 constexpr float HeadRadius = 0.6f;
-// The head rides low enough to meet food lying on the floor; the small body dangles below it.
+// The head rides low enough to meet food lying on the floor; the small body hangs from the back of
+// it, so it trails behind the head where the camera sees it.
 constexpr float HeadHeight = 0.8f;
-constexpr float BodyScale = 0.4f;
+constexpr float BodyScale = 0.72f;
+// The face looks up and forward, at the camera above and behind the head as much as at the way
+// ahead, so the camera sees it whichever way the head walks.
+constexpr float FaceTilt = 50.0f;
+// The guiding arrow just above the floor; its shaft starts this far ahead of the head's centre in
+// its own units (times its scale).
+constexpr float ArrowHeight = 0.08f;
+constexpr float ArrowStart = 0.14f;
 
 Color Rgb(int r, int g, int b) {
     return Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
@@ -146,20 +154,20 @@ void DressBody(engine::HumanoidRig& rig, Color skin, Color shirt, Color trousers
         const float length = glm::length(offset);
         if (length < 1e-4f)
             continue;
-        GameObject* mesh =
-            Part("Mesh", from, engine::Primitives::Capsule(limb.radius, length + 2 * limb.radius), limb.color,
-                 offset * 0.5f);
+        const float radius = limb.radius * BodyScale / 0.4f;
+        GameObject* mesh = Part("Mesh", from, engine::Primitives::Capsule(radius, length + 2 * radius),
+                                limb.color, offset * 0.5f);
         // Capsules stand along Y; turn this one along the bone.
         const glm::vec3 axis = offset / length;
         mesh->GetTransform()->SetLocalRotation(glm::rotation(glm::vec3(0, 1, 0), axis));
     }
     for (B hand : {B::LeftHand, B::RightHand})
         if (Transform* bone = rig.GetBone(hand))
-            Part("Mitten", bone, engine::Primitives::Sphere(0.06f), skin);
+            Part("Mitten", bone, engine::Primitives::Sphere(0.08f), skin);
     for (B foot : {B::LeftFoot, B::RightFoot})
         if (Transform* bone = rig.GetBone(foot))
-            Part("Shoe", bone, engine::Primitives::Box({0.09f, 0.06f, 0.16f}), Rgb(60, 60, 70),
-                 {0, -0.02f, 0.04f});
+            Part("Shoe", bone, engine::Primitives::Box({0.12f, 0.08f, 0.2f}), Rgb(60, 60, 70),
+                 {0, -0.02f, 0.05f});
 }
 
 // The face on the head: its skin, mouth, cheeks, hair and ears, the lips' points and the blend
@@ -184,11 +192,13 @@ Face BuildFace(Transform* head, Color skin) {
                                  {-0.38f, -0.12f, 0.38f});
     GameObject* rightCheek = Part("RightCheek", face, engine::Primitives::Sphere(0.16f), Rgb(255, 150, 150),
                                   {0.38f, -0.12f, 0.38f});
-    // Hair over the crown and the back, a tuft on top and ears, so the head reads as a head from
-    // the follow camera behind it, too.
+    // Hair over the back of the skull (turned away from the camera by the tilt), a fringe and a
+    // tuft on the crown, and ears, so the head reads as a head from every side.
     const Color hair = Rgb(92, 56, 38);
-    Part("Hair", face, engine::Primitives::Sphere(HeadRadius), hair, {0, 0.15f, -0.2f},
-         {1.04f, 0.86f, 0.92f});
+    Part("Hair", face, engine::Primitives::Sphere(HeadRadius), hair, {0, 0.02f, -0.24f},
+         {1.04f, 1.0f, 0.84f});
+    Part("Fringe", face, engine::Primitives::Sphere(HeadRadius), hair, {0, 0.34f, -0.02f},
+         {0.9f, 0.5f, 0.86f}, {-20, 0, 0});
     Part("Tuft", face, engine::Primitives::Sphere(0.14f), hair, {0.05f, 0.66f, -0.05f}, {0.8f, 1.3f, 0.8f},
          {0, 0, -20});
     Part("LeftEar", face, engine::Primitives::Sphere(0.13f), skin, {-0.6f, 0.0f, 0.02f}, {0.6f, 1, 0.8f});
@@ -252,17 +262,24 @@ GameObject* BuildHead(GameObject& root, PlayerController& controller, int player
     headObject->SetLayer(playerLayer);
     Transform* head = headObject->GetTransform();
     head->SetLocalPosition({0, HeadHeight, 0});
+    // Facing the way the character starts (world backwards, towards the camera), so the body hung
+    // behind it below is behind it from the first step on.
+    head->SetLocalEulerAngles({0, 180, 0});
     auto* headBody = headObject->AddComponent<engine::Rigidbody>();
     headBody->SetIsKinematic(true);
     headBody->SetUseGravity(false);
     headObject->AddComponent<engine::SphereCollider>()->SetRadius(HeadRadius);
     auto* headBehaviour = headObject->AddComponent<HeadBehaviour>();
 
-    const Face face = BuildFace(head, skin);
-    const Eyes eyes = BuildEyes(head, skin, *face.blendShapes);
-    GameObject* mouthPoint = Empty("MouthPoint", head, {0, -0.15f, 0.6f});
-    GameObject* mouthMax = Empty("MouthPointMaxPoint", head, {0, -0.3f, 0.65f});
-    engine::TailChain* tail = BuildTongue(head);
+    // Everything of the face under one tilted parent; the head itself stays level for steering.
+    GameObject* faceTilt = Empty("FaceTilt", head);
+    faceTilt->GetTransform()->SetLocalEulerAngles({-FaceTilt, 0, 0});
+    Transform* tilted = faceTilt->GetTransform();
+    const Face face = BuildFace(tilted, skin);
+    const Eyes eyes = BuildEyes(tilted, skin, *face.blendShapes);
+    GameObject* mouthPoint = Empty("MouthPoint", tilted, {0, -0.15f, 0.6f});
+    GameObject* mouthMax = Empty("MouthPointMaxPoint", tilted, {0, -0.3f, 0.65f});
+    engine::TailChain* tail = BuildTongue(tilted);
 
     GameObject* trailObject = Empty("Trail", head, {0, -0.5f, -0.3f});
     auto* trail = trailObject->AddComponent<engine::TrailRenderer>();
@@ -304,7 +321,9 @@ engine::HumanoidRig* BuildBody(GameObject& root, Transform* head, Transform* mou
     engine::HumanoidRig* rig = engine::HumanoidRig::Build(bodyObject, SmallBody());
     const float neckTop =
         rig->GetBone(engine::HumanBodyBones::Head)->Position().y - bodyObject->GetTransform()->Position().y;
-    bodyObject->GetTransform()->SetLocalPosition({0, std::max(0.0f, HeadHeight - neckTop - 0.25f), 0});
+    // The neck meets the back of the head a little below its middle.
+    bodyObject->GetTransform()->SetLocalPosition({0, HeadHeight - 0.35f - neckTop, HeadRadius * 1.25f});
+    bodyObject->GetTransform()->SetLocalEulerAngles({0, 180, 0});
     DressBody(*rig, skin, Rgb(70, 140, 230), Rgb(50, 60, 110));
     auto* animator = bodyObject->AddComponent<engine::Animator>();
     animator->AddState(0, "None", nullptr);
@@ -330,7 +349,9 @@ engine::HumanoidRig* BuildBody(GameObject& root, Transform* head, Transform* mou
     playerBody->_animator = animator;
     auto* follower = bodyObject->AddComponent<BodyFollower>();
     follower->head = head;
-    follower->offset = bodyObject->GetTransform()->LocalPosition() - head->LocalPosition();
+    // Behind the head in its own heading: the head faces world backwards here, so flip it.
+    const glm::vec3 behind = bodyObject->GetTransform()->LocalPosition() - head->LocalPosition();
+    follower->offset = {-behind.x, behind.y, -behind.z};
     return rig;
 }
 
@@ -364,15 +385,18 @@ void BuildRagdoll(GameObject& root, engine::HumanoidRig& rig, PlayerController& 
     }
 }
 
-// The guiding arrow, hidden until there is somewhere to go.
+// The guiding arrow, hidden until there is somewhere to go. It lies on the floor around the head
+// and points from beyond the head's edge, so it is never under the head, whatever the pulse of its
+// scale (5 to 10 times).
 void BuildGuidingArrow(GameObject& root, Transform* head) {
-    GameObject* arrow = Empty("NavigationArrow", root.GetTransform(), {0, HeadHeight, -1});
-    Part("Shaft", arrow->GetTransform(), engine::Primitives::Box({0.02f, 0.01f, 0.06f}), Rgb(255, 220, 40),
-         {0, 0, -0.02f});
-    Part("Tip", arrow->GetTransform(), engine::Primitives::Cone(0.035f, 0.05f), Rgb(255, 220, 40),
-         {0, 0, 0.025f}, glm::vec3(1), {90, 0, 0});
+    GameObject* arrow = Empty("NavigationArrow", root.GetTransform(), {0, ArrowHeight, -1});
+    Part("Shaft", arrow->GetTransform(), engine::Primitives::Box({0.035f, 0.008f, 0.07f}), Rgb(255, 220, 40),
+         {0, 0, ArrowStart + 0.035f});
+    Part("Tip", arrow->GetTransform(), engine::Primitives::Cone(0.06f, 0.07f), Rgb(255, 220, 40),
+         {0, 0, ArrowStart + 0.07f}, glm::vec3(1), {90, 0, 0});
     auto* navigation = arrow->AddComponent<NavigationBehaviour>();
     navigation->_followTarget = head;
+    navigation->_followOffset = {0, ArrowHeight - HeadHeight, 0};
     arrow->SetActive(false);
 }
 

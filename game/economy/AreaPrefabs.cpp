@@ -27,6 +27,8 @@ constexpr engine::Color BeltFrame = engine::Color::FromBytes(240, 196, 64);
 constexpr engine::Color UpgradePad = engine::Color::FromBytes(170, 110, 230);
 constexpr engine::Color NextLevelPad = engine::Color::FromBytes(90, 200, 110);
 constexpr engine::Color NextLevelGate = engine::Color::FromBytes(250, 250, 250);
+constexpr engine::Color NextLevelSign = engine::Color::FromBytes(255, 210, 60);
+constexpr engine::Color NextLevelSignRim = engine::Color::FromBytes(150, 80, 10);
 constexpr engine::Color CoinGold = engine::Color::FromBytes(255, 200, 40);
 constexpr engine::Color SlotColor = engine::Color::FromBytes(250, 226, 120);
 
@@ -178,6 +180,15 @@ void BuildNextLevelArea(engine::GameObject& root) {
     // A wide bar overhead would throw one dark band across the whole pad.
     Shape(root, "Lintel", engine::PrimitiveType::Box, {0.0f, 2.5f, 0.0f}, {4.0f, 0.25f, 0.25f}, NextLevelGate)
         ->SetCastShadows(false);
+    // The sign over the gate, lit gold: the area shows once the next level is unlocked.
+    engine::GameObject* sign = Point(root, "Sign", {0.0f, 3.25f, 0.0f});
+    auto* signText = sign->AddComponent<engine::TextLabel>();
+    signText->text = "NEXT";
+    signText->size = 0.9f;
+    signText->bold = true;
+    signText->color = NextLevelSign;
+    signText->outlineWidth = 0.06f;
+    signText->outlineColor = NextLevelSignRim;
     engine::GameObject* enterPoint = Point(root, "EnterPoint", glm::vec3(0.0f));
     engine::GameObject* navigation = Point(root, "NavigationTarget", {0.0f, 1.5f, 0.0f});
     engine::GameObject* walk = Point(root, "WalkTarget", {0.0f, 0.0f, 8.0f});

@@ -1,5 +1,7 @@
 #include "game/screens/ProgressBar.h"
 
+#include <algorithm>
+
 #include "engine/core/ClassState.h"
 
 #include <memory>
@@ -21,20 +23,40 @@ void ProgressBar::SetProgress(float value) {
     });
 }
 
+void ProgressBar::SetUnlockFraction(float fraction) {
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    if (fraction == _unlockFraction)
+        return;
+    _unlockFraction = fraction;
+    UnlockFractionSet.Raise();
+}
+
 void ProgressBar::ResetClassState() {
     ProgressSet.Clear();
     Initialized.Clear();
+    UnlockFractionSet.Clear();
     _initialized = false;
+    _unlockFraction = 0.8f;
 }
 
 void ProgressBar::Awake() {
     _token = ProgressSet.Add(this, &ProgressBar::OnProgressSet);
+    _markToken = UnlockFractionSet.Add(this, &ProgressBar::PlaceUnlockMark);
+    PlaceUnlockMark();
     _initialized = true;
     Initialized.Raise();
 }
 
 void ProgressBar::OnDestroy() {
     ProgressSet.Remove(_token);
+    UnlockFractionSet.Remove(_markToken);
+}
+
+void ProgressBar::PlaceUnlockMark() {
+    if (engine::ui::RectTransform* mark = _unlockMark.Get()) {
+        mark->SetAnchors({_unlockFraction, 0}, {_unlockFraction, 1});
+        mark->SetAnchoredPosition({0, 0});
+    }
 }
 
 void ProgressBar::OnProgressSet(float value) {

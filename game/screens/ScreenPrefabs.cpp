@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
+#include "game/screens/BellyMeter.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
@@ -289,9 +290,32 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     fill->SetFillMethod(engine::ui::FillMethod::Horizontal);
     fill->SetFillAmount(0);
     Text* percentage = Readable(Label(bar, "Percentage", "%0", 32, Color::White()), kInk, 3);
+    // A gold notch where the next level unlocks, inside the fill's track.
+    GameObject* track = Stretched("Track", bar);
+    engine::ui::Rt(track)->Stretch(7, 7, 7, 7);
+    GameObject* mark = engine::ui::CreateUiObject("UnlockMark", track);
+    engine::ui::Rt(mark)->SetSizeDelta({8, 14});
+    Paint(mark, kGold, ImageShape::RoundedRect, 4);
     auto* progress = bar->AddComponent<ProgressBar>();
     progress->_progressFill = fill;
     progress->_percentage = percentage;
+    progress->_unlockMark = engine::ui::Rt(mark);
+
+    // The belly meter under the bar: fill against capacity, red once the belly is full.
+    GameObject* belly = Ui("BellyMeter", &root, {0.5f, 1}, {0, -258}, {300, 50});
+    Paint(belly, kPill, ImageShape::RoundedRect, 25);
+    GameObject* bellyIcon = Ui("Icon", belly, {0, 0.5f}, {28, 0}, {38, 38});
+    Paint(bellyIcon, Color::FromHex("FFCDA0"), ImageShape::Circle);
+    Layer(bellyIcon, "Navel", Color::FromHex("C98A5A"), 3, {16, 12, 16, 20});
+    GameObject* bellyTrack = Stretched("Track", belly);
+    engine::ui::Rt(bellyTrack)->Stretch(54, 9, 9, 9);
+    Image* bellyFill = Paint(Stretched("Fill", bellyTrack), kGreen, ImageShape::RoundedRect, 16);
+    bellyFill->SetFillMethod(engine::ui::FillMethod::Horizontal);
+    bellyFill->SetFillAmount(0);
+    auto* meter = belly->AddComponent<BellyMeter>();
+    meter->_fill = bellyFill;
+    meter->_color = kGreen;
+    meter->_label = Readable(Label(bellyTrack, "Text", "0/0", 28, Color::White()), kInk, 3);
 
     // The banner: an orange pill over its darker side, below the top row and clear of the notice.
     GameObject* info = Ui("InfoPanel", &root, {0.5f, 0.5f}, {0, 420}, {880, 130});

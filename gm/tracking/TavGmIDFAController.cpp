@@ -13,10 +13,6 @@ using engine::DeviceSettings;
 using engine::sdk::TrackingAuthorizationStatus;
 using Models::IDFAAuthorizationStatus;
 
-IDFAAuthorizationStatus FromPlatform(TrackingAuthorizationStatus status) {
-    return static_cast<IDFAAuthorizationStatus>(static_cast<std::int32_t>(status));
-}
-
 }  // namespace
 
 std::unique_ptr<TavGmIDFAController::Variables>& TavGmIDFAController::Vars() {
@@ -37,7 +33,7 @@ TavloLog::TavLog& TavGmIDFAController::Log() {
 
 void TavGmIDFAController::Initialize() {
     Vars() = std::make_unique<Variables>();
-    _status = FromPlatform(engine::sdk::TrackingStatus::Status());
+    _status = engine::sdk::TrackingStatus::Status();
 }
 
 int TavGmIDFAController::AuthorizationInterval() {
@@ -79,7 +75,7 @@ bool TavGmIDFAController::IsAuthorizationNeeded() {
         return false;
     }
     // A platform with a prompt: the status follows the system's.
-    _status = FromPlatform(platform);
+    _status = platform;
     return true;
 }
 
@@ -144,7 +140,7 @@ void TavGmIDFAController::RequestAuthorization(bool atStart, bool isInitial) {
     }
     IDFANativeUiAuthorizationInitiated.Raise(atStart, isInitial, IDFAAuthorizationTotalTryCount());
     engine::sdk::TrackingStatus::Provider().RequestAuthorization(
-        [](TrackingAuthorizationStatus answer) { OnAnswer(FromPlatform(answer)); });
+        [](TrackingAuthorizationStatus answer) { OnAnswer(answer); });
 }
 
 void TavGmIDFAController::OnAnswer(IDFAAuthorizationStatus status) {

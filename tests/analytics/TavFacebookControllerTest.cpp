@@ -58,7 +58,7 @@ TEST_F(FacebookControllerTest, KnownTrackingStatusSetsTheSwitchAtOnce) {
     for (const Case c :
          {Case{IDFAAuthorizationStatus::Authorized, true}, Case{IDFAAuthorizationStatus::Denied, false},
           Case{IDFAAuthorizationStatus::Restricted, false}}) {
-        SCOPED_TRACE(IDFAAuthorizationStatusName(c.status));
+        SCOPED_TRACE(TavloGM::Models::IDFAAuthorizationStatusName(c.status));
         TearDown();
         SetUp();
         client->authorizationNeeded = true;

@@ -7,10 +7,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
+
+#include "engine/base/ReadFile.h"
 
 namespace gmservice::load {
 
@@ -114,8 +115,7 @@ int ServiceProcess::Stop(int seconds) {
 double ServiceProcess::CpuSeconds() const {
     if (_pid <= 0)
         return 0;
-    std::ifstream stat("/proc/" + std::to_string(_pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = engine::ReadFile("/proc/" + std::to_string(_pid) + "/stat").value_or("");
     // Fields after the command name (which may hold spaces, inside parentheses).
     const auto close = text.rfind(')');
     if (close == std::string::npos)

@@ -27,7 +27,8 @@ protected:
 };
 
 TEST_P(EveryLevelTest, TheBotCompletesItFromAnArrivingPlayersProfile) {
-    constexpr double WallClockLimitSeconds = 240;
+    // Generous: only a level the bot cannot finish should reach it, never a slow machine.
+    constexpr double WallClockLimitSeconds = 1200;
     nomfare::GameOptions options;
     options.headless = true;
     options.autoplay = true;

@@ -5,6 +5,7 @@
 #include "engine/content/Prefab.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/screens/BellyMeter.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/InfoPanel.h"
@@ -88,6 +89,43 @@ TEST_F(HudTest, ProgressBarShowsTruncatedPercentAndFill) {
         EXPECT_FLOAT_EQ(bar->_progressFill->FillAmount(), c.value);
     }
     EXPECT_TRUE(world.Logs().Contains("OnProgressSet0.5"));
+}
+
+// The unlock mark stands on the bar where the next level unlocks, wherever that is.
+TEST_F(HudTest, ProgressBarMarksTheUnlockPoint) {
+    engine::GameObject* hud = MakeHud();
+    auto* bar = hud->GetComponentInChildren<ProgressBar>(true);
+    ASSERT_TRUE(bar->_unlockMark.Get());
+    EXPECT_FLOAT_EQ(bar->_unlockMark->AnchorMin().x, 0.8f) << "the default unlock point";
+    ProgressBar::SetUnlockFraction(0.6f);
+    EXPECT_FLOAT_EQ(bar->_unlockMark->AnchorMin().x, 0.6f);
+    EXPECT_FLOAT_EQ(bar->_unlockMark->AnchorMax().x, 0.6f);
+    ProgressBar::SetUnlockFraction(1.7f);
+    EXPECT_FLOAT_EQ(bar->_unlockMark->AnchorMin().x, 1.0f) << "kept on the bar";
+}
+
+// The belly meter reads fill against capacity and turns to the full state with the head; a meter
+// made later shows the last state at once.
+TEST_F(HudTest, BellyMeterShowsFillAgainstCapacityAndTheFullState) {
+    engine::GameObject* hud = MakeHud();
+    auto* meter = hud->GetComponentInChildren<BellyMeter>(true);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->_label->GetText(), "0/0");
+    struct Case {
+        BellyState state;
+        const char* text;
+        float fill;
+    };
+    for (const Case& c : {Case{{12, 20, false}, "12/20", 0.6f}, Case{{20, 20, true}, "20/20", 1.0f},
+                          Case{{0, 40, false}, "0/40", 0.0f}, Case{{44, 40, true}, "44/40", 1.0f}}) {
+        BellyMeter::Show(c.state);
+        EXPECT_EQ(meter->_label->GetText(), c.text);
+        EXPECT_FLOAT_EQ(meter->_fill->FillAmount(), c.fill) << c.text;
+        EXPECT_EQ(meter->_fill->GetColor(), c.state.full ? meter->_fullColor : meter->_color) << c.text;
+    }
+    engine::GameObject* later =
+        Build("Later", [](engine::GameObject& r) { ScreenPrefabs::BuildInGamePanel(r); });
+    EXPECT_EQ(later->GetComponentInChildren<BellyMeter>(true)->_label->GetText(), "44/40");
 }
 
 TEST_F(HudTest, RequestsBeforeAnyBannerOrBarAreShownOnceTheFirstExists) {

@@ -107,13 +107,15 @@ TEST_F(PlayerLookTest, FaceInFrontHairBehind) {
     world.Step(30);  // the ragdoll settles under the head
     glm::vec3 forward = player->Head()->GetTransform()->Forward();
     forward = glm::normalize(glm::vec3(forward.x, 0, forward.z));
-    const HeadPixels front = Look(forward * 3.4f + glm::vec3(0, 0.4f, 0), "front");
+    // The face looks up and forward, at a camera above the way ahead (the follow camera as the head
+    // walks towards it); the back of the skull is hair, seen from behind at the head's height.
+    const HeadPixels front = Look(forward * 2.4f + glm::vec3(0, 2.4f, 0), "front");
     ASSERT_GT(front.total, 500) << "the head fills a fair part of the picture";
     EXPECT_GT(front.eyeWhite, front.total / 40) << "two eyes look at the camera";
     EXPECT_GT(front.skin, front.total / 3) << "a face of skin";
     EXPECT_LT(front.hair, front.total / 2) << "the hair stays off the face";
 
-    const HeadPixels back = Look(-forward * 3.4f + glm::vec3(0, 0.9f, 0), "back");
+    const HeadPixels back = Look(-forward * 3.4f + glm::vec3(0, 0.2f, 0), "back");
     ASSERT_GT(back.total, 500);
     EXPECT_GT(back.hair, back.total / 3) << "the back of the head is hair, not a bare ball";
     EXPECT_LT(back.eyeWhite, back.total / 100) << "no eyes at the back";

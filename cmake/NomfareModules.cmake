@@ -54,7 +54,8 @@ endfunction()
 function(nomfare_glob_sources out)
   set(all)
   foreach(dir ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${NOMFARE_PLATFORM}/*.cpp)
     list(APPEND all ${srcs})
   endforeach()
   set(${out} ${all} PARENT_SCOPE)
@@ -63,7 +64,9 @@ endfunction()
 # nomfare_module(<target> DIR <folder> | DIRS <folders...> [DEPS <targets...>])
 # One library per source folder: every .cpp in the folder belongs to it, headers are included
 # as "<layer>/<folder>/<File>.h" from the repository root. A library whose parts need each other
-# (so they cannot be libraries of their own) may keep them in several folders with DIRS.
+# (so they cannot be libraries of their own) may keep them in several folders with DIRS. A backend
+# folder also has one sub-folder per platform (desktop/, web/) with that platform's implementation
+# files; only the one of the platform being built is compiled (see engine/platform/PORTING.md).
 function(nomfare_module name)
   cmake_parse_arguments(M "" "DIR" "DIRS;DEPS" ${ARGN})
   nomfare_glob_sources(srcs ${M_DIR} ${M_DIRS})
@@ -126,10 +129,16 @@ function(nomfare_test name)
 endfunction()
 
 # Adds every immediate subfolder that has its own CMakeLists.txt, so each module stays self-contained.
+# Folders named in NOMFARE_SKIP_FOLDERS (relative to the repository root) are left out: the
+# programs and libraries a platform cannot have, such as the local service in a browser.
 function(nomfare_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${child})
+    if(relative IN_LIST NOMFARE_SKIP_FOLDERS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()

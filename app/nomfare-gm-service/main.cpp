@@ -1,10 +1,11 @@
 // nomfare-gm-service --port P --db FILE|postgresql://… --config FILE [--secret-file S]
-//                    [--tls-cert C --tls-key K] [--host H] [limits and pool sizes, see --help]
+//                    [--tls-cert C --tls-key K] [--host H] [--web DIR] [limits and pool sizes, see --help]
 // Runs the game-management service until SIGINT or SIGTERM, then finishes the requests in flight
 // and exits. On a PostgreSQL database several processes may serve side by side. A configuration
 // that lists a game without its secret key (as the game's shipped content/gm-service.json does)
 // takes the secret from --secret-file, so the secret never has to be written into a file that is
-// shared.
+// shared. With --web DIR it also serves a folder of web files (the browser build of the game) at /
+// beside the API.
 
 #include <signal.h>
 
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     bool quiet = false;
     app.add_flag("--no-access-log", quiet, "leave out the line per request");
+    app.add_option("--web", options.webFolder,
+                   "folder of the browser game's files, served at / beside the API")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
     options.accessLog = !quiet;
     // Nothing reads the request record in a deployed service.

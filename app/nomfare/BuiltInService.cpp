@@ -1,16 +1,11 @@
 #include "app/nomfare/BuiltInService.h"
 
 #include <random>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/storage/DataFolder.h"
 #include "gm/service/LocalService.h"
-
-#ifndef NOMFARE_CONTENT_DIR
-#define NOMFARE_CONTENT_DIR "content"
-#endif
 
 namespace nomfare {
 namespace {
@@ -25,15 +20,6 @@ std::string RandomSecret() {
 }
 
 }  // namespace
-
-std::filesystem::path ContentPath(const std::string& contentDir, const std::filesystem::path& relative) {
-    if (!contentDir.empty())
-        return std::filesystem::path(contentDir) / relative;
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path("content") / relative, ec))
-        return std::filesystem::path("content") / relative;
-    return std::filesystem::path(NOMFARE_CONTENT_DIR) / relative;
-}
 
 std::unique_ptr<gmservice::GmService> StartBuiltInService(const std::string& contentDir,
                                                           TavloGM::TavGmDeploymentSettings& deployment,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/nomfare/ContentPath.h"
 #include "gm/core/TavGmDeploymentSettings.h"
 #include "gm/service/GmService.h"
 
@@ -16,10 +17,6 @@ namespace nomfare {
 
 // The service configuration's file name inside the content folder.
 inline constexpr const char* BuiltInServiceConfigName = "gm-service.json";
-
-// `relative` inside the content folder: `contentDir` when given, else ./content when it exists
-// (a run from the source tree), else the source tree's content folder the build names.
-std::filesystem::path ContentPath(const std::string& contentDir, const std::filesystem::path& relative);
 
 // Starts the built-in service for `deployment`'s game, configured by the content folder's
 // gm-service.json (the built-in content's when a content folder of one's own has none), and points

@@ -11,7 +11,8 @@
 #include <fmt/format.h>
 
 #include "app/nomfare/AutoplayBot.h"
-#include "app/nomfare/BuiltInService.h"
+#include "app/nomfare/ContentPath.h"
+#include "app/nomfare/DefaultService.h"
 #include "app/nomfare/GameScene.h"
 #include "app/nomfare/LevelPrefabs.h"
 #include "app/nomfare/RunSteps.h"
@@ -86,6 +87,13 @@ std::filesystem::path LevelFolder(const GameOptions& options) {
     return ContentPath(options.contentDir, "levels");
 }
 
+// The stored profile in one line: "120 coins, upgrades mouth 2 speed 1 capacity 1".
+std::string ProfileText() {
+    return fmt::format("{} coins, upgrades mouth {} speed {} capacity {}", PlayerData::CurrencyAmount(),
+                       PlayerData::MouthUpgradeLevel(), PlayerData::SpeedUpgradeLevel(),
+                       PlayerData::CapacityUpgradeLevel());
+}
+
 // What the run has seen: the levels started and completed, and the notable events as log lines.
 struct RunWatch {
     int started = 0;
@@ -105,6 +113,8 @@ struct RunWatch {
             ++started;
             levelStart = engine::Time::TimeSinceStart();
             engine::Log::Infof("nomfare: level {} started", PlayerData::PlayerLevel());
+            engine::Log::Infof("nomfare: playing at level {} with {}", PlayerData::PlayerLevel(),
+                               ProfileText());
         }));
         tokens.push_back(InGameController::GameEnded.Add([this, &world](bool success) {
             if (success)
@@ -161,13 +171,19 @@ struct RunWatch {
     bool Done() const { return bound > 0 && completed >= bound && started > completed; }
 };
 
-// Asks the world to quit once the run's level bound is reached.
+// Asks the world to quit once the run's level bound is reached, and reports the profile when the
+// application pauses (the game stores it then), so a run can be followed from its log.
 class QuitWhenDone : public engine::Component {
 public:
     explicit QuitWhenDone(const RunWatch& watch) : _watch(watch) {}
     void LateUpdate() override {
         if (_watch.Done())
             GetWorld().RequestQuit();
+    }
+    void OnApplicationPause(bool paused) override {
+        if (paused)
+            engine::Log::Infof("nomfare: paused at level {} with {}", PlayerData::PlayerLevel(),
+                               ProfileText());
     }
 
 private:
@@ -303,20 +319,15 @@ bool LoadDeployment(const GameOptions& options, TavloGM::TavGmDeploymentSettings
 }
 
 bool ConnectGameService(const GameOptions& options, TavloGM::TavGmDeploymentSettings& deployment,
-                        std::unique_ptr<gmservice::GmService>& localService, std::string& error) {
+                        std::unique_ptr<DefaultService>& defaultService, std::string& error) {
     if (!options.serviceUrl.empty()) {
         deployment.serviceUrl = options.serviceUrl;
         return true;
     }
     if (!deployment.serviceUrl.empty())
         return true;
-    localService = StartBuiltInService(options.contentDir, deployment, error);
-    if (!localService) {
-        error = "the local game-management service did not start: " + error;
-        return false;
-    }
-    engine::Log::Infof("nomfare: local game-management service at {}", deployment.serviceUrl);
-    return true;
+    defaultService = StartDefaultService(options.contentDir, deployment, error);
+    return defaultService != nullptr;
 }
 
 bool OpenWindow(const GameOptions& options, std::unique_ptr<engine::Window>& window, std::string& error) {
@@ -388,11 +399,11 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
     engine::ClassState::ResetAll();
 
     SceneOptions scene;
-    std::unique_ptr<gmservice::GmService> localService;
+    std::unique_ptr<DefaultService> defaultService;
     std::unique_ptr<engine::Window> window;
     std::string error;
     if (!LoadDeployment(options, scene.deployment, error) ||
-        !ConnectGameService(options, scene.deployment, localService, error) ||
+        !ConnectGameService(options, scene.deployment, defaultService, error) ||
         !OpenWindow(options, window, error) || !PrepareScreenshotFolder(options, window != nullptr, error)) {
         engine::Log::Errorf("nomfare: {}", error);
         return 1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/nomfare/DefaultService.h"
 #include "app/nomfare/GameApp.h"
 #include "engine/platform/Platform.h"
 #include "gm/core/TavGmDeploymentSettings.h"
@@ -26,10 +27,11 @@ bool LoadDeployment(const GameOptions& options, TavloGM::TavGmDeploymentSettings
                     std::string& error);
 
 // Points `deployment` at the service the run talks to: the URL the options name, else the
-// deployment's own, else the local service started in this process on loopback (returned in
-// `localService`, which must outlive the run). False with a reason when the local one cannot start.
+// deployment's own, else the platform's default (DefaultService.h: the local service started in
+// this process on desktop, returned in `defaultService`, which must outlive the run). False with a
+// reason when the default one cannot be had.
 bool ConnectGameService(const GameOptions& options, TavloGM::TavGmDeploymentSettings& deployment,
-                        std::unique_ptr<gmservice::GmService>& localService, std::string& error);
+                        std::unique_ptr<DefaultService>& defaultService, std::string& error);
 
 // The run's window, or none for a headless run; false with a reason when one is wanted and cannot
 // be made.

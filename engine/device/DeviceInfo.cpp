@@ -1,6 +1,7 @@
 #include "engine/device/DeviceInfo.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include <openssl/rand.h>
 
 #include "engine/base/ReadFile.h"
 #include "engine/device/AndroidBridge.h"
@@ -67,7 +66,7 @@ std::string UnquoteValue(std::string_view value) {
 
 std::string NewRandomIdentifier() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (getentropy(bytes.data(), bytes.size()) != 0) {
         // The system's generator is the fallback; either way the value is not tied to the machine.
         std::random_device device;
         for (auto& byte : bytes)

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/event/AtomicSharedPtr.h"
+
 namespace engine {
 
 struct EventToken {
@@ -130,7 +132,7 @@ private:
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> _handlers;
+    AtomicSharedPtr<const List> _handlers;
 };
 
 }  // namespace engine

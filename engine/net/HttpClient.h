@@ -3,10 +3,12 @@
 // loop calls Poll() once per frame on the main thread, which advances every transfer without
 // blocking and runs the callbacks of those that finished. Callbacks run inside Poll() only.
 //
-// Security: TLS peer and host-name verification are always on, trusting the system's certificate
-// authorities plus an optional extra CA file. Plain http:// is allowed only to loopback hosts
-// (127.0.0.0/8, localhost, [::1]); any other plain-http URL is refused without being sent.
-// Redirects are not followed.
+// The transfers themselves are the platform's (engine/net/HttpTransport.h): libcurl on desktop,
+// the browser's fetch on the web. Security: TLS peer and host-name verification are always on
+// (the system's certificate authorities plus an optional extra CA file on desktop; the browser's
+// own checks on the web). Plain http:// is allowed only to loopback hosts (127.0.0.0/8, localhost,
+// [::1]) and, in a browser, to the page's own origin; any other plain-http URL is refused without
+// being sent. Redirects are not followed.
 
 #include <chrono>
 #include <cstddef>
@@ -20,13 +22,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include <curl/curl.h>
-
 #include "engine/net/UrlEncode.h"
 
 namespace engine::net {
 
 using RequestId = std::uint64_t;
+class HttpTransport;
 
 struct RequestOptions {
     // Limit for the whole transfer, connection included; 0 or less means no limit.
@@ -78,7 +79,6 @@ public:
     static bool IsLoopbackHost(std::string_view host);
 
 private:
-    struct Transfer;
     struct Completion {
         RequestId id;
         Callback done;
@@ -88,9 +88,9 @@ private:
     void Refuse(RequestId id, std::string error, Callback done);
     void CollectFinished(std::vector<Completion>& out);
 
-    CURLM* _multi = nullptr;
+    std::unique_ptr<HttpTransport> _transport;
     RequestId _nextId = 1;
-    std::unordered_map<RequestId, std::unique_ptr<Transfer>> _transfers;
+    std::unordered_map<RequestId, Callback> _inFlight;
     std::deque<Completion> _refused;
     std::vector<Completion> _delivering;
     std::size_t _deliverNext = 0;

@@ -168,10 +168,6 @@ NetworkReachability Reachability::Current() {
 #endif
 }
 
-NetworkReachability Reachability::ReadFromSystem() {
-    return ReadFromSystem(ReachabilitySources{});
-}
-
 NetworkReachability Reachability::ReadFromSystem(const ReachabilitySources& sources) {
     const std::string name = DefaultRouteInterface(sources);
     if (name.empty())

@@ -34,7 +34,8 @@ public:
     // The override when one is set, else the system's current state.
     static NetworkReachability Current();
 
-    // The system's current state, ignoring any override.
+    // The system's current state, ignoring any override (the platform backend's answer: the
+    // kernel's tables on desktop, the browser's online state on the web).
     static NetworkReachability ReadFromSystem();
     static NetworkReachability ReadFromSystem(const ReachabilitySources& sources);
 

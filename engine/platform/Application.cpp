@@ -1,24 +1,17 @@
 #include "engine/platform/Application.h"
 
-#include <spawn.h>
-#include <sys/utsname.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "engine/log/Log.h"
+#include "engine/platform/PlatformBackend.h"
 
 #ifndef NOMFARE_APP_VERSION
 #define NOMFARE_APP_VERSION "0.0.0"
 #endif
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -31,26 +24,6 @@ std::mutex& HandlerMutex() {
 Application::UrlHandler& Handler() {
     static Application::UrlHandler handler;
     return handler;
-}
-
-// Starts the desktop's browser opener without a shell, so the link is one argument and nothing in
-// it is interpreted.
-bool OpenWithSystemBrowser(const std::string& url) {
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Errorf("Could not start the browser for a link (xdg-open: error {})", rc);
-        return false;
-    }
-    // Reap the opener when it ends so it leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
 }
 
 // The link as it may be shown in a log line: control characters escaped.
@@ -68,13 +41,6 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-std::string Trim(std::string text) {
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    return text;
-}
-
 }  // namespace
 
 std::string Application::Version() {
@@ -83,16 +49,6 @@ std::string Application::Version() {
 
 std::string Application::Identifier() {
     return "com.nomfare.game";
-}
-
-std::string Application::PlatformName() {
-#if defined(__ANDROID__)
-    return "Android";
-#elif defined(__APPLE__)
-    return "IPhonePlayer";
-#else
-    return "Linux";
-#endif
 }
 
 bool Application::IsMobilePlatform() {
@@ -122,32 +78,6 @@ std::string Application::LanguageNameFromLocale(std::string_view locale) {
         if (code == iso)
             return name;
     return "Unknown";
-}
-
-std::string Application::SystemLanguage() {
-    // The same precedence the C library uses for messages.
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return LanguageNameFromLocale(value);
-    }
-    return "English";
-}
-
-std::string Application::DeviceOs() {
-    utsname info{};
-    if (uname(&info) != 0)
-        return "Linux";
-    return fmt::format("{} {} {}", info.sysname, info.release, info.machine);
-}
-
-std::string Application::DeviceModel() {
-    std::ifstream file("/sys/class/dmi/id/product_name");
-    std::string model;
-    if (file)
-        std::getline(file, model);
-    model = Trim(model);
-    return model.empty() ? "PC" : model;
 }
 
 bool Application::IsOpenableUrl(std::string_view url) {
@@ -187,7 +117,7 @@ bool Application::OpenURL(std::string_view url) {
     const std::string link(url);
     if (handler)
         return handler(link);
-    return OpenWithSystemBrowser(link);
+    return OpenLinkOutsideTheGame(link);
 }
 
 void Application::SetUrlHandler(UrlHandler handler) {

@@ -26,6 +26,9 @@ public:
     static std::string DeviceOs();
     // The device model, e.g. the board's product name; "PC" when it cannot be read.
     static std::string DeviceModel();
+    // Where the program was delivered from, when it was: a browser page's origin
+    // ("https://play.example.test"). Empty for an installed program.
+    static std::string HomeAddress();
 
     // Opens an http or https link in the system browser. Anything else (other schemes, no host,
     // spaces or control characters) is refused with a logged error, because links can come from

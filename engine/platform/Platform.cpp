@@ -2,8 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Lifecycle.h"
@@ -209,26 +208,6 @@ void Platform::HandleEvent(World& world, const SDL_Event& event) {
         default:
             break;
     }
-}
-
-long long RunPlayerLoop(World& world, const RunOptions& options) {
-    using clock = std::chrono::steady_clock;
-    long long frames = 0;
-    auto last = clock::now();
-    while (!world.QuitRequested() && (options.maxFrames <= 0 || frames < options.maxFrames)) {
-        const auto frameStart = clock::now();
-        const double elapsed = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
-        world.Step(options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : elapsed);
-        ++frames;
-        if (options.pace) {
-            const double interval = world.Service<Screen>().FrameInterval();
-            if (interval > 0)
-                std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(interval));
-        }
-    }
-    world.Service<Lifecycle>().Quit(world);
-    return frames;
 }
 
 }  // namespace engine

@@ -56,7 +56,9 @@ struct RunOptions {
 };
 
 // Runs the world's frames until it asks to quit or the frame budget is spent, then delivers the
-// quit notification once. Returns the number of frames run.
+// quit notification once. Returns the number of frames run. In a browser the frames run on the
+// page's animation frames instead and this call does not return: the page keeps the world alive,
+// so whatever must happen at the end belongs in the quit notification (OnApplicationQuit).
 long long RunPlayerLoop(World& world, const RunOptions& options = {});
 
 }  // namespace engine

@@ -13,15 +13,18 @@
 // A routine can also be stepped by hand (MoveNext / Current), which is how wrappers pass the
 // yielded value of an inner routine through unchanged.
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "engine/routine/CoroutineSupport.h"
 
 namespace engine {
 
@@ -60,7 +63,7 @@ using YieldInstruction =
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle handle) : _handle(handle) {}
@@ -124,10 +127,10 @@ struct Routine::promise_type {
     Routine get_return_object() {
         return Routine(Handle::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept {
+    coro::suspend_always initial_suspend() noexcept {
         return {};
     }
-    std::suspend_always final_suspend() noexcept {
+    coro::suspend_always final_suspend() noexcept {
         return {};
     }
     void return_void() {}
@@ -135,20 +138,20 @@ struct Routine::promise_type {
         error = std::current_exception();
     }
 
-    std::suspend_always yield_value(std::nullptr_t) {
+    coro::suspend_always yield_value(std::nullptr_t) {
         current = std::monostate{};
         return {};
     }
     template <typename T>
-    requires std::is_constructible_v<YieldInstruction, T&&> std::suspend_always yield_value(T&& value) {
+    requires std::is_constructible_v<YieldInstruction, T&&> coro::suspend_always yield_value(T&& value) {
         current = YieldInstruction(std::forward<T>(value));
         return {};
     }
-    std::suspend_always yield_value(YieldInstruction&& value) {
+    coro::suspend_always yield_value(YieldInstruction&& value) {
         current = std::move(value);
         return {};
     }
-    std::suspend_always yield_value(Routine&& nested) {
+    coro::suspend_always yield_value(Routine&& nested) {
         current = NestedRoutine{std::make_shared<Routine>(std::move(nested))};
         return {};
     }

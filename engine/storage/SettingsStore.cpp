@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/Log.h"
+#include "engine/storage/PersistentFiles.h"
 
 namespace engine {
 namespace {
@@ -287,6 +288,8 @@ void SettingsStore::Write(std::string_view key, const char* operation, Bind&& bi
     }
     if (rc != SQLITE_DONE)
         HandleFailure(rc, operation, key);
+    else if (!_memory)
+        PersistDataFiles();
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
@@ -382,6 +385,8 @@ void SettingsStore::DeleteKey(std::string_view key) {
     }
     if (rc != SQLITE_DONE)
         HandleFailure(rc, "DeleteKey", key);
+    else if (!_memory)
+        PersistDataFiles();
 }
 
 void SettingsStore::DeleteAll() {
@@ -395,6 +400,8 @@ void SettingsStore::DeleteAll() {
     }
     if (rc != SQLITE_DONE)
         HandleFailure(rc, "DeleteAll", "*");
+    else if (!_memory)
+        PersistDataFiles();
 }
 
 bool SettingsStore::Save() {
@@ -413,6 +420,7 @@ bool SettingsStore::Save() {
                     sqlite3_errmsg(_connection->db));
         return false;
     }
+    PersistDataFiles();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/FloatChars.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/sdk/AdvertisingId.h"
 #include "engine/storage/DeviceSettings.h"
@@ -228,7 +229,7 @@ float TavGmConfig::ClientVersion() const {
     const std::string& text = ApplicationVersion;
     float value = 0.0f;
     const auto [ptr, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        engine::FromChars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
         Log.Error("Application version '" + text + "' is not a plain decimal number");
         return 0.0f;

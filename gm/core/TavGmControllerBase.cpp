@@ -107,7 +107,7 @@ void TavGmControllerBase::OnAwake() {
     const std::string platform = engine::Application::PlatformName();
     if (platform == "IPhonePlayer") {
         storeId = _gameSettings.AppStoreId;
-    } else if (platform == "Android" || platform == "Linux") {
+    } else if (platform == "Android" || platform == "Linux" || platform == "WebGLPlayer") {
         storeId = _deployment.storeIdentifier.empty() ? engine::Application::Identifier()
                                                       : _deployment.storeIdentifier;
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 
+#include "engine/core/FloatChars.h"
 #include "runtime/coroutine/CoroutineController.h"
 
 namespace TavloGM::RemoteSettings {
@@ -64,7 +65,7 @@ std::optional<float> TavRemoteSettingsProvider::ParseFloat(const std::string& te
     if (first != last && *first == '+')
         ++first;
     float value = 0.0f;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
+    const auto [ptr, ec] = engine::FromChars(first, last, value);
     if (trimmed.empty() || ec != std::errc() || ptr != last)
         return std::nullopt;
     return value;

@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "gm/service/ConnectionPool.h"
 #include "gm/service/Schema.h"
+#include "gm/service/WebFolder.h"
 
 namespace gmservice {
 namespace {
@@ -274,6 +275,10 @@ bool GmService::Start(std::string& error) {
             line["bytesOut"] = res.body.size();
             engine::Log::Infof("[GmService] access {}", engine::DumpJson(line));
         });
+    }
+    if (!_options.webFolder.empty() && !ServeWebFolder(*_server, _options.webFolder, error)) {
+        _server.reset();
+        return false;
     }
     _server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {

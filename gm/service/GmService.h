@@ -75,6 +75,7 @@ struct ServiceOptions {
     // more get 429. 0 leaves the rate unlimited.
     double rateLimitPerSecond = 0;
     double rateLimitBurst = 0;
+    std::string webFolder;  // a folder of web files served at "/" beside the API (empty: none)
     // Seconds since 1970-01-01 UTC, for "serverTime" and the records; the system clock by default.
     std::function<std::int64_t()> now;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/FloatChars.h"
 #include "engine/log/Log.h"
 #include "runtime/numbers/NumberText.h"
 
@@ -31,7 +32,7 @@ bool ReadFloat(std::string_view s, float& value) {
     }
     if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.'))
         return false;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
+    auto res = engine::FromChars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(value))
         return false;
     if (negative)
@@ -67,7 +68,7 @@ ScientificFloat Extensions::ParseScientificFloat(std::string_view s) {
     if (!AllDigits(head))
         return ScientificFloat::Zero();
     float f = 0.0f;
-    std::from_chars(head.data(), head.data() + head.size(), f);
+    engine::FromChars(head.data(), head.data() + head.size(), f);
     if (f == 0.0f && s.size() == 1)
         return ScientificFloat::Zero();
     const auto length = static_cast<std::int64_t>(s.size());

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/core/FloatChars.h"
+
 namespace TavloUtils::NumberText {
 namespace {
 
@@ -20,7 +22,7 @@ Decimal Round(double value, int decimals) {
     Decimal out;
     out.negative = std::signbit(value);
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    auto res = engine::ToChars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto e = text.find('e');
     std::string digits;
@@ -115,7 +117,7 @@ std::string UpToDecimals(double value, int maxDecimals) {
 
 std::string ShortestFloat(float value) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    auto res = engine::ToChars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
 }
 

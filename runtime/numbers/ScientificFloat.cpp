@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/core/FloatChars.h"
 #include "runtime/numbers/NumberText.h"
 
 namespace TavloUtils {
@@ -75,7 +76,7 @@ ScientificFloat ScientificFloat::FromExponentText(const char* text, std::size_t 
     const std::string_view view(text, length);
     const auto e = view.find_first_of("eE");
     float mantissa = 0.0f;
-    std::from_chars(view.data(), view.data() + e, mantissa);
+    engine::FromChars(view.data(), view.data() + e, mantissa);
     auto exponentText = view.substr(e + 1);
     if (!exponentText.empty() && exponentText.front() == '+')
         exponentText.remove_prefix(1);
@@ -91,7 +92,7 @@ std::to_chars_result ExponentText(char (&buf)[40], T value) {
         throw ScientificArgumentError(
             "A scientific expression cannot be made from an infinite or undefined number!");
     }
-    return std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+    return engine::ToChars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
 }
 }  // namespace
 

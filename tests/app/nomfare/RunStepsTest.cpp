@@ -55,7 +55,7 @@ TEST(RunStepsTest, ANamedServiceIsUsedAsItIsAndNoLocalOneStarts) {
         options.serviceUrl = c.optionUrl;
         TavloGM::TavGmDeploymentSettings deployment;
         deployment.serviceUrl = c.deploymentUrl;
-        std::unique_ptr<gmservice::GmService> local;
+        std::unique_ptr<nomfare::DefaultService> local;
         std::string error;
         ASSERT_TRUE(nomfare::ConnectGameService(options, deployment, local, error))
             << c.what << ": " << error;

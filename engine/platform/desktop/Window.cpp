@@ -92,31 +92,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return window;
 }
 
-Window::~Window() {
-    if (_context)
-        SDL_GL_DeleteContext(_context);
-    if (_window)
-        SDL_DestroyWindow(_window);
-    if (_window || _context)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-glm::ivec2 Window::DrawableSize() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(_window, &w, &h);
-    return {w, h};
-}
-
 float Window::Dpi() const {
     float dpi = 0;
     const int display = SDL_GetWindowDisplayIndex(_window);
     if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
         return Screen::kFallbackDpi;
     return dpi;
-}
-
-void Window::MakeCurrent() {
-    SDL_GL_MakeCurrent(_window, _context);
 }
 
 void Window::SwapBuffers() {
@@ -139,14 +120,6 @@ void Window::Resize(int width, int height, bool fullScreen) {
     SDL_SetWindowFullscreen(_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!fullScreen)
         SDL_SetWindowSize(_window, width, height);
-}
-
-void Window::SetTitle(const std::string& title) {
-    SDL_SetWindowTitle(_window, title.c_str());
-}
-
-void Window::SetCursorVisible(bool visible) {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace engine

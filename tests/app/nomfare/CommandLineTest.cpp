@@ -88,7 +88,9 @@ protected:
 };
 
 TEST_F(CommandLineTest, TheConsoleShowsTheGamesLinesAndTheLogFileEverything) {
-    const Run run = Start("--headless --frames 200");
+    // Bounded by the end of the first level, not by a frame count: how many frames pass before
+    // the service answers depends on the machine.
+    const Run run = Start("--headless --autoplay --levels 1");
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_NE(run.console.find("[log] nomfare: level 1 started"), std::string::npos) << run.console;
     for (const std::string& line : Lines(run.console))
@@ -101,7 +103,7 @@ TEST_F(CommandLineTest, TheConsoleShowsTheGamesLinesAndTheLogFileEverything) {
     EXPECT_NE(file.find("[log] nomfare: level 1 started\n"), std::string::npos);
 
     // With --verbose the trace is on the console too; the run before keeps its file beside it.
-    const Run verbose = Start("--headless --frames 200 --verbose");
+    const Run verbose = Start("--headless --autoplay --levels 1 --verbose");
     ASSERT_EQ(verbose.status, 0) << verbose.console;
     EXPECT_NE(verbose.console.find("[log] Begin TRANSITION\n"), std::string::npos);
     EXPECT_EQ(ReadFile(folder.Path() / nomfare::ConsoleLog::PreviousFileName), file);

@@ -156,7 +156,11 @@ try {
 
   // 3. A touch drag steers the head: the camera follows it, so the view changes far more during
   // the drag than in as long a time of the player standing before it (once the level's opening
-  // camera move has settled).
+  // camera move has settled). The page opens without the bot here, so standing means standing.
+  const manual = nextLine(/nomfare: playing at level (\d+) with (.*)/, LEVEL_SECONDS);
+  await page.goto(base + "/", {waitUntil: "load"});
+  const manualLevel = await manual;
+  check(manualLevel[1] === "2", `the page without options opens the same profile (${manualLevel[0]})`);
   await new Promise((resolve) => setTimeout(resolve, 10000));
   const still1 = await page.screenshot();
   await new Promise((resolve) => setTimeout(resolve, 2000));

@@ -22,11 +22,13 @@ if(NOMFARE_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# Bullet's package config exposes variables only; wrap them in a target.
+# Bullet's package config exposes variables only; wrap them in a target. The installed package
+# exports the target empty and fills it from the consumer's own find_package(Bullet), so no path
+# of the building machine ends up in it (see cmake/NomfareConfig.cmake.in).
 if(NOT TARGET nomfare_bullet)
   add_library(nomfare_bullet INTERFACE)
-  target_include_directories(nomfare_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
-  target_link_libraries(nomfare_bullet INTERFACE ${BULLET_LIBRARIES})
+  target_include_directories(nomfare_bullet SYSTEM INTERFACE "$<BUILD_INTERFACE:${BULLET_INCLUDE_DIRS}>")
+  target_link_libraries(nomfare_bullet INTERFACE "$<BUILD_INTERFACE:${BULLET_LIBRARIES}>")
 endif()
 if(TARGET SDL2::SDL2)
   set(NOMFARE_SDL2 SDL2::SDL2)

@@ -49,6 +49,14 @@ function(nomfare_use_pch name)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
 
+include(GNUInstallDirs)
+if(EMSCRIPTEN)
+  set(nomfare_install_default OFF)
+else()
+  set(nomfare_install_default ON)
+endif()
+option(NOMFARE_INSTALL "Install the libraries as the Nomfare CMake package" ${nomfare_install_default})
+
 # nomfare_glob_sources(<out> <folders...>): the .cpp files directly in each folder, relative to
 # the current source folder.
 function(nomfare_glob_sources out)
@@ -70,19 +78,47 @@ endfunction()
 function(nomfare_module name)
   cmake_parse_arguments(M "" "DIR" "DIRS;DEPS" ${ARGN})
   nomfare_glob_sources(srcs ${M_DIR} ${M_DIRS})
+  set(includes $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${includes})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
     nomfare_use_pch(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${includes})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
   foreach(dir ${M_DIR} ${M_DIRS})
     nomfare_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
+  nomfare_install_module(${name} ${M_DIR} ${M_DIRS})
+endfunction()
+
+# The installed package (see cmake/NomfarePackage.cmake): the libraries of these layers are
+# installed with their headers; the game's own layers (game/, app/) are not.
+set(NOMFARE_PACKAGE_LAYERS engine runtime navigation gm analytics)
+
+# nomfare_install_module(<target> <folders...>): installs a library of a package layer and the
+# headers of its folders (sub-folders included) as include/<layer>/<folder>/..., the same
+# repository-root include style the tree uses, and adds it to the package's one export set.
+function(nomfare_install_module name)
+  if(NOT NOMFARE_INSTALL)
+    return()
+  endif()
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${here}")
+  if(NOT layer IN_LIST NOMFARE_PACKAGE_LAYERS)
+    return()
+  endif()
+  install(TARGETS ${name} EXPORT NomfareTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  foreach(dir ${ARGN})
+    file(RELATIVE_PATH dest ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dest}
+      FILES_MATCHING PATTERN "*.h")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY NOMFARE_PACKAGE_COMPONENTS ${name})
 endfunction()
 
 # Test programs are unity builds: their files are compiled together in batches of eight, so

@@ -10,7 +10,7 @@ namespace engine {
 
 class Application {
 public:
-    // The version text of the build, e.g. "0.1.0".
+    // The version text of the build: the project version of the root CMakeLists.txt, e.g. "0.2.0".
     static std::string Version();
     // The package identifier the stores know the game by.
     static std::string Identifier();

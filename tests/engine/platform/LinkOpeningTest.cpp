@@ -72,7 +72,7 @@ TEST(ApplicationInfoTest, LanguageNamesFromLocales) {
     EXPECT_EQ(engine::Application::LanguageNameFromLocale("C.UTF-8"), "English");
     EXPECT_EQ(engine::Application::LanguageNameFromLocale("POSIX"), "English");
     EXPECT_EQ(engine::Application::LanguageNameFromLocale("xx_YY"), "Unknown");
-    EXPECT_EQ(engine::Application::Version(), "0.1.0");
+    EXPECT_EQ(engine::Application::Version(), NOMFARE_PROJECT_VERSION);
     EXPECT_FALSE(engine::Application::Identifier().empty());
     EXPECT_EQ(engine::Application::PlatformName(), "Linux");
     EXPECT_FALSE(engine::Application::DeviceOs().empty());

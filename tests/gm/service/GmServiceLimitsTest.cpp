@@ -266,9 +266,10 @@ TEST_P(GmServiceLimitsTest, HealthRateLimitsAndOneAccessLineWithoutFormValues) {
         engine::JsonGetInt(engine::ParseJson(limited->body).value_or(engine::Json()), "ServerReturnCode", -1),
         InvalidRequest);
 
-    // The line is written once the answer has left: wait for the last one.
+    // A line is written once its answer has left, so they may come in any order: wait for all.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (capture->Count(engine::LogType::Log, R"("status":429)") == 0 &&
+    while ((capture->Count(engine::LogType::Log, R"("status":429)") == 0 ||
+            capture->Count(engine::LogType::Log, R"("endpoint":"/initialize")") < 3) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     engine::Log::RemoveSink(capture);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/ClassState.h"
 #include "runtime/coroutine/CoroutineController.h"
 
 namespace TavloUtils {
@@ -87,3 +88,10 @@ void InternetConnectionController::Reset() {
 }
 
 }  // namespace TavloUtils
+
+namespace {
+// Reset with every other class's class-level state by engine::ClassState::ResetAll(), so a second
+// run in one process starts unwatched, with no subscriber of the first.
+const engine::ClassState::Registration internetConnectionClassState{
+    &TavloUtils::InternetConnectionController::Reset};
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ClassState.h"
 #include "engine/net/Reachability.h"
 #include "engine/testing/TestWorld.h"
 #include "runtime/coroutine/CoroutineController.h"
@@ -211,6 +212,17 @@ TEST_F(InternetConnectionControllerTest, ResetStopsPollingAndForgetsState) {
     InternetConnectionController::Reset();
     world.AdvanceRealtime(1.5);
     EXPECT_FALSE(InternetConnectionController::HasConnection());
+}
+
+TEST_F(InternetConnectionControllerTest, TheProcessWideResetForgetsTheWatcherToo) {
+    Reachability::SetOverride(Lan);
+    StartWatching();
+    ASSERT_TRUE(InternetConnectionController::HasConnection());
+    engine::ClassState::ResetAll();
+    EXPECT_FALSE(InternetConnectionController::IsInitialized());
+    EXPECT_FALSE(InternetConnectionController::HasConnection());
+    EXPECT_EQ(InternetConnectionController::StatusChanged.SubscriberCount(), 0u);
+    EXPECT_TRUE(CoroutineController::Coroutines().empty());
 }
 
 }  // namespace

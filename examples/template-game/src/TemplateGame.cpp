@@ -453,6 +453,9 @@ int RunTemplateGame(const TemplateOptions& options, TemplateRun* result) {
         run.playerId = TavloGM::TavGm::PlayerId();
         run.wins = engine::DeviceSettings::GetInt(WinsKey);
         run.levelWon = level->won;
+        run.popupShown = level->popupOpened;
+        if (auto* panel = TavloNavigation::Nav::Panel()->ActivePanelView())
+            run.panel = panel->GetGameObject()->Name();
         if (bound && !bound->finished) {
             engine::Log::Errorf("template: the run did not finish within {} s (initialised: {}, won: {})",
                                 options.timeLimitSeconds, run.playerId != 0, run.levelWon);

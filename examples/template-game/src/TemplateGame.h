@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -63,6 +64,8 @@ struct TemplateRun {
     std::int64_t playerId = 0;  // the service's id for this device; 0 when never initialised
     int wins = 0;               // the saved stat at the end of the run
     bool levelWon = false;
+    std::string panel;        // the panel the navigation library shows at the end ("Hud")
+    bool popupShown = false;  // the level-complete popup finished opening
 };
 
 // Runs the game; returns the process exit status (0 when the run did what it set out to do).

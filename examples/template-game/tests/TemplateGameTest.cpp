@@ -101,6 +101,8 @@ void TheGameBootsHeadlessWinsAndQuitsTwice() {
     Check(eventsAfterFirst > 0, "the first win reached the analytics fan-out");
     Check(first.playerId != 0, "the client initialised against the local service");
     Check(first.levelWon, "the scripted finger won the level");
+    Check(first.panel == "Hud", "the HUD panel is up through the navigation library");
+    Check(first.popupShown, "the level-complete popup opened through the navigation library");
     Check(first.wins == 1, "the first win is saved");
 
     templategame::TemplateRun second;

@@ -404,7 +404,7 @@ int RunTemplateGame(const TemplateOptions& options, TemplateRun* result) {
             if (!options.screenshotDir.empty()) {
                 std::filesystem::create_directories(options.screenshotDir);
                 shots = std::make_unique<engine::ScreenshotTaker>(*renderer, options.screenshotDir.string(),
-                                                                  30, 0);
+                                                                  options.screenshotEvery, 0);
                 world.AddSystem(shots.get());
             }
         } else {

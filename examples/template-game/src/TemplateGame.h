@@ -52,7 +52,8 @@ struct TemplateOptions {
     // A scripted finger steers the ball into the ring; the run ends once the win is reported.
     bool autoplay = false;
     std::filesystem::path dataDir;        // the saves, settings, log and local service database
-    std::filesystem::path screenshotDir;  // a rendered run writes a PNG of every 30th frame here
+    std::filesystem::path screenshotDir;  // a rendered run writes PNGs of its frames here
+    int screenshotEvery = 30;             // frames between two of them
     int width = 540;
     int height = 960;
     // A run that ends by itself (headless, offscreen or autoplay) fails when it has not finished

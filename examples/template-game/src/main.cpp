@@ -14,12 +14,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: template_game [--headless] [--offscreen] [--autoplay] [--data-dir DIR] [--screenshot DIR]\n"
-    "                     [--version]\n"
+    "                     [--screenshot-every K] [--version]\n"
     "  --headless        simulate without a window; ends once the client has initialised\n"
     "  --offscreen       render without showing a window\n"
     "  --autoplay        a scripted finger rolls the ball into the ring; ends after the win\n"
     "  --data-dir DIR    folder for the saved stat, the settings and the local service's database\n"
-    "  --screenshot DIR  write a picture of every 30th frame of a rendered run into DIR\n"
+    "  --screenshot DIR  write pictures of a rendered run's frames into DIR\n"
+    "  --screenshot-every K  frames between two pictures (30)\n"
     "  --version         print the game's version and the libraries' and exit\n";
 
 }  // namespace
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
             options.dataDir = argv[++i];
         } else if (arg == "--screenshot" && i + 1 < argc) {
             options.screenshotDir = argv[++i];
+        } else if (arg == "--screenshot-every" && i + 1 < argc) {
+            options.screenshotEvery = std::atoi(argv[++i]);
+            if (options.screenshotEvery < 1) {
+                std::fprintf(stderr, "template_game: --screenshot-every takes a whole number above 0\n");
+                return 2;
+            }
         } else if (arg == "--version") {
             // The game's own version (its project's) and the one of the libraries built into it.
             std::printf("template_game %s (Nomfare libraries %s)\n", TEMPLATE_GAME_VERSION,

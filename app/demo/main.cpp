@@ -6,9 +6,12 @@
 
 #include "app/demo/HeadlessDemo.h"
 #include "app/demo/RenderedDemo.h"
+#include "engine/base/Version.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Nomfare engine demo"};
+    app.set_version_flag("--version", engine::VersionLine("nomfare-demo"),
+                         "Print the program's version and exit");
     bool headless = false;
     int frames = 0;
     demo::RenderedDemoOptions rendered;

@@ -14,6 +14,7 @@
 #include "app/level/LevelJsonText.h"
 #include "app/level/PileLayout.h"
 #include "engine/base/ReadFile.h"
+#include "engine/base/Version.h"
 #include "engine/content/LevelFile.h"
 #include "engine/core/World.h"
 #include "engine/json/Json.h"
@@ -294,6 +295,8 @@ int LevelToolMain(int argc, const char* const* argv, std::ostream& out, std::ost
         "Lays out piles of a level file with the organiser's layouts and stores the item positions "
         "in the file.",
         "nomfare-level"};
+    app.set_version_flag("--version", engine::VersionLine("nomfare-level"),
+                         "Print the program's version and exit");
     LevelToolOptions o;
     const int maxItems = engine::LevelFile::MaxItemsPerPile;
     app.add_option("file", o.file, "The level file (content/levels/Level_<name>.json)")->required();

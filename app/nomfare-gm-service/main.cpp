@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/base/ReadFile.h"
+#include "engine/base/Version.h"
 #include "engine/log/Log.h"
 #include "gm/service/GmService.h"
 
@@ -42,6 +43,8 @@ bool ReadSecret(const std::string& path, std::string& secret, std::string& error
 
 int main(int argc, char** argv) {
     CLI::App app{"Local game-management service for development and tests"};
+    app.set_version_flag("--version", engine::VersionLine("nomfare-gm-service"),
+                         "Print the program's version and exit");
     gmservice::ServiceOptions options;
     std::string configFile;
     std::string secretFile;

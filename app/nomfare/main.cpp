@@ -5,12 +5,14 @@
 
 #include "app/nomfare/ConsoleLog.h"
 #include "app/nomfare/GameApp.h"
+#include "engine/base/Version.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Nomfare: steer the head, swallow the food, buy upgrades, move on to the next level."};
     app.option_defaults()->always_capture_default();
+    app.set_version_flag("--version", engine::VersionLine("nomfare"), "Print the program's version and exit");
     nomfare::GameOptions options;
     bool verbose = false;
     bool reset = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Locale-independent conversion between floating-point numbers and text, with the interface of
-// <charconv>'s std::from_chars / std::to_chars. It forwards to them where the standard library
+// `<charconv>`'s std::from_chars / std::to_chars. It forwards to them where the standard library
 // converts floating-point numbers (__cpp_lib_to_chars); the libc++ of the WebAssembly toolchain
 // converts only integers, and there the C library does the work under the same rules: no leading
 // '+' or spaces, "fixed" text without an exponent, the shortest text that reads back to the same
@@ -130,7 +130,7 @@ std::to_chars_result ToChars(char* first, char* last, T value) {
     char fixed[512];
     std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, digits - 1 - exponent),
                   static_cast<double>(value));
-    // printf's scientific form pads the exponent to two digits; so does <charconv>'s.
+    // printf's scientific form pads the exponent to two digits; so does `<charconv>`'s.
     const char* shorter = std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
     return Copy<T>(first, last, shorter, static_cast<int>(std::strlen(shorter)));
 }

@@ -6,12 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/base/Version.h"
 #include "engine/log/Log.h"
 #include "engine/platform/PlatformBackend.h"
-
-#ifndef NOMFARE_APP_VERSION
-#define NOMFARE_APP_VERSION "0.0.0"
-#endif
 
 namespace engine {
 namespace {
@@ -44,7 +41,7 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 std::string Application::Version() {
-    return NOMFARE_APP_VERSION;
+    return std::string(ProjectVersion());
 }
 
 std::string Application::Identifier() {

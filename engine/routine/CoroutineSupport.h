@@ -1,6 +1,6 @@
 #pragma once
 // The coroutine library under one name for every compiler the game is built with: the standard
-// <coroutine> where the library has it, <experimental/coroutine> where it does not yet (the
+// `<coroutine>` where the library has it, `<experimental/coroutine>` where it does not yet (the
 // libc++ of the WebAssembly toolchain). Code names the handle and the awaitables through
 // engine::coro, never through std or std::experimental, so it compiles against both.
 

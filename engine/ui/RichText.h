@@ -1,8 +1,8 @@
 #pragma once
-// Markup of UI labels: <b>…</b> for bold, <color=#RRGGBB>…</color> (also #RRGGBBAA, quoted or
-// not, and a few colour names) and <link="id">…</link> for clickable spans, plus <br> for a line
-// break. Tags nest; a closing tag ends the innermost open tag of its kind. Anything that is not a
-// well-formed known tag stays in the text as written.
+// Markup of UI labels: `<b>…</b>` for bold, `<color=#RRGGBB>…</color>` (also #RRGGBBAA, quoted
+// or not, and a few colour names) and `<link="id">…</link>` for clickable spans, plus `<br>` for a
+// line break. Tags nest; a closing tag ends the innermost open tag of its kind. Anything that is
+// not a well-formed known tag stays in the text as written.
 
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/nomfare/ConsoleLog.h"
+#include "tests/app/RunProgram.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -143,9 +144,30 @@ TEST_F(CommandLineTest, HelpNamesEveryFlagWithItsDefaultAndWhereSavesLive) {
                              "--fake-cursor",
                              "--frame-times",
                              "--verbose",
+                             "--version",
                              "Saves live in the data folder",
                              "nomfare.log"})
         EXPECT_NE(help.console.find(text), std::string::npos) << text << "\n" << help.console;
+}
+
+// Every shipped program says which build it is, with the one version of the root project, and
+// exits without doing anything else (the service needs no port or database for it, the level
+// tool no file).
+TEST(ProgramVersionTest, EveryProgramPrintsTheProjectVersionAndExits) {
+    struct Program {
+        const char* name;
+        const char* path;
+    };
+    const Program programs[] = {{"nomfare", NOMFARE_GAME},
+                                {"nomfare-gm-service", NOMFARE_GM_SERVICE_EXE},
+                                {"nomfare-level", NOMFARE_LEVEL_TOOL},
+                                {"nomfare-demo", NOMFARE_DEMO_EXE}};
+    for (const Program& program : programs) {
+        const auto run = nomfare::testing::RunProgram(nomfare::testing::Quoted(program.path) + " --version");
+        EXPECT_EQ(run.status, 0) << program.name << "\n" << run.output;
+        EXPECT_EQ(run.output, std::string(program.name) + " " + NOMFARE_PROJECT_VERSION + "\n")
+            << program.name;
+    }
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ TEST_F(SROptionsTest, InformationTextsReadTheirSources) {
     TavloGM::TavGm::TavGmTrackerUrl = "https://gm.example.test/api";
     EXPECT_EQ(Text("ConnectedServer"), "GM : https://gm.example.test/api");
     EXPECT_EQ(Text("BundleIdentifier"), engine::Application::Identifier());
+    // The build information shows the one version of the build, the one --version prints.
+    EXPECT_EQ(Text("BundleVersion"), NOMFARE_PROJECT_VERSION);
+    EXPECT_EQ(Text("BundleVersion"), engine::Application::Version());
     EXPECT_FALSE(Text("ItemName").empty());
     EXPECT_EQ(Text("BuildParameters").find(','), std::string::npos);
     engineAnalytics->SetEnabled(true);

@@ -19,19 +19,43 @@ if [ ${#harnesses[@]} -eq 0 ]; then
 fi
 crashes=build/fuzz/crashes
 mkdir -p "$crashes"
+
+# One harness for the given time; its output goes to build/fuzz/<harness>.log.
+run_harness() {
+  local harness=$1 scratch
+  scratch=$(mktemp -d)
+  local result=0
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    "build/fuzz/fuzz/$harness" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$crashes/$harness-" \
+    "$scratch" "fuzz/corpus/$harness" 2>"build/fuzz/$harness.log" || result=$?
+  rm -rf "$scratch"
+  return $result
+}
+
+# Each harness is one process on one core, so as many run at once as there are cores; the report
+# of each follows in the given order once all have ended.
+parallel="${NOMFARE_JOBS:-$(nproc)}"
+declare -A pids
+running=0
+for harness in "${harnesses[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  echo "== $harness: ${seconds} s"
+  run_harness "$harness" &
+  pids[$harness]=$!
+  running=$((running + 1))
+done
 status=0
 for harness in "${harnesses[@]}"; do
-  scratch=$(mktemp -d)
-  echo "== $harness: ${seconds} s"
-  if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      "build/fuzz/fuzz/$harness" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$crashes/$harness-" \
-      "$scratch" "fuzz/corpus/$harness" 2>"build/fuzz/$harness.log"; then
+  if ! wait "${pids[$harness]}"; then
     echo "$harness found a failure (input in $crashes/):" >&2
     tail -n 60 "build/fuzz/$harness.log" >&2
     status=1
   fi
+  echo "-- $harness"
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "build/fuzz/$harness.log" || true
-  rm -rf "$scratch"
 done
 exit $status

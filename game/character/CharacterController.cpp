@@ -16,6 +16,7 @@
 #include "game/character/HeadBehaviour.h"
 #include "game/character/NavigationBehaviour.h"
 #include "game/flow/PlayerData.h"
+#include "game/flow/UpgradeEffects.h"
 #include "runtime/pool/OrvObjectPoolManager.h"
 
 namespace Protokit::Game::Scripts::Controllers {
@@ -29,6 +30,7 @@ using ::Game::Scripts::Character::IkTarget;
 using ::Game::Scripts::Character::InfoType;
 using ::Game::Scripts::Character::NavigationBehaviour;
 using ::Game::Scripts::Models::PlayerData;
+using ::Game::Scripts::Models::UpgradeEffects;
 using Plugins::OrvObjectPool::OrvObjectPoolManager;
 
 namespace {
@@ -158,15 +160,17 @@ void CharacterController::UnregisterEvents() {
 
 void CharacterController::SetUpgrades() {
     // In float arithmetic, which cannot overflow for any stored level; the stat clamps the result.
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
-    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + 11.0f);
-    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) * 5.0f);
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) *
+                     UpgradeEffects::CapacityPerLevel);
+    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + UpgradeEffects::SpeedBase);
+    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) *
+                      UpgradeEffects::MouthSizePerLevel);
 }
 
 void CharacterController::SpeedUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
-    Stat.SetSpeed(Stat.Speed() + 1.0f);
+    Stat.SetSpeed(Stat.Speed() + UpgradeEffects::SpeedPerLevel);
     if (HeadBehaviour* head = Head())
         head->UpdateTongueAngle();
 }
@@ -174,14 +178,15 @@ void CharacterController::SpeedUpgraded(int level) {
 void CharacterController::MouthUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
-    Stat.SetMouthSize(Stat.MouthSize() + 5.0f);
+    Stat.SetMouthSize(Stat.MouthSize() + UpgradeEffects::MouthSizePerLevel);
 }
 
 void CharacterController::CapacityUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
     ToggleCapacityFullAnimation(false);
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) *
+                     UpgradeEffects::CapacityPerLevel);
 }
 
 bool CharacterController::CanEat(EdibleBehaviour* edible) {

@@ -365,7 +365,7 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     GameObject* notification = Ui("Notification", &root, {0.5f, 0.5f}, {0, 220}, {900, 100});
     Text* line = Readable(Label(notification, "Text", "", 58, Color::White()), kInk, 4);
     // Above the upgrade buttons when a message is shown at the bottom.
-    GameObject* bottom = Ui("BottomPlace", &root, {0.5f, 0}, {0, 420}, {10, 10});
+    GameObject* bottom = Ui("BottomPlace", &root, {0.5f, 0}, {0, 480}, {10, 10});
     auto* notice = notification->AddComponent<UiNotification>();
     notice->_txtNotification = line;
     notice->_bottomTransform = bottom->GetTransform();

@@ -120,11 +120,15 @@ int main(int argc, char** argv) {
     shot("hud.png");
     // The upgrade row as the upgrade area shows it: one affordable, one too dear, one at the top.
     Game::Scripts::Economy::UpgradeButtonsView::Build(hud);
+    PlayerData::SetMouthUpgradeLevel(3);
+    PlayerData::SetSpeedUpgradeLevel(4);
+    PlayerData::SetCapacityUpgradeLevel(20);
     int card = 0;
     for (auto* button : hud->GetComponentsInChildren<Game::Scripts::Economy::UpgradeButton>(true)) {
         button->GetGameObject()->SetActive(true);
-        button->SetUpgradeLevelText(card == 2 ? 20 : 3 + card);
-        button->SetUpgradePriceText(card == 0 ? "35" : card == 1 ? "12.3K" : "MAX");
+        button->Initialize();
+        if (card < 2)  // no price rule in this scene
+            button->SetUpgradePriceText(card == 0 ? "35" : "12.3K");
         button->ToggleButtonInteractable(card == 0);
         ++card;
     }

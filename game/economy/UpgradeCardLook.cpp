@@ -14,7 +14,9 @@ using Models::UpgradeEffects;
 std::string UpgradeCardLook::EffectText(UpgradeKind kind, int level, bool isMaxLevel) {
     if (isMaxLevel)
         return {};
-    auto gain = [level](float (*at)(int)) { return static_cast<int>(std::lround(at(level + 1) - at(level))); };
+    auto gain = [level](float (*at)(int)) {
+        return static_cast<int>(std::lround(at(level + 1) - at(level)));
+    };
     switch (kind) {
         case UpgradeKind::Mouth:
             return fmt::format("+{} SIZE", gain(&UpgradeEffects::MouthSizeAt));

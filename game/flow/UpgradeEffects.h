@@ -16,7 +16,9 @@ struct UpgradeEffects {
     static constexpr float StatCeiling = 100.0f;
 
     static constexpr float MouthSizeAt(int level) { return std::min(StatCeiling, level * MouthSizePerLevel); }
-    static constexpr float SpeedAt(int level) { return std::min(StatCeiling, SpeedBase + level * SpeedPerLevel); }
+    static constexpr float SpeedAt(int level) {
+        return std::min(StatCeiling, SpeedBase + level * SpeedPerLevel);
+    }
     static constexpr float CapacityAt(int level) { return std::min(StatCeiling, level * CapacityPerLevel); }
 };
 

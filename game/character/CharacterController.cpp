@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
+#include "game/character/BodyFollower.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/character/CharacterSeams.h"
 #include "game/character/EdibleBaseBehaviour.h"
@@ -21,6 +22,7 @@
 
 namespace Protokit::Game::Scripts::Controllers {
 
+using ::Game::Scripts::Character::BodyFollower;
 using ::Game::Scripts::Character::CameraType;
 using ::Game::Scripts::Character::CharacterBehaviour;
 using ::Game::Scripts::Character::CharacterSeams;
@@ -450,6 +452,10 @@ void CharacterController::ChangeAnimation(AnimationType type) {
 void CharacterController::ToggleAnimation(bool animated) {
     engine::ActiveRagdoll* puppet = _puppet.Get();
     auto* ik = Body() ? Body()->GetPolyIk() : nullptr;
+    // The animated body stands on the floor; the ragdoll hangs from the neck.
+    if (CharacterBehaviour* body = Body())
+        if (auto* follower = body->GetGameObject()->GetComponent<BodyFollower>())
+            follower->standing = animated;
     _mappingTween.Kill();
     auto tweenMapping = [this, puppet](float to) {
         if (!puppet)

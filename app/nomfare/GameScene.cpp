@@ -414,13 +414,15 @@ void BuildTutorials(engine::World& world, engine::GameObject* canvas) {
     go->SetActive(true);
 }
 
-// A screen canvas laid out for the 1080 x 1920 portrait design and scaled to the real screen.
+// A screen canvas laid out for the 1080 x 1920 portrait design and scaled to the real screen: the
+// whole design shows on any shape, a taller phone (720 x 1600) gets more room between the top row
+// and the bottom cards instead of a squeezed width.
 engine::GameObject* ScreenCanvas(const char* name, int order) {
     engine::GameObject* canvas = engine::ui::CreateCanvas(name, order);
     auto* settings = canvas->GetComponent<engine::ui::Canvas>();
     settings->SetScaleMode(engine::ui::Canvas::ScaleMode::ScaleWithScreenSize);
     settings->SetReferenceResolution({1080, 1920});
-    settings->SetMatchWidthOrHeight(0.5f);
+    settings->SetScreenMatch(engine::ui::Canvas::ScreenMatch::Expand);
     return canvas;
 }
 
@@ -540,9 +542,7 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     engine::GameObject* coverCanvas = ScreenCanvas("Cover", 20);
     engine::GameObject* cover = engine::ui::CreateUiObject("Crossfade", coverCanvas);
     engine::ui::Rt(cover)->Stretch();
-    auto* coverImage = cover->AddComponent<engine::ui::Image>();
-    coverImage->SetColor(engine::Color::FromBytes(255, 214, 120));
-    coverImage->SetRaycastTarget(false);
+    UI::ScreenPrefabs::BuildCover(*cover);
     cover->AddComponent<CrossfadeBehaviour>();
 
     if (options.rendered)

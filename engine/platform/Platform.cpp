@@ -65,6 +65,7 @@ Platform::Platform(World& world, Window* window) : _world(world), _window(window
         const glm::ivec2 size = _window->DrawableSize();
         screen.SetSizeFromWindow(size.x, size.y);
         screen.SetDpi(_window->Dpi());
+        screen.SetSafeAreaInsets(_window->SafeAreaInsets());
         // Touches and the mouse are told apart; neither is turned into the other.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -157,6 +158,8 @@ void Platform::HandleEvent(World& world, const SDL_Event& event) {
                         const glm::ivec2 size = _window->DrawableSize();
                         world.Service<Screen>().SetSizeFromWindow(size.x, size.y);
                     }
+                    // A turned phone covers other edges.
+                    world.Service<Screen>().SetSafeAreaInsets(_window->SafeAreaInsets());
                     break;
                 default:
                     break;

@@ -36,6 +36,11 @@ double Screen::FrameInterval() const {
     return 1.0 / _targetFrameRate;
 }
 
+void Screen::SetSafeAreaInsets(const ScreenInsets& insets) {
+    _safeAreaInsets = {std::max(0, insets.left), std::max(0, insets.top), std::max(0, insets.right),
+                       std::max(0, insets.bottom)};
+}
+
 void Screen::SetSizeFromWindow(int width, int height) {
     _width = std::max(1, width);
     _height = std::max(1, height);

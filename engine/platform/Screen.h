@@ -11,6 +11,15 @@
 
 namespace engine {
 
+// Pixels of each screen edge that something covers (a notch, rounded corners, a home bar).
+struct ScreenInsets {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 class Screen : public WorldService {
 public:
     static constexpr int kDefaultWidth = 540;
@@ -55,6 +64,12 @@ public:
     bool CursorVisible() const { return _cursorVisible; }
     void SetCursorVisible(bool visible) { _cursorVisible = visible; }
 
+    // The covered edges, in pixels; the UI keeps what must stay readable clear of them. Zero
+    // where the platform reports nothing covered (a desktop window).
+    const ScreenInsets& SafeAreaInsets() const { return _safeAreaInsets; }
+    // Negative values count as zero.
+    void SetSafeAreaInsets(const ScreenInsets& insets);
+
     // Backend side: the real drawable size and density.
     void SetSizeFromWindow(int width, int height);
     void SetDpi(float dpi) { _dpi = dpi > 0 ? dpi : kFallbackDpi; }
@@ -69,6 +84,7 @@ private:
     int _targetFrameRate = -1;
     int _vSyncCount = 0;
     bool _cursorVisible = true;
+    ScreenInsets _safeAreaInsets;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/platform/Screen.h"
+
 struct SDL_Window;
 
 namespace engine {
@@ -34,6 +36,8 @@ public:
     SDL_Window* Handle() const { return _window; }
     glm::ivec2 DrawableSize() const;
     float Dpi() const;
+    // The drawable's edges covered by the device (a notch, rounded corners), in pixels.
+    ScreenInsets SafeAreaInsets() const;
     bool Offscreen() const { return _offscreen; }
     // E.g. "offscreen", "x11", "wayland".
     const std::string& VideoDriver() const { return _driver; }

@@ -33,6 +33,9 @@ void UiBridge::OnFrameStart(World& world) {
     ui::UiSystem& uiSystem = ui::UiSystem::Of(world);
     const Screen& screen = world.Service<Screen>();
     uiSystem.SetScreen(screen.Width(), screen.Height(), screen.Dpi());
+    const ScreenInsets& insets = screen.SafeAreaInsets();
+    uiSystem.SetSafeAreaInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
+                               static_cast<float>(insets.right), static_cast<float>(insets.bottom));
 
     const Input& input = world.Service<Input>();
     for (const PointerEvent& e : input.PointerEvents()) {

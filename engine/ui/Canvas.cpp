@@ -14,6 +14,9 @@ float Canvas::ComputeScaleFactor(int screenWidth, int screenHeight) const {
         return _constantScale > 0 ? _constantScale : 1.0f;
     if (_referenceResolution.x <= 0 || _referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
         return 1.0f;
+    if (_screenMatch == ScreenMatch::Expand)
+        return std::min(static_cast<float>(screenWidth) / _referenceResolution.x,
+                        static_cast<float>(screenHeight) / _referenceResolution.y);
     // Blend width and height fit in log space so that doubling one and halving the other cancel.
     const float logWidth = std::log2(static_cast<float>(screenWidth) / _referenceResolution.x);
     const float logHeight = std::log2(static_cast<float>(screenHeight) / _referenceResolution.y);

@@ -33,6 +33,11 @@ public:
     void SetReferenceResolution(glm::vec2 resolution) { _referenceResolution = resolution; }
     float MatchWidthOrHeight() const { return _match; }
     void SetMatchWidthOrHeight(float match) { _match = match; }
+    // ScaleWithScreenSize: Expand shows the whole reference rectangle on any screen shape (a
+    // taller or wider screen adds room beyond it) instead of blending width and height.
+    enum class ScreenMatch { WidthOrHeight, Expand };
+    ScreenMatch GetScreenMatch() const { return _screenMatch; }
+    void SetScreenMatch(ScreenMatch match) { _screenMatch = match; }
 
     // Pixels per canvas unit for a screen of this size.
     float ComputeScaleFactor(int screenWidth, int screenHeight) const;
@@ -58,6 +63,7 @@ private:
     float _constantScale = 1.0f;
     glm::vec2 _referenceResolution{1080, 1920};
     float _match = 0.0f;
+    ScreenMatch _screenMatch = ScreenMatch::WidthOrHeight;
     float _scaleFactor = 1.0f;
     std::uint64_t _registration = 0;
 };

@@ -95,6 +95,17 @@ float Text::CurrentPixelsPerUnit() const {
     return ppu > 0 ? ppu : 1.0f;
 }
 
+int Text::RasterPixelSize(float wantedPixels) {
+    if (!std::isfinite(wantedPixels))
+        return 1;
+    const float wanted = std::clamp(wantedPixels, 1.0f, static_cast<float>(Font::kMaxPixelSize));
+    if (wanted <= ExactRasterPixels)
+        return std::clamp(static_cast<int>(std::lround(wanted)), 1, ExactRasterPixels);
+    const float steps = std::round(std::log(wanted / ExactRasterPixels) / std::log(RasterStep));
+    const float size = ExactRasterPixels * std::pow(RasterStep, steps);
+    return std::clamp(static_cast<int>(std::lround(size)), ExactRasterPixels, Font::kMaxPixelSize);
+}
+
 void Text::EnsureLayout(float pixelsPerUnit) {
     const RectTransform* rt = GetRectTransform();
     EnsureLayout(pixelsPerUnit, rt ? rt->GetRect() : Rect{});
@@ -108,11 +119,7 @@ void Text::EnsureLayout(float pixelsPerUnit, const Rect& rect) {
         _preferredWidth = _preferredHeight = 0;
         return;
     }
-    const float wanted = _fontSize * pixelsPerUnit;
-    const int pixelSize =
-        std::isfinite(wanted)
-            ? std::clamp(static_cast<int>(std::lround(std::min(wanted, 1e6f))), 1, Font::kMaxPixelSize)
-            : 1;
+    const int pixelSize = RasterPixelSize(_fontSize * pixelsPerUnit);
     Font& regular = FaceFor(false);
     Font& bold = FaceFor(true);
     const bool same = _layoutValid && pixelSize == _layoutPixelSize && rect.x == _layoutRect.x &&

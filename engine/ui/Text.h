@@ -82,6 +82,14 @@ public:
 
     void Populate(UiMeshBuilder& builder) override;
 
+    // The raster size for text wanted at `wantedPixels`: exact up to ExactRasterPixels, above that
+    // the nearest of a ladder of sizes a few percent apart, the glyphs scaled to the size wanted.
+    // A text whose scale is tweened (a pop-in from zero) then rasterises a few dozen sizes rather
+    // than every one, so it cannot fill the glyph atlas and force it to start over mid-frame.
+    static constexpr int ExactRasterPixels = 32;
+    static constexpr float RasterStep = 1.06f;
+    static int RasterPixelSize(float wantedPixels);
+
 private:
     void EnsureParsed() const;
     void EnsureLayout(float pixelsPerUnit);

@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/UiMeshBuilder.h"
 
 namespace engine::ui {
@@ -34,6 +35,18 @@ void UiSystem::SetScreen(int width, int height, float dpi) {
     _width = std::max(1, width);
     _height = std::max(1, height);
     _dpi = dpi > 0 ? dpi : kReferenceDpi;
+}
+
+void UiSystem::SetSafeAreaInsets(float left, float top, float right, float bottom) {
+    _safeInsets = glm::max(glm::vec4(left, top, right, bottom), glm::vec4(0.0f));
+}
+
+Rect UiSystem::SafeAreaRect() const {
+    // Insets that would meet or cross leave a sliver in the middle rather than a negative rect.
+    const float w = static_cast<float>(_width), h = static_cast<float>(_height);
+    const float left = std::min(_safeInsets.x, w * 0.5f), right = std::min(_safeInsets.z, w * 0.5f);
+    const float top = std::min(_safeInsets.y, h * 0.5f), bottom = std::min(_safeInsets.w, h * 0.5f);
+    return Rect{left, bottom, std::max(1.0f, w - left - right), std::max(1.0f, h - top - bottom)};
 }
 
 float UiSystem::DragThreshold() const {
@@ -86,6 +99,32 @@ void UiSystem::UnregisterCanvas(Canvas* canvas) {
     std::erase(_canvases, canvas);
 }
 
+void UiSystem::RegisterSafeArea(SafeArea* area) {
+    if (std::find(_safeAreas.begin(), _safeAreas.end(), area) == _safeAreas.end())
+        _safeAreas.push_back(area);
+}
+
+void UiSystem::UnregisterSafeArea(SafeArea* area) {
+    std::erase(_safeAreas, area);
+}
+
+void UiSystem::FitSafeAreas() {
+    if (_safeAreas.empty())
+        return;
+    const Rect safe = SafeAreaRect();
+    const float w = static_cast<float>(_width), h = static_cast<float>(_height);
+    for (SafeArea* area : _safeAreas) {
+        RectTransform* rt = area->GetGameObject()->GetComponent<RectTransform>();
+        Canvas* canvas = Canvas::Of(area->GetGameObject());
+        if (!rt || !canvas)
+            continue;
+        // The parent fills the screen, so the covered pixels become offsets in canvas units.
+        const float scale = canvas->ComputeScaleFactor(_width, _height);
+        rt->Stretch(safe.x / scale, safe.y / scale, (w - safe.x - safe.width) / scale,
+                    (h - safe.y - safe.height) / scale);
+    }
+}
+
 // [SECTION] Layout
 int UiSystem::NewLayer(int order, std::uint64_t sequence) {
     if (_layerCount == static_cast<int>(_layers.size()))
@@ -99,6 +138,7 @@ int UiSystem::NewLayer(int order, std::uint64_t sequence) {
 
 void UiSystem::Layout() {
     _layerCount = 0;
+    FitSafeAreas();
     for (Canvas* canvas : _canvases) {
         if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas())
             continue;

@@ -30,6 +30,7 @@ namespace engine::ui {
 
 class Canvas;
 class Graphic;
+class SafeArea;
 
 class UiSystem : public WorldService, public LoopSystem {
 public:
@@ -44,6 +45,11 @@ public:
 
     // Screen in pixels and dots per inch; the platform sets it whenever it changes.
     void SetScreen(int width, int height, float dpi);
+    // How many pixels of each screen edge something covers (a notch, rounded corners, a home
+    // bar); SafeArea elements keep clear of them. The platform sets it with the screen.
+    void SetSafeAreaInsets(float left, float top, float right, float bottom);
+    // The uncovered part of the screen, in pixels (y up); the whole screen when nothing covers.
+    Rect SafeAreaRect() const;
     int ScreenWidth() const { return _width; }
     int ScreenHeight() const { return _height; }
     float Dpi() const { return _dpi; }
@@ -104,6 +110,9 @@ public:
     // Canvas bookkeeping (Canvas calls these from OnEnable/OnDisable).
     void RegisterCanvas(Canvas* canvas);
     void UnregisterCanvas(Canvas* canvas);
+    // SafeArea bookkeeping (SafeArea calls these from OnEnable/OnDisable).
+    void RegisterSafeArea(SafeArea* area);
+    void UnregisterSafeArea(SafeArea* area);
 
     // The handler for interface I on `object` or its nearest parent, with the object that owns it.
     template <typename I>
@@ -155,6 +164,7 @@ private:
     };
 
     void LayoutCanvas(Canvas& canvas, int layerIndex);
+    void FitSafeAreas();
     void Visit(RectTransform& node, const glm::mat4& matrix, const Rect& rect, int layerIndex,
                std::optional<Rect> clip, float alpha, bool blocks);
     static void RefreshParts(RectTransform& node);
@@ -176,6 +186,9 @@ private:
     int _width = 1080;
     int _height = 1920;
     float _dpi = kReferenceDpi;
+    // Covered pixels at the left, top, right and bottom edges.
+    glm::vec4 _safeInsets{0.0f};
+    std::vector<SafeArea*> _safeAreas;
     float _baseDragThreshold = 10.0f;
     std::vector<Canvas*> _canvases;
     std::uint64_t _canvasSequence = 0;

@@ -20,6 +20,8 @@ void BodyFollower::Follow() {
         const glm::vec3 right(forward.z, 0, -forward.x);
         placed = right * offset.x + glm::vec3(0, offset.y, 0) + forward * offset.z;
     }
+    if (standing)
+        placed.y = -standingDrop;
     transform->SetPosition(target->Position() + placed * target->LocalScale().y);
 }
 

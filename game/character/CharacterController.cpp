@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
+#include "game/character/BodyFollower.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/character/CharacterSeams.h"
 #include "game/character/EdibleBaseBehaviour.h"
@@ -16,10 +17,12 @@
 #include "game/character/HeadBehaviour.h"
 #include "game/character/NavigationBehaviour.h"
 #include "game/flow/PlayerData.h"
+#include "game/flow/UpgradeEffects.h"
 #include "runtime/pool/OrvObjectPoolManager.h"
 
 namespace Protokit::Game::Scripts::Controllers {
 
+using ::Game::Scripts::Character::BodyFollower;
 using ::Game::Scripts::Character::CameraType;
 using ::Game::Scripts::Character::CharacterBehaviour;
 using ::Game::Scripts::Character::CharacterSeams;
@@ -29,6 +32,7 @@ using ::Game::Scripts::Character::IkTarget;
 using ::Game::Scripts::Character::InfoType;
 using ::Game::Scripts::Character::NavigationBehaviour;
 using ::Game::Scripts::Models::PlayerData;
+using ::Game::Scripts::Models::UpgradeEffects;
 using Plugins::OrvObjectPool::OrvObjectPoolManager;
 
 namespace {
@@ -158,15 +162,17 @@ void CharacterController::UnregisterEvents() {
 
 void CharacterController::SetUpgrades() {
     // In float arithmetic, which cannot overflow for any stored level; the stat clamps the result.
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
-    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + 11.0f);
-    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) * 5.0f);
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) *
+                     UpgradeEffects::CapacityPerLevel);
+    Stat.SetSpeed(static_cast<float>(PlayerData::SpeedUpgradeLevel()) + UpgradeEffects::SpeedBase);
+    Stat.SetMouthSize(static_cast<float>(PlayerData::MouthUpgradeLevel()) *
+                      UpgradeEffects::MouthSizePerLevel);
 }
 
 void CharacterController::SpeedUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
-    Stat.SetSpeed(Stat.Speed() + 1.0f);
+    Stat.SetSpeed(Stat.Speed() + UpgradeEffects::SpeedPerLevel);
     if (HeadBehaviour* head = Head())
         head->UpdateTongueAngle();
 }
@@ -174,14 +180,15 @@ void CharacterController::SpeedUpgraded(int level) {
 void CharacterController::MouthUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
-    Stat.SetMouthSize(Stat.MouthSize() + 5.0f);
+    Stat.SetMouthSize(Stat.MouthSize() + UpgradeEffects::MouthSizePerLevel);
 }
 
 void CharacterController::CapacityUpgraded(int level) {
     (void)level;
     PlayUpgradeParticle();
     ToggleCapacityFullAnimation(false);
-    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) * 20.0f);
+    Stat.SetCapacity(static_cast<float>(PlayerData::CapacityUpgradeLevel()) *
+                     UpgradeEffects::CapacityPerLevel);
 }
 
 bool CharacterController::CanEat(EdibleBehaviour* edible) {
@@ -445,6 +452,10 @@ void CharacterController::ChangeAnimation(AnimationType type) {
 void CharacterController::ToggleAnimation(bool animated) {
     engine::ActiveRagdoll* puppet = _puppet.Get();
     auto* ik = Body() ? Body()->GetPolyIk() : nullptr;
+    // The animated body stands on the floor; the ragdoll hangs from the neck.
+    if (CharacterBehaviour* body = Body())
+        if (auto* follower = body->GetGameObject()->GetComponent<BodyFollower>())
+            follower->standing = animated;
     _mappingTween.Kill();
     auto tweenMapping = [this, puppet](float to) {
         if (!puppet)

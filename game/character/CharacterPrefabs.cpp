@@ -352,6 +352,7 @@ engine::HumanoidRig* BuildBody(GameObject& root, Transform* head, Transform* mou
     // Behind the head in its own heading: the head faces world backwards here, so flip it.
     const glm::vec3 behind = bodyObject->GetTransform()->LocalPosition() - head->LocalPosition();
     follower->offset = {-behind.x, behind.y, -behind.z};
+    follower->standingDrop = HeadHeight;
     return rig;
 }
 

@@ -38,11 +38,12 @@ using engine::ui::ImageShape;
 using engine::ui::RectTransform;
 using engine::ui::Text;
 
-// The template's palette: dark navy cards, a green call to action, white type.
-constexpr Color Backdrop{0.03f, 0.05f, 0.12f, 0.72f};
-constexpr Color Card{0.12f, 0.15f, 0.27f, 1.0f};
-constexpr Color Accent = Color::FromHex("02CE55");
-constexpr Color Muted{0.36f, 0.40f, 0.52f, 1.0f};
+// The game's palette, as on its own screens: the dark ink of the HUD's pills for cards, the deep
+// blue of the level-end screen for the dimming, warm orange for the call to action, white type.
+constexpr Color Backdrop = Color::FromHex("1B1E3C").WithAlpha(0.72f);
+constexpr Color Card = Color::FromHex("2B2D42");
+constexpr Color Accent = Color::FromHex("FF8C42");
+constexpr Color Muted = Color::FromHex("6B6F8A");
 constexpr Color Ink{1.0f, 1.0f, 1.0f, 1.0f};
 
 RectTransform* Stretch(GameObject* object) {

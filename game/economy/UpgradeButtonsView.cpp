@@ -8,16 +8,17 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 #include "game/economy/UpgradeButtons.h"
+#include "game/economy/UpgradeCardLook.h"
+#include "game/screens/ScreenArt.h"
 
 namespace Game::Scripts::Economy {
 
 namespace {
 
-constexpr glm::vec2 CardSize{210.0f, 250.0f};
+constexpr glm::vec2 CardSize{220.0f, 300.0f};
 constexpr float CardGap = 24.0f;
 constexpr engine::Color CardColor = engine::Color::FromBytes(255, 255, 255, 235);
 constexpr engine::Color TitleColor = engine::Color::FromBytes(60, 64, 90);
-constexpr engine::Color PriceBadge = engine::Color::FromBytes(88, 196, 108);
 constexpr engine::Color CoinColor = engine::Color::FromBytes(255, 200, 40);
 
 engine::ui::Text* Label(engine::GameObject* parent, std::string name, const std::string& text,
@@ -36,7 +37,8 @@ engine::ui::Text* Label(engine::GameObject* parent, std::string name, const std:
 }
 
 template <typename T>
-T* Card(engine::GameObject* row, const std::string& name, const std::string& title, float x) {
+T* Card(engine::GameObject* row, const std::string& name, const std::string& title, float x, UpgradeKind kind,
+        UI::Sprite icon) {
     engine::GameObject* card = engine::ui::CreateUiObject(name, row);
     engine::ui::Rt(card)->SetAnchoredPosition({x, 0.0f});
     engine::ui::Rt(card)->SetSizeDelta(CardSize);
@@ -47,38 +49,53 @@ T* Card(engine::GameObject* row, const std::string& name, const std::string& tit
     auto* button = card->AddComponent<engine::ui::Button>();
     button->SetTargetGraphic(background);
     // A card that cannot be bought stays nearly opaque, so its title and price stay readable
-    // over the level; the greyed price badge says it is out of reach.
+    // over the level; the badge in the warning colour says it is out of reach.
     engine::ui::Selectable::ColorBlock colors = button->Colors();
     colors.disabled = engine::Color(0.86f, 0.86f, 0.86f, 0.92f);
     button->SetColors(colors);
 
-    Label(card, "Title", title, {0.0f, 80.0f}, {190.0f, 50.0f}, 30.0f, TitleColor);
+    // What the card buys, as a picture at its top.
+    engine::GameObject* picture = engine::ui::CreateUiObject("Icon", card);
+    engine::ui::Rt(picture)->SetAnchoredPosition({0.0f, 94.0f});
+    engine::ui::Rt(picture)->SetSizeDelta({84.0f, 84.0f});
+    auto* pictureImage = picture->AddComponent<engine::ui::Image>();
+    pictureImage->SetSprite(std::move(icon));
+    pictureImage->SetRaycastTarget(false);
+
+    Label(card, "Title", title, {0.0f, 30.0f}, {200.0f, 40.0f}, 28.0f, TitleColor);
     engine::ui::Text* level =
-        Label(card, "Level", "LEVEL 1", {0.0f, 30.0f}, {190.0f, 40.0f}, 24.0f, TitleColor);
+        Label(card, "Level", "LEVEL 1", {0.0f, 0.0f}, {200.0f, 30.0f}, 22.0f, TitleColor);
+    engine::ui::Text* effect =
+        Label(card, "Effect", "", {0.0f, -32.0f}, {210.0f, 34.0f}, 25.0f, UpgradeCardLook::EffectColor);
 
     engine::GameObject* badge = engine::ui::CreateUiObject("MoneyBackground", card);
-    engine::ui::Rt(badge)->SetAnchoredPosition({0.0f, -65.0f});
-    engine::ui::Rt(badge)->SetSizeDelta({170.0f, 64.0f});
+    engine::ui::Rt(badge)->SetAnchoredPosition({0.0f, -97.0f});
+    engine::ui::Rt(badge)->SetSizeDelta({176.0f, 64.0f});
     auto* badgeImage = badge->AddComponent<engine::ui::Image>();
     badgeImage->SetShape(engine::ui::ImageShape::RoundedRect);
     badgeImage->SetCornerRadius(32.0f);
     badgeImage->SetColor(engine::Color::White());
-    badgeImage->SetTint(PriceBadge);
+    badgeImage->SetTint(UpgradeCardLook::PayableBadge);
 
-    engine::GameObject* icon = engine::ui::CreateUiObject("MoneyIcon", badge);
-    engine::ui::Rt(icon)->SetAnchoredPosition({-55.0f, 0.0f});
-    engine::ui::Rt(icon)->SetSizeDelta({40.0f, 40.0f});
-    auto* iconImage = icon->AddComponent<engine::ui::Image>();
-    iconImage->SetShape(engine::ui::ImageShape::Circle);
-    iconImage->SetColor(engine::Color::White());
-    iconImage->SetTint(CoinColor);
+    engine::GameObject* coin = engine::ui::CreateUiObject("MoneyIcon", badge);
+    engine::ui::Rt(coin)->SetAnchoredPosition({-57.0f, 0.0f});
+    engine::ui::Rt(coin)->SetSizeDelta({40.0f, 40.0f});
+    auto* coinImage = coin->AddComponent<engine::ui::Image>();
+    coinImage->SetShape(engine::ui::ImageShape::Circle);
+    coinImage->SetColor(engine::Color::White());
+    coinImage->SetTint(CoinColor);
 
     engine::ui::Text* price =
-        Label(badge, "Price", "", {24.0f, 0.0f}, {104.0f, 56.0f}, 28.0f, engine::Color::White());
+        Label(badge, "Price", "", {24.0f, 0.0f}, {108.0f, 56.0f}, 28.0f, engine::Color::White());
     price->SetOutline(engine::Color(0.08f, 0.12f, 0.1f, 0.85f), 2.5f);
 
     auto* upgrade = card->AddComponent<T>();
-    upgrade->SetParts(button, price, level, icon, badgeImage, iconImage);
+    upgrade->SetParts(button, price, level, coin, badgeImage, coinImage);
+    auto* look = card->AddComponent<UpgradeCardLook>();
+    look->_kind = kind;
+    look->_button = upgrade;
+    look->_badge = badgeImage;
+    look->_effectText = effect;
     card->SetActive(false);
     return upgrade;
 }
@@ -93,9 +110,12 @@ UpgradeController* UpgradeButtonsView::Build(engine::GameObject* parent) {
     rect->SetAnchoredPosition({0.0f, 60.0f});
     rect->SetSizeDelta({3.0f * CardSize.x + 2.0f * CardGap, CardSize.y});
     const float step = CardSize.x + CardGap;
-    auto* mouth = Card<MouthUpgradeButton>(row, "MouthUpgradeButton", "MOUTH", -step);
-    auto* speed = Card<SpeedUpgradeButton>(row, "SpeedUpgradeButton", "SPEED", 0.0f);
-    auto* capacity = Card<CapacityUpgradeButton>(row, "CapacityUpgradeButton", "CAPACITY", step);
+    auto* mouth = Card<MouthUpgradeButton>(row, "MouthUpgradeButton", "MOUTH", -step, UpgradeKind::Mouth,
+                                           UI::MouthIconSprite());
+    auto* speed = Card<SpeedUpgradeButton>(row, "SpeedUpgradeButton", "SPEED", 0.0f, UpgradeKind::Speed,
+                                           UI::SpeedIconSprite());
+    auto* capacity = Card<CapacityUpgradeButton>(row, "CapacityUpgradeButton", "CAPACITY", step,
+                                                 UpgradeKind::Capacity, UI::BellyIconSprite());
     auto* controller = row->AddComponent<UpgradeController>();
     controller->SetButtons(mouth, speed, capacity);
     return controller;

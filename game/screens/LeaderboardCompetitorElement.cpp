@@ -38,7 +38,7 @@ void LeaderboardCompetitorElement::WritePositionText(int position) {
 }
 
 void LeaderboardCompetitorElement::ApplyAlpha() {
-    const float alpha = _rankShown ? _edgeAlpha : 0.0f;
+    const float alpha = _rankShown ? _edgeAlpha * _foldAlpha : 0.0f;
     auto* group = GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
     if (!group && alpha < 1.0f)
         group = GetGameObject()->AddComponent<engine::ui::CanvasGroup>();
@@ -53,6 +53,23 @@ void LeaderboardCompetitorElement::FadeAtTheEdges(float y) {
     const float bound = std::max(std::fabs(_lowerBoundYAxisPosition), std::fabs(_upperBoundYAxisPosition));
     const float span = bound * 0.2f;
     _edgeAlpha = span > 0.0f ? std::clamp((bound - std::fabs(y)) / span, 0.0f, 1.0f) : 1.0f;
+    ApplyAlpha();
+}
+
+void LeaderboardCompetitorElement::SetClearance(float centerY, float halfHeight) {
+    _bandCenterY = centerY;
+    _bandHalfHeight = std::max(0.0f, halfHeight);
+}
+
+void LeaderboardCompetitorElement::FoldNearTheBand(float y) {
+    float fold = 1.0f;
+    const float ownHalf = _selfRectTransform ? _selfRectTransform->SizeDelta().y * 0.5f : 0.0f;
+    if (_bandHalfHeight > 0 && ownHalf > 0) {
+        // The row's folded half height never reaches past the band's edge.
+        fold = std::clamp((std::fabs(y - _bandCenterY) - _bandHalfHeight) / ownHalf, 0.0f, 1.0f);
+    }
+    GetTransform()->SetLocalScale({1.0f, fold, 1.0f});
+    _foldAlpha = fold;
     ApplyAlpha();
 }
 
@@ -125,6 +142,7 @@ void LeaderboardCompetitorElement::Update() {
             SentToTop.Raise(this);
         }
         FadeAtTheEdges(position.y);
+        FoldNearTheBand(position.y);
     }
     if (_totalMoveTime >= _targetedMoveTime) {
         _totalMoveTime = 0;
@@ -139,6 +157,8 @@ void LeaderboardCompetitorElement::Reset() {
     if (_selfRectTransform)
         _selfRectTransform->SetAnchoredPosition(_initialAnchorPosition);
     _edgeAlpha = 1.0f;
+    _foldAlpha = 1.0f;
+    GetTransform()->SetLocalScale(glm::vec3(1.0f));
     ApplyAlpha();
 }
 

@@ -36,6 +36,8 @@ public:
     void SetPosition(int position) { _position = position; }
     bool IsPlayer() const { return _isPlayer; }
     bool IsMoving() const { return _isMoving; }
+    // Folded out of sight behind the player's row (see SetClearance).
+    bool IsFoldedAway() const { return _foldAlpha <= 0.0f; }
     const glm::vec2& InitialAnchorPosition() const { return _initialAnchorPosition; }
 
     void Awake() override;
@@ -51,6 +53,10 @@ public:
     void ShowRank(int rank);
     // Counts the shown rank to `newPosition` over `duration` seconds.
     void UpdatePosition(int newPosition, float duration);
+    // The band of the row that stays put over the reel (the player's, raised): while moving, this
+    // row folds flat as it passes behind that band, so the two never show one over the other.
+    // A half height of zero (the default) folds nothing.
+    void SetClearance(float centerY, float halfHeight);
     // Moves the row down by `moveAmount` over `duration`, wrapping from the lower to the upper bound.
     void StartMoving(float moveAmount, float duration, float lowerBound, float upperBound);
     // Back to the anchored position the row had when it was created.
@@ -61,11 +67,16 @@ private:
     // Shown alpha: hidden without a rank of 1 or better, faded near the reel's bounds while moving.
     void ApplyAlpha();
     void FadeAtTheEdges(float y);
+    // Folds the row (height and alpha) by how far it reaches into the clearance band.
+    void FoldNearTheBand(float y);
 
     glm::vec2 _initialAnchorPosition{0.0f};
     bool _isMoving = false;
     bool _rankShown = true;
     float _edgeAlpha = 1.0f;
+    float _foldAlpha = 1.0f;
+    float _bandCenterY = 0;
+    float _bandHalfHeight = 0;
     float _lowerBoundYAxisPosition = 0;
     float _upperBoundYAxisPosition = 0;
     float _moveSpeed = 0;

@@ -29,10 +29,12 @@ void LeaderboardCompetitorsFrame::RelabelByScreenOrder() {
     LeaderboardCompetitorElement* player = _playerElement.Get();
     if (!player || !player->_selfRectTransform)
         return;
-    // Rows from the top of the window down; the player's row keeps its own count.
+    // Rows from the top of the window down; the player's row keeps its own count. A row folded
+    // away behind the player's row takes no rank until it shows again, so the ranks that show
+    // run on without a gap.
     std::vector<LeaderboardCompetitorElement*> rows;
     for (auto& row : _competitorElements)
-        if (row && row->_selfRectTransform)
+        if (row && row->_selfRectTransform && (row.Get() == player || !row->IsFoldedAway()))
             rows.push_back(row.Get());
     std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) {
         return a->_selfRectTransform->AnchoredPosition().y > b->_selfRectTransform->AnchoredPosition().y;
@@ -141,6 +143,10 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors(std::function<void()> onSeq
                 continue;
             const int margin = frame->GetCompetitorCycleMarginToPlayer(r);
             row->SetPosition(row->Position() + margin);
+            // The player's row stands raised over the reel; the others fold behind it.
+            if (engine::ui::RectTransform* band = playerRow->_selfRectTransform.Get())
+                row->SetClearance(band->AnchoredPosition().y,
+                                  band->SizeDelta().y * 0.5f * CompetitorElementScaleAmount);
             row->StartMoving(margin * OneUnitMovementAmount + frame->MovementAmount(), frame->_reorderingTime,
                              -BottomToTopTransferringGap, BottomToTopTransferringGap);
         }

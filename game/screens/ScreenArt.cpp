@@ -1,7 +1,9 @@
 #include "game/screens/ScreenArt.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Game::Scripts::UI {
 
@@ -176,6 +178,97 @@ Sprite Face(bool happy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coverage of a pixel by an ellipse or a polygon, from 4 x 4 samples, for smooth edges.
+template <typename Inside>
+void FillShape(engine::ui::UiBitmap& bitmap, const engine::Color& color, Inside inside) {
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f) ? 1 : 0;
+            if (hits > 0)
+                Plot(bitmap, x, y, color.WithAlpha(color.a * hits / 16.0f));
+        }
+}
+
+void FillEllipse(engine::ui::UiBitmap& bitmap, float cx, float cy, float rx, float ry,
+                 const engine::Color& color) {
+    FillShape(bitmap, color, [=](float x, float y) {
+        const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0f;
+    });
+}
+
+void FillPolygon(engine::ui::UiBitmap& bitmap, const std::vector<std::array<float, 2>>& points,
+                 const engine::Color& color) {
+    FillShape(bitmap, color, [&](float x, float y) {
+        bool in = false;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const auto& a = points[i];
+            const auto& b = points[j];
+            if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0])
+                in = !in;
+        }
+        return in;
+    });
+}
+
+constexpr int IconSize = 96;
+const engine::Color IconInk{0.17f, 0.18f, 0.26f, 1};
+
+}  // namespace
+
+Sprite MouthIconSprite() {
+    static const Sprite sprite = [] {
+        auto bitmap = NewBitmap(IconSize, IconSize);
+        FillEllipse(*bitmap, 48, 50, 44, 34, IconInk);
+        FillEllipse(*bitmap, 48, 50, 39, 29, engine::Color::FromHex("E84855"));
+        FillEllipse(*bitmap, 48, 52, 31, 21, engine::Color{0.45f, 0.08f, 0.14f, 1});
+        // Upper teeth and the tongue.
+        for (float tx : {33.0f, 48.0f, 63.0f})
+            FillShape(*bitmap, engine::Color::White(), [tx](float x, float y) {
+                return std::fabs(x - tx) <= 6.5f && y >= 31 && y <= 43 && !(y > 39 && std::fabs(x - tx) > 5);
+            });
+        FillEllipse(*bitmap, 48, 64, 17, 10, engine::Color{1.0f, 0.52f, 0.58f, 1});
+        return Sprite(bitmap);
+    }();
+    return sprite;
+}
+
+Sprite SpeedIconSprite() {
+    static const Sprite sprite = [] {
+        auto bitmap = NewBitmap(IconSize, IconSize);
+        const std::vector<std::array<float, 2>> bolt = {{56, 4},  {18, 54}, {44, 54},
+                                                        {36, 92}, {78, 38}, {52, 38}};
+        std::vector<std::array<float, 2>> rim;
+        // The same bolt a little larger under it, for the dark rim.
+        for (const auto& p : bolt)
+            rim.push_back({48 + (p[0] - 48) * 1.1f, 48 + (p[1] - 48) * 1.06f});
+        FillPolygon(*bitmap, rim, IconInk);
+        FillPolygon(*bitmap, bolt, engine::Color::FromHex("FFC83D"));
+        return Sprite(bitmap);
+    }();
+    return sprite;
+}
+
+Sprite BellyIconSprite() {
+    static const Sprite sprite = [] {
+        auto bitmap = NewBitmap(IconSize, IconSize);
+        FillCircle(*bitmap, 48, 50, 44, IconInk);
+        FillCircle(*bitmap, 48, 50, 39, engine::Color::FromHex("FFCDA0"));
+        FillCircle(*bitmap, 36, 36, 14, engine::Color{1, 1, 1, 0.35f});
+        // The navel and the belt line under it.
+        FillEllipse(*bitmap, 48, 56, 5, 7, engine::Color::FromHex("C98A5A"));
+        FillShape(*bitmap, engine::Color::FromHex("FF8C42"),
+                  [](float x, float y) { return y >= 74 && y <= 82 && std::hypot(x - 48, y - 50) <= 39; });
+        return Sprite(bitmap);
+    }();
+    return sprite;
+}
 
 Sprite VictoryEmojiSprite() {
     static const Sprite sprite = Face(true);

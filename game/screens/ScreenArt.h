@@ -30,6 +30,10 @@ Sprite FilledFrameSprite(int width, int height, int radius, int thickness, const
 Sprite VerticalGradientSprite(const engine::Color& top, const engine::Color& bottom);
 // The game's mark on the loading screen: the hungry round head with its mouth open.
 Sprite LogoFaceSprite();
+// The upgrade cards' pictures: a wide open mouth, a lightning bolt for speed, a round belly.
+Sprite MouthIconSprite();
+Sprite SpeedIconSprite();
+Sprite BellyIconSprite();
 // The round emoji faces: a smile for a won level, a frown for a lost one.
 Sprite VictoryEmojiSprite();
 Sprite DefeatEmojiSprite();

@@ -7,9 +7,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 #include "game/screens/BellyMeter.h"
+#include "game/screens/CoverArt.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
@@ -17,6 +19,7 @@
 #include "game/screens/LoadingIndicator.h"
 #include "game/screens/LoadingPanel.h"
 #include "game/screens/ProgressBar.h"
+#include "game/screens/RewardPayoutLook.h"
 #include "game/screens/RewardPraise.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/SuccessWordsElement.h"
@@ -218,6 +221,8 @@ LB::UI::LeaderboardTableElement* Leaderboard(GameObject* parent) {
     GameObject* go = Ui("LeaderboardTable", parent, {0.5f, 0.5f}, {0, 50}, {920, 650});
     Paint(go, kShadow, ImageShape::RoundedRect, 44);
     Layer(go, "Card", kPanel, 44, {0, 12, 0, -12});
+    // The card steps aside while the reward's coins fly (see RewardPayoutLook).
+    go->AddComponent<engine::ui::CanvasGroup>()->SetBlocksRaycasts(false);
     auto* table = go->AddComponent<LB::UI::LeaderboardTableElement>();
     table->_leagueData = LB::UI::LeagueData::DefaultLeagues();
 
@@ -243,6 +248,15 @@ LB::UI::LeaderboardTableElement* Leaderboard(GameObject* parent) {
     for (int i = 0; i < 5; ++i)
         frame->_competitorElements.emplace_back(CompetitorRow(window, i));
     table->_competitorsFrame = frame;
+
+    // The card's own title on a ribbon across its top edge, so it reads as the leaderboard from the
+    // moment it shows, while the climb plays and before the end message pops in above it.
+    GameObject* ribbon = Ui("Ribbon", go, {0.5f, 1}, {0, 30}, {560, 96});
+    Layer(ribbon, "Side", kAccentDark, 48);
+    Layer(ribbon, "Face", kAccent, 48, {0, 9, 0, 0});
+    GameObject* ribbonText = Stretched("TextArea", ribbon);
+    engine::ui::Rt(ribbonText)->Stretch(16, 9, 16, 0);
+    Readable(Label(ribbonText, "Text", "LEADERBOARD", 50, Color::White()), kAccentDark, 3);
     go->SetActive(false);
     return table;
 }
@@ -272,8 +286,27 @@ void ScreenPrefabs::BuildLoadingPanel(GameObject& root) {
     }
 }
 
+void ScreenPrefabs::BuildCover(GameObject& root) {
+    // The loading screen's warm backdrop and mark, so the boot and every level swap look alike.
+    Image* cover = Paint(&root, Color::White(), ImageShape::Rect);
+    cover->SetSprite(VerticalGradientSprite(Color::FromHex("FFC25C"), Color::FromHex("FF7A45")));
+    GameObject* art = Stretched("Art", &root);
+    auto* group = art->AddComponent<engine::ui::CanvasGroup>();
+    group->SetBlocksRaycasts(false);
+    GameObject* logo = Ui("Logo", art, {0.5f, 0.5f}, {0, 250}, {360, 360});
+    Paint(logo, Color::White(), ImageShape::Rect)->SetSprite(LogoFaceSprite());
+    GameObject* level = Ui("Level", art, {0.5f, 0.5f}, {0, -30}, {1000, 170});
+    Text* caption = Readable(Label(level, "Text", "", 120, Color::White()), kAccentDark, 7);
+    auto* follower = art->AddComponent<CoverArt>();
+    follower->_cover = cover;
+    follower->_group = group;
+    follower->_levelText = caption;
+}
+
 void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     root.AddComponent<RectTransform>()->Stretch();
+    // Nothing of the HUD goes under a notch, rounded corners or a home bar.
+    root.AddComponent<engine::ui::SafeArea>();
     auto* panel = root.AddComponent<InGamePanel>();
 
     GameObject* level = Ui("LevelText", &root, {0.5f, 1}, {0, TopRowY}, {400, 92});
@@ -332,7 +365,7 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     GameObject* notification = Ui("Notification", &root, {0.5f, 0.5f}, {0, 220}, {900, 100});
     Text* line = Readable(Label(notification, "Text", "", 58, Color::White()), kInk, 4);
     // Above the upgrade buttons when a message is shown at the bottom.
-    GameObject* bottom = Ui("BottomPlace", &root, {0.5f, 0}, {0, 420}, {10, 10});
+    GameObject* bottom = Ui("BottomPlace", &root, {0.5f, 0}, {0, 480}, {10, 10});
     auto* notice = notification->AddComponent<UiNotification>();
     notice->_txtNotification = line;
     notice->_bottomTransform = bottom->GetTransform();
@@ -341,9 +374,13 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
 
 void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool leaderboardActive) {
     root.AddComponent<RectTransform>()->Stretch();
-    Image* backdrop = Paint(&root, Color{1, 1, 1, 0.97f}, ImageShape::Rect);
+    // Opaque: nothing of the level behind (the head's dark hair) shows through around the card.
+    Image* backdrop = Paint(&root, Color::White(), ImageShape::Rect);
     backdrop->SetSprite(VerticalGradientSprite(Color::FromHex("3B3F8C"), Color::FromHex("1B1E3C")));
     auto* panel = root.AddComponent<GameOverPanel>();
+    // The backdrop fills the screen; everything on it keeps clear of a notch and a home bar.
+    GameObject* content = Stretched("SafeArea", &root);
+    content->AddComponent<engine::ui::SafeArea>();
     panel->_adsAvailable = adsAvailable;
     panel->_isLeaderboardActive = leaderboardActive;
     panel->_victoryEmoji = VictoryEmojiSprite();
@@ -351,7 +388,7 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
 
     // The top banner rests above the screen and drops in with the coin counter, which lands where
     // the in-level counter sits so the reward flies to the place the player knows.
-    GameObject* top = engine::ui::CreateUiObject("TopArea", &root);
+    GameObject* top = engine::ui::CreateUiObject("TopArea", content);
     RectTransform* topRect = engine::ui::Rt(top);
     topRect->SetAnchors({0, 1}, {1, 1});
     topRect->SetPivot({0.5f, 1});
@@ -364,12 +401,12 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
 
     // The end message sits just above the leaderboard card or the emoji's rays.
     const float messageY = leaderboardActive && !adsAvailable ? 580.0f : 660.0f;
-    GameObject* message = Ui("LevelCompleteMessage", &root, {0.5f, 0.5f}, {0, messageY}, {1000, 250});
+    GameObject* message = Ui("LevelCompleteMessage", content, {0.5f, 0.5f}, {0, messageY}, {1000, 250});
     panel->_levelCompleteMessage = Readable(Label(message, "Text", "", 92, Color::White()), kAccentDark, 6);
     panel->_levelCompleteMessage->SetLineSpacing(0.95f);
 
     // The emoji block with its rays.
-    GameObject* emoji = Ui("EmojiArea", &root, {0.5f, 0.5f}, {0, 50}, {360, 360});
+    GameObject* emoji = Ui("EmojiArea", content, {0.5f, 0.5f}, {0, 50}, {360, 360});
     GameObject* rays = Ui("Rays", emoji, {0.5f, 0.5f}, {0, 0}, {600, 600});
     Image* rayImage = Paint(rays, kGold.WithAlpha(0.45f), ImageShape::Icon);
     rayImage->SetIcon(engine::ui::IconKind::Star);
@@ -379,10 +416,10 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
     panel->_emojiBackground = rays;
     emoji->SetActive(false);
 
-    panel->_leaderboardTableElement = Leaderboard(&root);
+    panel->_leaderboardTableElement = Leaderboard(content);
 
     // The plain layout.
-    GameObject* plain = Stretched("NonAdGroup", &root);
+    GameObject* plain = Stretched("NonAdGroup", content);
     GameObject* plainEarned = Ui("EarnedAmountArea", plain, {0.5f, 0.5f}, {0, -395}, {440, 120});
     panel->_uiGroupWithNoAd.EarnedAmountText = EarnedPill(plainEarned);
     GameObject* plainClaim = Ui("ClaimButton", plain, {0.5f, 0.5f}, {0, -600}, {480, 150});
@@ -393,7 +430,7 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
     plain->SetActive(false);
 
     // The advert layout: the multiplier gauge over its fields, the multiplied reward and two buttons.
-    GameObject* ad = Stretched("AdGroup", &root);
+    GameObject* ad = Stretched("AdGroup", content);
     GameObject* area = Ui("MultiplierArea", ad, {0.5f, 0.5f}, {0, -300}, {820, 100});
     Paint(area, kPill, ImageShape::RoundedRect, 26);
     const int values[] = {2, 3, 5, 3, 2};
@@ -437,16 +474,21 @@ void ScreenPrefabs::BuildGameOverPanel(GameObject& root, bool adsAvailable, bool
 
     // The praise word that pops where the buttons were when a won level's reward is taken.
     GameObject* praise =
-        Ui("SuccessWords", &root, {0.5f, 0.5f}, {0, adsAvailable ? -650.0f : -600.0f}, {900, 160});
+        Ui("SuccessWords", content, {0.5f, 0.5f}, {0, adsAvailable ? -650.0f : -600.0f}, {900, 160});
     GameObject* word = Stretched("Word", praise);
     auto* words = praise->AddComponent<SuccessWordsElement>();
     words->_successWord = Readable(Label(word, "Text", "", 100, kGold), kAccentDark, 6);
     auto* wiring = praise->AddComponent<RewardPraise>();
     wiring->_panel = panel;
     wiring->_successWords = words;
+    auto* payout = praise->AddComponent<RewardPayoutLook>();
+    payout->_panel = panel;
+    payout->_card = panel->_leaderboardTableElement->GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
+    payout->_plainPill = plainEarned->AddComponent<engine::ui::CanvasGroup>();
+    payout->_adPill = adEarned->AddComponent<engine::ui::CanvasGroup>();
 
     // The coins that fly to the banner's counter.
-    GameObject* flight = Ui("MovingCoins", &root, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    GameObject* flight = Ui("MovingCoins", content, {0.5f, 0.5f}, {0, 0}, {10, 10});
     auto* animator = flight->AddComponent<MovingCoinAnimator>();
     for (int i = 0; i < 8; ++i) {
         GameObject* coin = Ui("Coin_" + std::to_string(i), flight, {0.5f, 0.5f}, {0, 0}, {80, 80});

@@ -19,6 +19,9 @@ struct ScreenPrefabs {
     static void BuildInGamePanel(engine::GameObject& root);
     // The level-end panel in the plain or advert layout, with the leaderboard or the emoji.
     static void BuildGameOverPanel(engine::GameObject& root, bool adsAvailable, bool leaderboardActive);
+    // The look of the full-screen cover over level swaps, on a stretched UI object: its image
+    // (the colour the fade reaches, opaque) and the art that fades with it.
+    static void BuildCover(engine::GameObject& root);
 };
 
 }  // namespace Game::Scripts::UI

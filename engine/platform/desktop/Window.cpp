@@ -100,6 +100,12 @@ float Window::Dpi() const {
     return dpi;
 }
 
+// SDL 2 reports no covered edges for a desktop window (its safe area arrives only with SDL 3),
+// and a desktop window has none: the whole drawable is safe.
+ScreenInsets Window::SafeAreaInsets() const {
+    return {};
+}
+
 void Window::SwapBuffers() {
     SDL_GL_SwapWindow(_window);
 }

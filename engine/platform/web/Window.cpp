@@ -1,6 +1,7 @@
 // Browser backend of Window: SDL's emscripten driver on the page's canvas with a WebGL 2 context
 // (the OpenGL ES 3.0 API the renderer speaks). The canvas fills the page's viewport and draws at
-// the device's pixel ratio; the page's shell keeps it inside the safe area.
+// the device's pixel ratio, under a notch too; the page's safe-area insets are passed to the UI,
+// which keeps the HUD clear of them.
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -15,6 +16,17 @@ namespace {
 EM_JS(int, ViewportWidth, (), { return Math.max(1, Math.round(document.documentElement.clientWidth)); });
 EM_JS(int, ViewportHeight, (), { return Math.max(1, Math.round(document.documentElement.clientHeight)); });
 EM_JS(double, PixelRatio, (), { return window.devicePixelRatio || 1; });
+// The page's env(safe-area-inset-*) in device pixels, read from the shell's probe element
+// (#safe-area, padded by the four insets); edge 0 to 3 is left, top, right, bottom.
+EM_JS(int, SafeAreaInset, (int edge), {
+    const probe = document.getElementById("safe-area");
+    if (!probe)
+        return 0;
+    const style = getComputedStyle(probe);
+    const sides = [ style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom ];
+    const css = parseFloat(sides[edge]) || 0;
+    return Math.max(0, Math.round(css * (window.devicePixelRatio || 1)));
+});
 
 }  // namespace
 
@@ -72,6 +84,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 
 float Window::Dpi() const {
     return Screen::kFallbackDpi * static_cast<float>(PixelRatio());
+}
+
+ScreenInsets Window::SafeAreaInsets() const {
+    return {SafeAreaInset(0), SafeAreaInset(1), SafeAreaInset(2), SafeAreaInset(3)};
 }
 
 // The browser presents the canvas after every animation frame.

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <limits>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "UiTestFixture.h"
@@ -227,4 +231,23 @@ TEST_F(UiDraw, LayoutNoticesAddedRemovedAndMovedParts) {
     plain->AddComponent<Image>();
     Ui().BuildDrawList(list);
     EXPECT_EQ(list.vertices.size(), 12u);
+}
+
+// Text popping in from scale zero asks for every size on the way; the raster sizes stay few and
+// close to what is wanted, so the glyph atlas never has to start over.
+TEST(TextRaster, SizesAreExactWhenSmallAndAFewPercentApartAboveSoFewAreEverMade) {
+    std::set<int> sizes;
+    for (float wanted = 0.5f; wanted <= 600.0f; wanted += 0.25f) {
+        const int size = Text::RasterPixelSize(wanted);
+        sizes.insert(size);
+        if (wanted <= Text::ExactRasterPixels + 0.4f)
+            ASSERT_EQ(size, std::max(1, static_cast<int>(std::lround(wanted)))) << wanted;
+        else if (wanted <= Font::kMaxPixelSize)
+            ASSERT_NEAR(size / wanted, 1.0f, 0.045f) << wanted;
+        else
+            ASSERT_EQ(size, Font::kMaxPixelSize);
+    }
+    EXPECT_LE(sizes.size(), 90u);
+    EXPECT_EQ(Text::RasterPixelSize(std::numeric_limits<float>::infinity()), 1);
+    EXPECT_EQ(Text::RasterPixelSize(std::nanf("")), 1);
 }

@@ -2,6 +2,8 @@
 
 #include "UiTestFixture.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/SafeArea.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -117,4 +119,55 @@ TEST_F(UiLayout, ANewCanvasHasTheScreenSizeBeforeAnyLayout) {
     Rt(child)->Stretch(10, 10, 10, 10);
     EXPECT_EQ(Rt(second)->Size(), glm::vec2(1000, 2000));
     EXPECT_EQ(Rt(child)->Size(), glm::vec2(980, 1980));
+}
+
+// Expand shows the whole reference rectangle whatever the screen's shape: the tighter of the two
+// fits decides, and the other side gains room.
+TEST_F(UiLayout, ExpandFitsTheWholeReferenceOnTallAndWideScreens) {
+    Canvas* c = canvas->GetComponent<Canvas>();
+    c->SetScaleMode(Canvas::ScaleMode::ScaleWithScreenSize);
+    c->SetReferenceResolution({1080, 1920});
+    c->SetScreenMatch(Canvas::ScreenMatch::Expand);
+    EXPECT_FLOAT_EQ(c->ComputeScaleFactor(1080, 1920), 1.0f);
+    EXPECT_FLOAT_EQ(c->ComputeScaleFactor(720, 1600), 720.0f / 1080.0f);    // width decides
+    EXPECT_FLOAT_EQ(c->ComputeScaleFactor(1920, 1080), 1080.0f / 1920.0f);  // height decides
+    Ui().SetScreen(720, 1600, 160);
+    Ui().Layout();
+    EXPECT_NEAR(Rt(canvas)->Size().x, 1080.0f, 1e-2f);
+    EXPECT_NEAR(Rt(canvas)->Size().y, 2400.0f, 1e-2f);
+}
+
+// A safe area fills the screen less the covered edges, in pixels whatever the canvas's scale,
+// follows a change of insets at the next layout, and never turns inside out.
+TEST_F(UiLayout, SafeAreaKeepsClearOfTheCoveredEdges) {
+    Canvas* c = canvas->GetComponent<Canvas>();
+    c->SetScaleMode(Canvas::ScaleMode::ScaleWithScreenSize);
+    c->SetReferenceResolution({500, 1000});
+    GameObject* panel = CreateUiObject("Panel", canvas);
+    Rt(panel)->Stretch();
+    panel->AddComponent<SafeArea>();
+    GameObject* corner = Box("TopRight", panel, {0, 0}, {40, 40});
+    Rt(corner)->SetAnchors({1, 1}, {1, 1});
+    Rt(corner)->SetPivot({1, 1});
+    struct Case {
+        glm::vec4 insets;  // left, top, right, bottom
+        Rect expected;
+    };
+    for (const Case& k :
+         {Case{{0, 0, 0, 0}, {0, 0, 1000, 2000}}, Case{{0, 120, 0, 60}, {0, 60, 1000, 1820}},
+          Case{{30, 0, 50, 0}, {30, 0, 920, 2000}}, Case{{0, 1500, 0, 1500}, {0, 1000, 1000, 1}}}) {
+        SCOPED_TRACE(::testing::Message() << "insets " << k.insets.y << "/" << k.insets.w);
+        Ui().SetSafeAreaInsets(k.insets.x, k.insets.y, k.insets.z, k.insets.w);
+        Ui().Layout();
+        const Rect bounds = Rt(panel)->ScreenBounds();
+        EXPECT_NEAR(bounds.x, k.expected.x, 1e-2f);
+        EXPECT_NEAR(bounds.y, k.expected.y, 1e-2f);
+        EXPECT_NEAR(bounds.width, k.expected.width, 1e-2f);
+        EXPECT_NEAR(bounds.height, k.expected.height, 1e-2f);
+        // An element pinned to the top-right corner sits at the safe corner (80 px at scale 2).
+        const Rect pinned = Rt(corner)->ScreenBounds();
+        EXPECT_NEAR(pinned.x + pinned.width, k.expected.x + k.expected.width, 1e-2f);
+        EXPECT_NEAR(pinned.y + pinned.height, k.expected.y + k.expected.height, 1e-2f);
+        EXPECT_NEAR(pinned.width, 80.0f, 1e-2f);
+    }
 }

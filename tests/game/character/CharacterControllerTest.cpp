@@ -7,6 +7,8 @@
 
 #include "CharacterFixture.h"
 #include "engine/anim/ActiveRagdoll.h"
+#include "engine/anim/HumanoidRig.h"
+#include "game/character/BodyFollower.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/character/NavigationBehaviour.h"
 #include "game/character/PolyIk.h"
@@ -55,6 +57,38 @@ TEST_F(CharacterControllerTest, PrefabHangsItsRagdollBodyFromTheHead) {
     // The hips stay close under the head: the body is attached, not fallen away.
     const glm::vec3 hips = player->Puppet()->GetMuscle(0).rigidbody->GetTransform()->Position();
     EXPECT_LT(glm::distance(hips, player->Position()), 1.5f);
+}
+
+// In an area the body stands up in its own animation: upright, its feet on the floor the head
+// rests on, behind the head; back out it hangs from the neck again.
+TEST_F(CharacterControllerTest, AnimatedBodyStandsOnTheFloorBehindTheHead) {
+    Floor();
+    PlayerController* player = Player();
+    world.Step(100);
+    auto* rig = player->Body()->GetGameObject()->GetComponent<engine::HumanoidRig>();
+    ASSERT_NE(rig, nullptr);
+    auto y = [rig](engine::HumanBodyBones bone) { return rig->GetBone(bone)->Position().y; };
+
+    player->ChangeAnimation(AnimationType::Idle);
+    world.Step(100);
+    EXPECT_FLOAT_EQ(player->Puppet()->MappingWeight(), 0.0f) << "the animated pose shows";
+    const float floorUnderHead = player->Head()->GetTransform()->Position().y - 0.8f;
+    for (auto foot : {engine::HumanBodyBones::LeftFoot, engine::HumanBodyBones::RightFoot})
+        EXPECT_NEAR(y(foot), floorUnderHead, 0.15f) << "a foot rests on the floor";
+    EXPECT_GT(y(engine::HumanBodyBones::Hips), y(engine::HumanBodyBones::LeftFoot) + 0.1f);
+    EXPECT_GT(y(engine::HumanBodyBones::Head), y(engine::HumanBodyBones::Hips) + 0.1f) << "upright";
+    // Behind the head, against its heading.
+    glm::vec3 forward = player->Head()->GetTransform()->Forward();
+    forward.y = 0;
+    const glm::vec3 toBody =
+        rig->GetBone(engine::HumanBodyBones::Hips)->Position() - player->Head()->GetTransform()->Position();
+    EXPECT_LT(glm::dot(glm::normalize(forward), toBody), 0.0f);
+
+    player->ChangeAnimation(AnimationType::None);
+    world.Step(100);
+    EXPECT_FLOAT_EQ(player->Puppet()->MappingWeight(), 1.0f);
+    EXPECT_FALSE(
+        player->Body()->GetGameObject()->GetComponent<Game::Scripts::Character::BodyFollower>()->standing);
 }
 
 TEST_F(CharacterControllerTest, UpgradesComeFromTheStoredLevels) {

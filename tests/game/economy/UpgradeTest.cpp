@@ -7,6 +7,7 @@
 #include "engine/ui/UiObjects.h"
 #include "game/economy/UpgradeButtons.h"
 #include "game/economy/UpgradeButtonsView.h"
+#include "game/economy/UpgradeCardLook.h"
 #include "tests/game/economy/AreaFixture.h"
 
 namespace {
@@ -70,6 +71,66 @@ TEST_F(UpgradeTest, ThirtyFiveCoinsCannotBuyTheFirstLevelThirtySixBuyItExactly) 
     EXPECT_FALSE(mouth->GetButton()->Interactable());
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(raised, std::vector<std::string>{"Mouth:2"});
+}
+
+// Each card says what its next level does, with the character's own rule: the belly stops at the
+// stat's ceiling of 100 (level 5), and a card at its top level says nothing more.
+TEST_F(UpgradeTest, CardsTellWhatTheNextLevelDoes) {
+    struct Case {
+        UpgradeKind kind;
+        int level;
+        bool max;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{UpgradeKind::Mouth, 1, false, "+5 SIZE"}, Case{UpgradeKind::Mouth, 19, false, "+5 SIZE"},
+          Case{UpgradeKind::Speed, 7, false, "+1 SPEED"}, Case{UpgradeKind::Capacity, 1, false, "+20 BELLY"},
+          Case{UpgradeKind::Capacity, 4, false, "+20 BELLY"},
+          Case{UpgradeKind::Capacity, 5, false, "MAX BELLY"}, Case{UpgradeKind::Speed, 20, true, ""}})
+        EXPECT_EQ(UpgradeCardLook::EffectText(c.kind, c.level, c.max), c.text) << c.level;
+
+    PlayerData::SetCapacityUpgradeLevel(3);
+    PlayerData::SetCurrencyAmount(1000);
+    Show();
+    world.Step();
+    auto* look = controller->CapacityButton()->GetComponent<UpgradeCardLook>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->_effectText->GetText(), "+20 BELLY");
+    controller->CapacityButton()->GetButton()->Press();
+    controller->CapacityButton()->GetButton()->Press();
+    world.Step();
+    EXPECT_EQ(PlayerData::CapacityUpgradeLevel(), 5);
+    EXPECT_EQ(look->_effectText->GetText(), "MAX BELLY");
+}
+
+// A price the balance cannot pay shows on a badge in the warning colour, with the effect greyed;
+// one coin more turns it back, and a card at its top level never looks unpayable.
+TEST_F(UpgradeTest, UnpayablePriceLooksUnpayable) {
+    PlayerData::SetCurrencyAmount(35);
+    Show();
+    world.Step();
+    auto* look = controller->MouthButton()->GetComponent<UpgradeCardLook>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->ShowsUnpayable());
+    EXPECT_EQ(look->_badge->Tint(), UpgradeCardLook::UnpayableBadge);
+    EXPECT_EQ(look->_effectText->GetColor(), UpgradeCardLook::EffectUnpayableColor);
+
+    PlayerData::SetCurrencyAmount(36);
+    controller->UpdateButtonsState();
+    world.Step();
+    EXPECT_FALSE(look->ShowsUnpayable());
+    EXPECT_EQ(look->_badge->Tint(), UpgradeCardLook::PayableBadge);
+    EXPECT_EQ(look->_effectText->GetColor(), UpgradeCardLook::EffectColor);
+
+    PlayerData::SetSpeedUpgradeLevel(20);
+    PlayerData::SetCurrencyAmount(0);
+    Show();
+    world.Step();
+    auto* speed = controller->SpeedButton()->GetComponent<UpgradeCardLook>();
+    EXPECT_FALSE(controller->SpeedButton()->GetButton()->Interactable());
+    EXPECT_FALSE(speed->ShowsUnpayable());
+    EXPECT_EQ(speed->_badge->Tint(), UpgradeCardLook::PayableBadge);
+    EXPECT_EQ(speed->_effectText->GetText(), "");
 }
 
 TEST_F(UpgradeTest, EachButtonBuysItsOwnStoredLevelAndAnnouncesIt) {

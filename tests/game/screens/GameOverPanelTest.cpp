@@ -5,7 +5,11 @@
 
 #include "engine/core/Time.h"
 #include "engine/storage/DeviceSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "game/screens/CoverArt.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/RewardPayoutLook.h"
 #include "game/screens/ScreenPrefabs.h"
 #include "game/screens/SuccessWordsElement.h"
 #include "tests/game/screens/ScreenFixture.h"
@@ -105,6 +109,63 @@ TEST_F(GameOverPanelTest, TakingTheRewardOfAWonLevelPopsAPraiseWord) {
         engine::GameObject::Destroy(panel->GetGameObject());
         world.Step();
     }
+}
+
+// Paying the reward out: the leaderboard card has stepped aside before the first coin sets off
+// from its scatter, the pill reads as emptied once its count reaches "0", and the next opening
+// shows both as before.
+TEST_F(GameOverPanelTest, CardStepsAsideForTheCoinsAndThePillEmptiesUntilTheNextOpening) {
+    GameOverPanel* panel = MakePanel(false, true);
+    auto* look = panel->GetGameObject()->GetComponentInChildren<RewardPayoutLook>(true);
+    ASSERT_NE(look, nullptr);
+    engine::ui::CanvasGroup* card = look->_card.Get();
+    engine::ui::CanvasGroup* pill = look->_plainPill.Get();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(pill, nullptr);
+    ASSERT_EQ(card->GetGameObject(), panel->_leaderboardTableElement->GetGameObject());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(testing::Message() << "opening " << opening);
+        completed = 0;
+        Open(panel, true, 150);
+        WaitForButtons(panel);
+        EXPECT_FLOAT_EQ(card->Alpha(), 1.0f);
+        EXPECT_EQ(card->GetTransform()->LocalScale(), glm::vec3(1.0f));
+        EXPECT_FLOAT_EQ(pill->Alpha(), 1.0f);
+        panel->ClaimButton()->Press();
+        // The first coin scatters for 0.05 + 0.5 s and waits 0.2 s before it flies.
+        world.AdvanceRealtime(0.6);
+        EXPECT_FLOAT_EQ(card->Alpha(), 0.0f);
+        EXPECT_LT(card->GetTransform()->LocalScale().x, 1.0f);
+        ASSERT_TRUE(world.StepUntil([&] { return panel->EarnedAmountText()->GetText() == "0"; }, 200));
+        world.AdvanceRealtime(0.1);
+        EXPECT_NEAR(pill->Alpha(), RewardPayoutLook::EmptyPillAlpha, 1e-3f);
+        ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 400));
+        panel->Close();
+    }
+}
+
+// The cover over a level swap fades its art with its own image and names the level to come.
+TEST_F(GameOverPanelTest, CoverArtFadesWithTheCoverAndNamesTheNextLevel) {
+    PlayerData::SetPlayerLevel(4);
+    engine::GameObject* cover = Build("Crossfade", [](engine::GameObject& r) {
+        r.AddComponent<engine::ui::RectTransform>()->Stretch();
+        ScreenPrefabs::BuildCover(r);
+    });
+    auto* image = cover->GetComponent<engine::ui::Image>();
+    auto* art = cover->GetComponentInChildren<CoverArt>(true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(art, nullptr);
+    for (const float alpha : {0.0f, 0.4f, 1.0f}) {
+        image->SetColor(engine::Color::White().WithAlpha(alpha));
+        world.Step();
+        EXPECT_FLOAT_EQ(art->_group->Alpha(), alpha);
+    }
+    EXPECT_EQ(art->_levelText->GetText(), "LEVEL 4");
+    PlayerData::SetPlayerLevel(5);  // the level ended and the cover rises again
+    cover->SetActive(false);
+    cover->SetActive(true);
+    world.Step();
+    EXPECT_EQ(art->_levelText->GetText(), "LEVEL 5");
 }
 
 TEST_F(GameOverPanelTest, WithoutCoinSpritesTheRewardIsStillPaidAndTheLevelEnds) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Prefab.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/economy/UpgradeButton.h"
+#include "game/economy/UpgradeButtonsView.h"
 #include "game/screens/BellyMeter.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/InGamePanel.h"
@@ -225,6 +228,61 @@ TEST_F(HudTest, AspectScalingFollowsTheScreenShapeAndRestores) {
         EXPECT_NEAR(go->GetTransform()->LocalScale().x, 2.0f * c.factor, 1e-4f) << c.width;
         go->SetActive(false);
         EXPECT_NEAR(go->GetTransform()->LocalScale().x, 2.0f, 1e-4f);
+    }
+}
+
+// The HUD as a tall phone shows it, with the upgrade cards out: on the game's canvas (the 1080 x
+// 1920 design, expanded to the screen's shape) every piece drawn lies inside the part of the
+// screen no notch or home bar covers, and the level title and the coin counter stay apart.
+TEST_F(HudTest, EveryPieceStaysInsideTheSafeAreaOfTallScreens) {
+    struct Case {
+        int width, height;
+        float top, bottom;  // covered pixels
+    };
+    for (const Case& c : {Case{1080, 1920, 0, 0}, Case{720, 1600, 0, 0}, Case{720, 1600, 90, 50},
+                          Case{1080, 2400, 130, 70}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " covered " << c.top << "/" << c.bottom);
+        engine::Screen::Current().SetResolution(c.width, c.height, false);
+        engine::ui::UiSystem& ui = engine::ui::UiSystem::Current();
+        ui.SetScreen(c.width, c.height, 160);
+        ui.SetSafeAreaInsets(0, c.top, 0, c.bottom);
+        auto* scaler = canvas->GetComponent<engine::ui::Canvas>();
+        scaler->SetScaleMode(engine::ui::Canvas::ScaleMode::ScaleWithScreenSize);
+        scaler->SetReferenceResolution({1080, 1920});
+        scaler->SetScreenMatch(engine::ui::Canvas::ScreenMatch::Expand);
+
+        engine::GameObject* hud = MakeHud();
+        Game::Scripts::Economy::UpgradeButtonsView::Build(hud);
+        for (auto* button : hud->GetComponentsInChildren<Game::Scripts::Economy::UpgradeButton>(true))
+            button->GetGameObject()->SetActive(true);
+        PlayerData::SetPlayerLevel(12);
+        hud->GetComponent<InGamePanel>()->Open(TavloNavigation::Models::PanelParamsPtr(
+            std::make_shared<TavloNavigation::Models::PanelParams>("InGamePanel")));
+        InfoPanel::SetInfoPanel(InfoType::NextLevelUnlocked);
+        world.AdvanceRealtime(0.6);  // the banner has grown to full size
+
+        const engine::ui::Rect safe{0, c.bottom, static_cast<float>(c.width), c.height - c.top - c.bottom};
+        int checked = 0;
+        for (auto* graphic : hud->GetComponentsInChildren<engine::ui::Graphic>(false)) {
+            const engine::ui::Rect r = engine::ui::Rt(graphic->GetGameObject())->ScreenBounds();
+            const std::string& name = graphic->GetGameObject()->Name();
+            EXPECT_GE(r.x, safe.x - 0.5f) << name;
+            EXPECT_GE(r.y, safe.y - 0.5f) << name;
+            EXPECT_LE(r.x + r.width, safe.x + safe.width + 0.5f) << name;
+            EXPECT_LE(r.y + r.height, safe.y + safe.height + 0.5f) << name;
+            ++checked;
+        }
+        EXPECT_GT(checked, 30);
+        const engine::ui::Rect title =
+            engine::ui::Rt(hud->GetTransform()->Find("LevelText")->GetGameObject())->ScreenBounds();
+        const engine::ui::Rect coins =
+            engine::ui::Rt(hud->GetTransform()->Find("CurrencyElement")->GetGameObject())->ScreenBounds();
+        EXPECT_LT(title.x + title.width, coins.x) << "the title and the coin counter overlap";
+        // The top row sits right under the covered edge, the cards right over the bottom one.
+        EXPECT_LT(c.height - c.top - (title.y + title.height), 0.1f * c.height);
+        engine::GameObject::Destroy(hud);
+        world.Step();
     }
 }
 

@@ -206,7 +206,11 @@ TEST_F(LeaderboardTest, RowsFadeNearTheReelsBoundsAndRestFullyShown) {
             const float y = std::fabs(row->_selfRectTransform->AnchoredPosition().y);
             if (alpha > 0.05f && alpha < 0.95f)
                 sawFade = true;
-            if (y <= 111.0f) {
+            // Clear of the player's raised row (where rows fold behind it), see the test below.
+            const float fromPlayer =
+                std::fabs(row->_selfRectTransform->AnchoredPosition().y -
+                          frame->PlayerElement()->_selfRectTransform->AnchoredPosition().y);
+            if (y <= 111.0f && fromPlayer >= 55.5f) {
                 ASSERT_NEAR(alpha, 1.0f, 1e-3f) << "a row inside the window is fully shown";
             }
         }
@@ -215,6 +219,61 @@ TEST_F(LeaderboardTest, RowsFadeNearTheReelsBoundsAndRestFullyShown) {
     EXPECT_TRUE(sawFade);
     for (auto& row : frame->_competitorElements)
         EXPECT_NEAR(alphaOf(row.Get()), 1.0f, 1e-3f);
+}
+
+// While the reel scrolls, no row that shows covers another or the player's raised row: rows fold
+// flat as they pass behind it, and are whole again once they rest.
+TEST_F(LeaderboardTest, RowsNeverOverlapWhileTheReelScrolls) {
+    struct Case {
+        int start, gain;
+    };
+    for (const Case c : {Case{50, 1}, Case{100, 3}, Case{140, 7}, Case{150, 20}}) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " gain " << c.gain);
+        auto* table = TableClimbing(c.start, c.gain);
+        auto* frame = Frame(table);
+        int done = 0;
+        table->PlayUpdateAnimation([&] { ++done; });
+        world.SetFrameSeconds(1.0 / 60.0);
+        struct Extent {
+            float low, high;
+        };
+        // The vertical extent of a row in the window, as drawn.
+        auto extent = [](UI::LeaderboardCompetitorElement* row) {
+            const float y = row->_selfRectTransform->AnchoredPosition().y;
+            const float half =
+                row->_selfRectTransform->SizeDelta().y * 0.5f * row->GetTransform()->LocalScale().y;
+            return Extent{y - half, y + half};
+        };
+        int frames = 0, folded = 0;
+        while (done == 0 && frames++ < 400) {
+            world.Step();
+            std::vector<Extent> shown;
+            UI::LeaderboardCompetitorElement* player = frame->PlayerElement();
+            shown.push_back(extent(player));
+            for (auto& row : frame->_competitorElements) {
+                if (row.Get() == player)
+                    continue;
+                auto* group = row->GetGameObject()->GetComponent<engine::ui::CanvasGroup>();
+                const float scaleY = row->GetTransform()->LocalScale().y;
+                if ((group && group->Alpha() <= 0.01f) || scaleY <= 0.01f)
+                    continue;
+                if (scaleY < 0.99f)
+                    ++folded;
+                shown.push_back(extent(row.Get()));
+            }
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t j = i + 1; j < shown.size(); ++j)
+                    ASSERT_TRUE(shown[i].high <= shown[j].low + 0.01f ||
+                                shown[j].high <= shown[i].low + 0.01f)
+                        << "frame " << frames << ": rows " << i << " and " << j << " overlap";
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_GT(folded, 0) << "rows pass behind the player's row";
+        for (auto& row : frame->_competitorElements)
+            EXPECT_FLOAT_EQ(row->GetTransform()->LocalScale().y, 1.0f);
+        engine::GameObject::Destroy(table->GetGameObject()->GetTransform()->Parent()->GetGameObject());
+        world.Step();
+    }
 }
 
 TEST_F(LeaderboardTest, RankOneMovesToTheNextLeagueAndTheLastLeagueCompletes) {

@@ -1,6 +1,9 @@
 // Renders the game's screens offscreen and writes one PNG per screen into the given folder:
-// screens-snapshot <folder>. The stored settings live in a fresh folder under it.
+// screens-snapshot <folder> [<width>x<height> [<top>,<bottom>]], the last two a phone's size and
+// the pixels its notch and home bar cover (720x1280 and nothing covered by default). The stored
+// settings live in a fresh folder under it.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "engine/render/UiBridge.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiObjects.h"
 #include "game/economy/UpgradeButton.h"
 #include "game/economy/UpgradeButtonsView.h"
@@ -42,6 +46,15 @@ int main(int argc, char** argv) {
     engine::WindowOptions options;
     options.width = 720;
     options.height = 1280;
+    engine::ScreenInsets insets;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &options.width, &options.height) != 2) {
+        engine::Log::Error("screens-snapshot: the size reads <width>x<height>");
+        return 2;
+    }
+    if (argc > 3 && std::sscanf(argv[3], "%d,%d", &insets.top, &insets.bottom) != 2) {
+        engine::Log::Error("screens-snapshot: the insets read <top>,<bottom>");
+        return 2;
+    }
     options.offscreen = true;
     std::string error;
     auto window = engine::Window::Create(options, &error);
@@ -53,6 +66,7 @@ int main(int argc, char** argv) {
     engine::Platform platform(world, window.get());
     engine::Renderer renderer(world, *window);
     engine::UiBridge::Install(world);
+    world.Service<engine::Screen>().SetSafeAreaInsets(insets);
 
     PlayerData::ResetStats();
     Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
     auto* scaler = canvas->GetComponent<engine::ui::Canvas>();
     scaler->SetScaleMode(engine::ui::Canvas::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1080, 1920});
+    scaler->SetScreenMatch(engine::ui::Canvas::ScreenMatch::Expand);
     // A sky-coloured backdrop standing in for the level behind the HUD.
     engine::GameObject* backdrop = engine::ui::CreateUiObject("Backdrop", canvas);
     engine::ui::Rt(backdrop)->Stretch();
@@ -105,11 +120,15 @@ int main(int argc, char** argv) {
     shot("hud.png");
     // The upgrade row as the upgrade area shows it: one affordable, one too dear, one at the top.
     Game::Scripts::Economy::UpgradeButtonsView::Build(hud);
+    PlayerData::SetMouthUpgradeLevel(3);
+    PlayerData::SetSpeedUpgradeLevel(4);
+    PlayerData::SetCapacityUpgradeLevel(20);
     int card = 0;
     for (auto* button : hud->GetComponentsInChildren<Game::Scripts::Economy::UpgradeButton>(true)) {
         button->GetGameObject()->SetActive(true);
-        button->SetUpgradeLevelText(card == 2 ? 20 : 3 + card);
-        button->SetUpgradePriceText(card == 0 ? "35" : card == 1 ? "12.3K" : "MAX");
+        button->Initialize();
+        if (card < 2)  // no price rule in this scene
+            button->SetUpgradePriceText(card == 0 ? "35" : "12.3K");
         button->ToggleButtonInteractable(card == 0);
         ++card;
     }
@@ -132,15 +151,22 @@ int main(int argc, char** argv) {
         end->GetComponent<GameOverPanel>()->Open(params);
         run(0.2);
         shot(ads ? "level_end_advert_drop.png" : "level_end_drop.png");
-        run(ads ? 0.8 : 1.1);
+        run(ads ? 0.8 : 0.5);
+        if (!ads)
+            shot("level_end_climb_start.png");
+        run(ads ? 0.0 : 0.6);
         shot(ads ? "level_end_advert.png" : "level_end_climb.png");
         run(ads ? 2.5 : 2.0);
         shot(ads ? "level_end_advert_later.png" : "level_end_leaderboard.png");
         if (!ads) {
             run(0.5);
             end->GetComponent<GameOverPanel>()->ClaimButton()->Press();
-            run(1.0);
+            run(0.5);
+            shot("level_end_scatter.png");
+            run(0.5);
             shot("level_end_coins.png");
+            run(1.0);
+            shot("level_end_paid.png");
         }
         engine::GameObject::Destroy(end);
         world.Step(1.0 / 30.0);
@@ -156,6 +182,22 @@ int main(int argc, char** argv) {
     run(1.5);
     shot("level_end_lost.png");
     engine::GameObject::Destroy(lost);
+    world.Step(1.0 / 30.0);
+    // The cover over a level swap, half faded in over the HUD and then opaque.
+    engine::GameObject* hudBehind =
+        build("InGamePanel", [](engine::GameObject& r) { ScreenPrefabs::BuildInGamePanel(r); });
+    engine::GameObject* cover = engine::ui::CreateUiObject("Crossfade", canvas);
+    engine::ui::Rt(cover)->Stretch();
+    ScreenPrefabs::BuildCover(*cover);
+    auto* coverImage = cover->GetComponent<engine::ui::Image>();
+    coverImage->SetColor(engine::Color::White().WithAlpha(0.5f));
+    run(0.1);
+    shot("cover_half.png");
+    coverImage->SetColor(engine::Color::White());
+    run(0.1);
+    shot("cover.png");
+    engine::GameObject::Destroy(cover);
+    engine::GameObject::Destroy(hudBehind);
     world.Step(1.0 / 30.0);
     Plugins::OrvStats::PlayerStats::Reset();
     return 0;

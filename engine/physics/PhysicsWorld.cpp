@@ -186,7 +186,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (result.m_hitFraction <= m_closestHitFraction) {
             m_closestHitFraction = result.m_hitFraction;
             m_collisionObject = object;
-            hits.assign(1, hit);
+            nearest = hit;
+            found = true;
         }
         return m_closestHitFraction;
     }
@@ -195,7 +196,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     LayerMask mask;
     bool includeTriggers;
     bool collectAll;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit> hits;  // every hit, when collecting all
+    RaycastHit nearest;            // the nearest hit otherwise (a ray cast allocates nothing)
+    bool found = false;
 };
 
 }  // namespace
@@ -739,9 +742,11 @@ void PhysicsWorld::PullTransforms() {
         body->_depth = body->_transform->Parent() ? Depth(body->_transform) : 0;
         nested = nested || body->_depth > 0;
     }
+    // An unstable sort: bodies at the same depth do not depend on each other, and it needs no
+    // buffer, so the step allocates nothing.
     if (nested)
-        std::stable_sort(_moved.begin(), _moved.end(),
-                         [](const Rigidbody* x, const Rigidbody* y) { return x->_depth < y->_depth; });
+        std::sort(_moved.begin(), _moved.end(),
+                  [](const Rigidbody* x, const Rigidbody* y) { return x->_depth < y->_depth; });
     for (Rigidbody* body : _moved) {
         BodyMotionState* state = body->_motionState.get();
         if (!state || !state->moved)
@@ -783,7 +788,20 @@ void PhysicsWorld::UpdateTriggers() {
         return;
     for (auto& [key, pair] : _pairs)
         pair.seen = false;
-    std::vector<std::uint64_t> entered;
+    // Kept between steps (a trigger callback that runs a step of its own gets fresh ones).
+    std::vector<std::uint64_t> enteredHere;
+    std::vector<TriggerPair> exitedHere;
+    const bool outermost = !_inTriggerUpdate;
+    std::vector<std::uint64_t>& entered = outermost ? _entered : enteredHere;
+    std::vector<TriggerPair>& exited = outermost ? _exited : exitedHere;
+    entered.clear();
+    exited.clear();
+    _inTriggerUpdate = true;
+    struct Leave {
+        bool& flag;
+        bool value;
+        ~Leave() { flag = value; }
+    } leave{_inTriggerUpdate, !outermost};
     btDispatcher* dispatcher = _world->getDispatcher();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -817,7 +835,6 @@ void PhysicsWorld::UpdateTriggers() {
             }
         }
     }
-    std::vector<TriggerPair> exited;
     for (auto it = _pairs.begin(); it != _pairs.end();) {
         if (!it->second.seen) {
             if (it->second.announced)
@@ -855,6 +872,7 @@ void PhysicsWorld::UpdateTriggers() {
         if (pair.enteredB)
             Deliver(*b, *a, false);
     }
+    exited.clear();  // lets go of the pairs' references
 }
 
 void PhysicsWorld::EndPairsOf(Collider& collider) {
@@ -870,7 +888,21 @@ void PhysicsWorld::EndPairsOf(Collider& collider) {
 }
 
 void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {
-    std::vector<Ref<Component>> targets;
+    // The receivers are copied first (a callback may add or remove components), into a buffer per
+    // nesting level kept between calls.
+    if (_deliveryDepth == _deliveryTargets.size())
+        _deliveryTargets.emplace_back();
+    std::vector<Ref<Component>>& targets = _deliveryTargets[_deliveryDepth];
+    targets.clear();
+    ++_deliveryDepth;
+    struct Leave {
+        std::size_t& depth;
+        std::vector<Ref<Component>>& targets;
+        ~Leave() {
+            targets.clear();
+            --depth;
+        }
+    } leave{_deliveryDepth, targets};
     auto collect = [&](GameObject* object) {
         if (!object || object->IsDestroyed())
             return;
@@ -907,10 +939,10 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                                  (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
     RayCallback callback(from, to, mask, includeTriggers, false);
     _world->rayTest(from, to, callback);
-    if (callback.hits.empty())
+    if (!callback.found)
         return false;
     if (hit)
-        *hit = callback.hits.front();
+        *hit = callback.nearest;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // trigger enter/exit to both objects, and answers ray casts. One per World (World::Service).
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -162,6 +163,13 @@ private:
     bool _dirty = false;
     int _triggerCount = 0;
     std::unordered_map<std::uint64_t, TriggerPair> _pairs;
+    // Buffers kept between steps, so a step in which triggers enter and exit allocates nothing
+    // but the new pairs themselves.
+    std::vector<std::uint64_t> _entered;
+    std::vector<TriggerPair> _exited;
+    bool _inTriggerUpdate = false;
+    std::deque<std::vector<Ref<Component>>> _deliveryTargets;  // one per nested delivery
+    std::size_t _deliveryDepth = 0;
 };
 
 }  // namespace engine

@@ -736,17 +736,25 @@ void PhysicsWorld::PushCollider(Collider& collider) {
 
 void PhysicsWorld::PullTransforms() {
     // Parents first, so a child's world pose is written after its parent has moved. Depths are
-    // measured here because objects may have been reparented since the bodies were built.
-    bool nested = false;
+    // measured here because objects may have been reparented since the bodies were built. The
+    // order is made by counting (depths are few), in buffers kept between steps: linear in the
+    // number of moved bodies and free of allocations.
+    std::size_t deepest = 0;
     for (Rigidbody* body : _moved) {
         body->_depth = body->_transform->Parent() ? Depth(body->_transform) : 0;
-        nested = nested || body->_depth > 0;
+        deepest = std::max(deepest, static_cast<std::size_t>(body->_depth));
     }
-    // An unstable sort: bodies at the same depth do not depend on each other, and it needs no
-    // buffer, so the step allocates nothing.
-    if (nested)
-        std::sort(_moved.begin(), _moved.end(),
-                  [](const Rigidbody* x, const Rigidbody* y) { return x->_depth < y->_depth; });
+    if (deepest > 0) {
+        _depthStarts.assign(deepest + 2, 0);
+        for (const Rigidbody* body : _moved)
+            ++_depthStarts[static_cast<std::size_t>(body->_depth) + 1];
+        for (std::size_t d = 1; d < _depthStarts.size(); ++d)
+            _depthStarts[d] += _depthStarts[d - 1];
+        _ordered.resize(_moved.size());
+        for (Rigidbody* body : _moved)
+            _ordered[_depthStarts[static_cast<std::size_t>(body->_depth)]++] = body;
+        _moved.swap(_ordered);
+    }
     for (Rigidbody* body : _moved) {
         BodyMotionState* state = body->_motionState.get();
         if (!state || !state->moved)

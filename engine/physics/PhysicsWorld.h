@@ -153,6 +153,8 @@ private:
     std::vector<Rigidbody*> _bodies;
     std::vector<Collider*> _objectColliders;  // static colliders and triggers: their own Bullet objects
     std::vector<Rigidbody*> _moved;           // dynamic bodies the current step moved
+    std::vector<Rigidbody*> _ordered;         // the same, parents first (swapped with _moved)
+    std::vector<std::size_t> _depthStarts;    // where each depth begins in _ordered
     // What the next push visits: objects whose Transforms changed (null: left since queued).
     std::vector<Rigidbody*> _movedBodies;
     std::vector<Collider*> _movedColliders;

@@ -15,8 +15,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
 #include "game/character/CharacterSeams.h"
+#include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleBehaviour.h"
-#include "game/character/EdibleStackBehaviour.h"
 #include "game/character/HeadBehaviour.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/AreaSeams.h"
@@ -39,8 +39,8 @@ namespace nomfare {
 namespace {
 
 using Game::Scripts::Character::CharacterSeams;
+using Game::Scripts::Character::EdibleBaseBehaviour;
 using Game::Scripts::Character::EdibleBehaviour;
-using Game::Scripts::Character::EdibleStackBehaviour;
 using Game::Scripts::Controllers::GameContentTypes;
 using Game::Scripts::Models::PlayerData;
 
@@ -63,28 +63,14 @@ void AutoplayBot::OnDestroy() {
 }
 
 const std::vector<EdibleBehaviour*>& AutoplayBot::PiledFood(engine::Component& level) {
-    // The level's piles are found once; their item lists are read every frame instead of
-    // searching the whole level's objects.
-    if (_pilesOf.Get() != &level) {
-        _piles.clear();
-        for (EdibleStackBehaviour* pile :
-             level.GetGameObject()->GetComponentsInChildren<EdibleStackBehaviour>(true))
-            _piles.emplace_back(pile);
-        _pilesOf = engine::Ref<engine::Component>(&level);
+    // The level's food holder keeps the list of the food still in play; it is found once per level.
+    if (_foodOf.Get() != &level) {
+        _holder = level.GetGameObject()->GetComponentInChildren<EdibleBaseBehaviour>(true);
+        _foodOf = engine::Ref<engine::Component>(&level);
     }
-    _piled.clear();
-    for (const engine::Ref<EdibleStackBehaviour>& ref : _piles) {
-        const EdibleStackBehaviour* pile = ref.Get();
-        if (!pile || !pile->GetGameObject()->ActiveInHierarchy())
-            continue;
-        // Still lying in its pile: not eaten nor being eaten (a swallowed item leaves its pile).
-        const engine::Transform* lying = pile->GetTransform();
-        for (EdibleBehaviour* edible : pile->Edibles())
-            if (!edible->IsDestroyed() && edible->GetTransform()->Parent() == lying &&
-                edible->GetGameObject()->ActiveSelf())
-                _piled.push_back(edible);
-    }
-    return _piled;
+    static const std::vector<EdibleBehaviour*> none;
+    const EdibleBaseBehaviour* holder = _holder.Get();
+    return holder ? holder->Remaining() : none;
 }
 
 glm::vec3 AutoplayBot::RouteAroundWalls(const glm::vec3& position, const glm::vec3& target) {

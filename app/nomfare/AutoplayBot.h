@@ -14,8 +14,8 @@
 #include "engine/core/Object.h"
 
 namespace Game::Scripts::Character {
+class EdibleBaseBehaviour;
 class EdibleBehaviour;
-class EdibleStackBehaviour;
 }  // namespace Game::Scripts::Character
 namespace Game::Scripts::Behaviours {
 class NomfareLevelBehaviour;
@@ -83,7 +83,7 @@ private:
     // Steers for `target` round the walls, side-stepping when stuck.
     void Steer(const Player& player, const glm::vec3& position, const glm::vec3& target);
     void Press();
-    // The food still lying in the level's piles (reused between frames).
+    // The food still in play in the level (the level's own list, read in place).
     const std::vector<EdibleBehaviour*>& PiledFood(engine::Component& level);
 
     glm::vec2 _direction{0};
@@ -103,9 +103,8 @@ private:
     double _goalSince = 0;
     engine::Ref<EdibleBehaviour> _food;
     std::map<const void*, float> _skipped;  // food given up on, until this time
-    engine::Ref<engine::Component> _pilesOf;
-    std::vector<engine::Ref<Game::Scripts::Character::EdibleStackBehaviour>> _piles;
-    std::vector<EdibleBehaviour*> _piled;
+    engine::Ref<engine::Component> _foodOf;
+    engine::Ref<Game::Scripts::Character::EdibleBaseBehaviour> _holder;
 };
 
 }  // namespace nomfare

@@ -4,14 +4,17 @@
 // started in (the game first waits for its service, for a time that depends on the machine).
 //
 //   BM_GameFrameAtItems/N   headless: median and 99th percentile of the main thread's CPU time
-//                           per frame of play, the median per item, and the CPU time of the frame
-//                           that loaded the level (ms)
+//                           per frame of play, the median per item, the CPU time of the frame
+//                           that loaded the level (ms), and heap allocations per frame of play
+//                           (median, and the share of frames that made any; every thread counts,
+//                           the in-process service's too)
 //   BM_DrawCallsAtItems/N   rendered offscreen: draw calls per frame of play (median and maximum)
 //
 // Run pinned to one core: taskset -c 3 bench_game --benchmark_filter=AtItems
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/nomfare/GameApp.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderScene.h"
@@ -40,10 +44,11 @@ std::filesystem::path LevelsFor(int items) {
 }
 
 struct Played {
-    std::vector<double> frameSeconds;  // CPU time of each frame of play
-    double loadSeconds = 0;            // CPU time of the frame that loaded the level
-    std::vector<int> drawCalls;        // per frame of play, when rendered
-    std::vector<int> uiCommands;       // the UI's part of them
+    std::vector<double> frameSeconds;        // CPU time of each frame of play
+    double loadSeconds = 0;                  // CPU time of the frame that loaded the level
+    std::vector<int> drawCalls;              // per frame of play, when rendered
+    std::vector<int> uiCommands;             // the UI's part of them
+    std::vector<std::uint64_t> allocations;  // heap allocations in each frame of play
 };
 
 // Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
@@ -68,10 +73,16 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     options.frames = 1000000;  // ended from onFrame
     long long started = -1;    // the frame the level started in
     const auto began = std::chrono::steady_clock::now();
+    played.allocations.reserve(kFrames + 1);
+    std::uint64_t allocatedBefore = 0;
     options.onFrame = [&](engine::World& world, long long frame) {
         auto* levels = Game::Scripts::Controllers::InGameController::Instance();
         if (started < 0 && levels && levels->CurrentLevel.Get())
             started = frame;
+        const std::uint64_t allocated = bench::AllocationCount();
+        if (started >= 0 && frame > started)
+            played.allocations.push_back(allocated - allocatedBefore);
+        allocatedBefore = allocated;
         if (started >= 0 && frame > started && rendered) {
             const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
             played.drawCalls.push_back(stats.drawCalls);
@@ -112,6 +123,14 @@ void BM_GameFrameAtItems(benchmark::State& state) {
     state.counters["p99_ms"] = stats.p99 * 1e3;
     state.counters["us_per_item"] = stats.median * 1e6 / items;
     state.counters["load_ms"] = played.loadSeconds * 1e3;
+    std::vector<std::uint64_t>& allocations = played.allocations;
+    if (!allocations.empty()) {
+        std::sort(allocations.begin(), allocations.end());
+        state.counters["allocs_median"] = static_cast<double>(allocations[allocations.size() / 2]);
+        const auto quiet = std::count(allocations.begin(), allocations.end(), std::uint64_t{0});
+        state.counters["allocating_frames"] =
+            1.0 - static_cast<double>(quiet) / static_cast<double>(allocations.size());
+    }
 }
 
 void BM_DrawCallsAtItems(benchmark::State& state) {

@@ -2,14 +2,20 @@
 // (PhysicsWorld::Simulate, which also syncs Transforms and checks triggers) against the same scene
 // built directly in Bullet, in the same run. "Awake" variants keep the piles from sleeping, so the
 // solver works every step; the plain variants measure piles that have settled and gone to sleep.
+// BM_EngineFrameWithProbes adds what a game frame does around them: a kinematic trigger moved
+// every frame (through the piles or beside them) and a few ray casts, with the heap allocations
+// per frame.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
@@ -143,6 +149,40 @@ void BM_EngineWorldFrame(benchmark::State& state) {
     state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
 }
 
+void BM_EngineFrameWithProbes(benchmark::State& state) {
+    EngineScene scene(static_cast<int>(state.range(0)), true);
+    const bool crossing = state.range(1) != 0;
+    auto* probe = scene.testWorld.Create("Probe");
+    probe->GetTransform()->SetPosition({-2, 0.3f, 0.6f});
+    auto* sensor = probe->AddComponent<engine::SphereCollider>();
+    sensor->SetRadius(0.5f);
+    sensor->SetIsTrigger(true);
+    probe->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    for (int i = 0; i < kSettleSteps; ++i)
+        scene.testWorld.Step();
+    // Along the first row of piles (z 0 to 1.5), or beside them (z -3), back and forth.
+    const float z = crossing ? 0.6f : -3.0f;
+    float x = -2, dx = 0.05f;
+    long long frames = 0;
+    int hits = 0;
+    const std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        x += dx;
+        if (x > 18 || x < -2)
+            dx = -dx;
+        probe->GetTransform()->SetPosition({x, 0.3f, z});
+        for (int ray = 0; ray < 5; ++ray)
+            hits +=
+                engine::Physics::Raycast({x, 0.15f, -4.0f + static_cast<float>(ray)}, {1, 0, 0}, 20) ? 1 : 0;
+        scene.testWorld.Step();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["allocs_per_frame"] =
+        frames > 0 ? static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames) : 0;
+    state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bodies", "awake"});
     for (int awake : {0, 1})
@@ -154,6 +194,11 @@ void Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RawBullet)->Apply(Args);
 BENCHMARK(BM_EngineLayer)->Apply(Args);
 BENCHMARK(BM_EngineWorldFrame)->Apply(Args);
+BENCHMARK(BM_EngineFrameWithProbes)
+    ->ArgNames({"bodies", "crossing"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

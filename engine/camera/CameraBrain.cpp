@@ -68,8 +68,8 @@ float CameraBrain::BlendDuration() {
 void CameraBrain::ManualUpdate(float deltaSeconds) {
     CheckLiveCamera();
     if (auto* registry = GetWorld().FindService<VirtualCameraRegistry>()) {
-        const std::vector<VirtualCamera*> cameras = registry->ActiveCameras();
-        for (VirtualCamera* camera : cameras)
+        _updating.assign(registry->ActiveCameras().begin(), registry->ActiveCameras().end());
+        for (VirtualCamera* camera : _updating)
             camera->UpdateState(deltaSeconds);
     }
     if (_blend) {

@@ -6,6 +6,7 @@
 // FieldOfView(), which the renderer's camera reads.
 
 #include <optional>
+#include <vector>
 
 #include "engine/camera/CameraBlend.h"
 #include "engine/camera/CameraState.h"
@@ -65,6 +66,9 @@ private:
     std::optional<Blend> _blend;
     CameraState _output{};
     bool _outputValid = false;
+    // The cameras being updated, copied (an update may change the active set) into a buffer kept
+    // between frames.
+    std::vector<VirtualCamera*> _updating;
 };
 
 }  // namespace engine

@@ -8,7 +8,20 @@ GameObject::GameObject(World& world, std::string name) : _world(&world) {
     SetName(std::move(name));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Newest first, so the Transform (always the first) outlives every component that follows it.
+    while (!_components.empty())
+        _components.pop_back();
+}
+
+void GameObject::SetLayer(int layer) {
+    const int masked = layer & 31;
+    if (masked == _layer)
+        return;
+    _layer = masked;
+    if (_transform)
+        _transform->NotifyFollowers();
+}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     return World::Current().CreateGameObject(std::move(name), parent);

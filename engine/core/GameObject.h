@@ -35,7 +35,8 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer & 31; }
+    // Followers of the object's transform (physics objects) are told, since they copy the layer.
+    void SetLayer(int layer);
 
     bool ActiveSelf() const { return _activeSelf; }
     bool ActiveInHierarchy() const;

@@ -76,6 +76,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
 void Transform::InvalidateSubtree() {
     _cache = Cache::Stale;
     ++_version;
+    NotifyFollowers();
     for (Transform* child : _children)
         child->Invalidate();
 }
@@ -119,6 +120,10 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
 
 glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(vector, 0.0f));
+}
+
+void Transform::RemoveFollower(TransformFollower* follower) {
+    std::erase(_followers, follower);
 }
 
 void Transform::DetachFromParent() {

@@ -15,6 +15,20 @@
 
 namespace engine {
 
+class Transform;
+
+// Something that keeps a copy of a transform's world pose (a physics object): told each time the
+// pose, the parent or the object's layer may have changed after it last read them, so that it can
+// queue itself for a refresh instead of every follower being polled each step. A follower that
+// has been told hears nothing more until it reads PoseVersion() again, which re-arms the notice.
+class TransformFollower {
+public:
+    virtual void FollowedTransformChanged() = 0;
+
+protected:
+    ~TransformFollower() = default;
+};
+
 class Transform : public Component {
 public:
     // Local pose.
@@ -68,6 +82,17 @@ public:
         UpdateWorld();
         return _version;
     }
+    // Followers are told of every change from here on; one that has not read the pose yet must
+    // treat it as changed. A follower leaves before it is destroyed (a GameObject's components go
+    // before its Transform).
+    void AddFollower(TransformFollower* follower) { _followers.push_back(follower); }
+    void RemoveFollower(TransformFollower* follower);
+    // Tells the followers that something they copy (such as the object's layer) has changed.
+    void NotifyFollowers() const {
+        for (TransformFollower* follower : _followers)
+            follower->FollowedTransformChanged();
+    }
+
     // Both are kept until the pose of this transform or of one of its parents changes.
     const glm::mat4& LocalToWorldMatrix() const;
     const glm::mat4& WorldToLocalMatrix() const;
@@ -119,6 +144,7 @@ private:
     glm::vec3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    std::vector<TransformFollower*> _followers;
     enum class Cache : std::uint8_t { Stale, World, WorldAndInverse };
     mutable Cache _cache = Cache::Stale;
     std::uint32_t _version = 0;

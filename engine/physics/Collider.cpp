@@ -30,6 +30,11 @@ void Collider::OnDisable() {
         physics->RemoveCollider(*this);
 }
 
+void Collider::FollowedTransformChanged() {
+    if (_registered && _physics && _object)
+        _physics->QueueMoved(*this);
+}
+
 void Collider::MarkDirty() {
     if (_registered && _physics)
         _physics->MarkColliderDirty(*this);

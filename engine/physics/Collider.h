@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/LayerMask.h"
 
@@ -27,8 +28,10 @@ class PhysicsWorld;
 
 // A pose version no transform has yet: the next step reads the pose.
 inline constexpr std::uint32_t kUnseenPose = 0xFFFFFFFFu;
+// Not in a list of the physics world.
+inline constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 
-class Collider : public Component {
+class Collider : public Component, private TransformFollower {
 public:
     ~Collider() override;
 
@@ -73,6 +76,8 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+    // Queues the collider for the next push when it is a physics object of its own.
+    void FollowedTransformChanged() override;
     glm::vec3 _center{0};
     float _friction = 0.6f;
     float _bounciness = 0.0f;
@@ -90,7 +95,10 @@ private:
     glm::vec3 _cachedPosition{0};
     std::uint32_t _seenPoseVersion = kUnseenPose;  // the transform's pose version last pushed
     glm::quat _cachedRotation{1, 0, 0, 0};
-    int _childIndex = -1;  // position in the body's compound shape
+    int _childIndex = -1;                   // position in the body's compound shape
+    std::size_t _listIndex = kNotListed;    // in the world's colliders
+    std::size_t _objectIndex = kNotListed;  // in the world's collider objects
+    std::size_t _movedIndex = kNotListed;   // in the world's queue of moved collider objects
     bool _dirty = false;
     bool _registered = false;
 };

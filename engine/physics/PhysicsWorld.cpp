@@ -38,8 +38,8 @@ Rigidbody* OwnerBody(const btCollisionObject* object) {
     return nullptr;
 }
 
-// The object's layer, refreshed from its GameObject before every step (see PushTransforms), so the
-// per-pair filter reads nothing outside Bullet's own data.
+// The object's layer, refreshed from its GameObject by the push after every change (SetLayer tells
+// the Transform's followers), so the per-pair filter reads nothing outside Bullet's own data.
 int ObjectLayer(const btCollisionObject* object) {
     return object->getUserIndex2();
 }
@@ -123,6 +123,26 @@ btTransform ColliderPose(const Collider& collider) {
     return ToBt(t->TransformPoint(collider.Center()), t->Rotation());
 }
 
+// Adds `item` to `list`, keeping its position in the member `index`.
+template <typename T>
+void ListIn(std::vector<T*>& list, T& item, std::size_t T::*index) {
+    item.*index = list.size();
+    list.push_back(&item);
+}
+
+// Takes `item` out of `list` by moving the last entry into its place.
+template <typename T>
+void ListOut(std::vector<T*>& list, T& item, std::size_t T::*index) {
+    const std::size_t i = item.*index;
+    item.*index = kNotListed;
+    if (i >= list.size() || list[i] != &item)
+        return;
+    T* last = list.back();
+    list[i] = last;
+    last->*index = i;
+    list.pop_back();
+}
+
 int Depth(const Transform* t) {
     int depth = 0;
     for (const Transform* p = t->Parent(); p; p = p->Parent())
@@ -166,7 +186,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (result.m_hitFraction <= m_closestHitFraction) {
             m_closestHitFraction = result.m_hitFraction;
             m_collisionObject = object;
-            hits.assign(1, hit);
+            nearest = hit;
+            found = true;
         }
         return m_closestHitFraction;
     }
@@ -175,7 +196,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     LayerMask mask;
     bool includeTriggers;
     bool collectAll;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit> hits;  // every hit, when collecting all
+    RaycastHit nearest;            // the nearest hit otherwise (a ray cast allocates nothing)
+    bool found = false;
 };
 
 }  // namespace
@@ -268,7 +291,8 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     collider._registered = true;
     collider._physics = this;
     collider._transform = collider.GetTransform();
-    _colliders.push_back(&collider);
+    collider._transform->AddFollower(&collider);
+    ListIn(_colliders, collider, &Collider::_listIndex);
     MarkColliderDirty(collider);
 }
 
@@ -279,7 +303,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     DetachCollider(collider);
     collider._registered = false;
     collider._dirty = false;
-    std::erase(_colliders, &collider);
+    collider._transform->RemoveFollower(&collider);
+    ListOut(_colliders, collider, &Collider::_listIndex);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
@@ -288,8 +313,8 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     body._registered = true;
     body._physics = this;
     body._transform = body.GetTransform();
-    _bodies.push_back(&body);
-    _bodiesSorted = false;
+    body._transform->AddFollower(&body);
+    ListIn(_bodies, body, &Rigidbody::_listIndex);
     MarkBodyDirty(body);
     // Colliders below the body were static or belonged to a body further up; they join this one.
     for (Collider* collider : body.GetGameObject()->GetComponentsInChildren<Collider>(true))
@@ -308,15 +333,17 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         MarkColliderDirty(*collider);
     }
     body._colliders.clear();
-    for (Collider* collider : _colliders) {
-        if (collider->_attachedBody == &body) {
-            DetachCollider(*collider);
-            MarkColliderDirty(*collider);
-        }
+    // Triggers riding on it are rebuilt as static objects or on a body further up.
+    for (Collider* collider : std::vector<Collider*>(body._riders)) {
+        DetachCollider(*collider);
+        MarkColliderDirty(*collider);
     }
+    body._riders.clear();
+    Unqueue(body);
     body._registered = false;
     body._dirty = false;
-    std::erase(_bodies, &body);
+    body._transform->RemoveFollower(&body);
+    ListOut(_bodies, body, &Rigidbody::_listIndex);
 }
 
 void PhysicsWorld::AddJoint(ConfigurableJoint& joint) {
@@ -355,6 +382,30 @@ void PhysicsWorld::MarkBodyDirty(Rigidbody& body) {
 void PhysicsWorld::MarkJointDirty(ConfigurableJoint& joint) {
     _dirty = true;
     joint._dirty = true;
+}
+
+void PhysicsWorld::QueueMoved(Rigidbody& body) {
+    // The step's own write-back of a body's pose needs no push back into the step.
+    if (body._movedIndex == kNotListed && &body != _pulling)
+        ListIn(_movedBodies, body, &Rigidbody::_movedIndex);
+}
+
+void PhysicsWorld::QueueMoved(Collider& collider) {
+    if (collider._movedIndex == kNotListed)
+        ListIn(_movedColliders, collider, &Collider::_movedIndex);
+}
+
+void PhysicsWorld::Unqueue(Rigidbody& body) {
+    // The push may be walking the queue: leave a hole rather than move an entry.
+    if (body._movedIndex < _movedBodies.size() && _movedBodies[body._movedIndex] == &body)
+        _movedBodies[body._movedIndex] = nullptr;
+    body._movedIndex = kNotListed;
+}
+
+void PhysicsWorld::Unqueue(Collider& collider) {
+    if (collider._movedIndex < _movedColliders.size() && _movedColliders[collider._movedIndex] == &collider)
+        _movedColliders[collider._movedIndex] = nullptr;
+    collider._movedIndex = kNotListed;
 }
 
 // [SECTION] Building: Bullet objects from components
@@ -398,24 +449,19 @@ void PhysicsWorld::Flush() {
                 BuildJoint(*joint);
         }
     }
-    if (!_bodiesSorted) {
-        for (Rigidbody* body : _bodies)
-            body->_depth = Depth(body->GetTransform());
-        std::stable_sort(_bodies.begin(), _bodies.end(),
-                         [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
-        _bodiesSorted = true;
-    }
 }
 
 void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
         _world->removeCollisionObject(collider._object.get());
         collider._object.reset();
-        std::erase(_objectColliders, &collider);
+        ListOut(_objectColliders, collider, &Collider::_objectIndex);
+        Unqueue(collider);
         if (collider._isTrigger)
             --_triggerCount;
     }
     if (Rigidbody* body = collider._attachedBody) {
+        std::erase(body->_riders, &collider);
         auto it = std::find(body->_colliders.begin(), body->_colliders.end(), &collider);
         if (it != body->_colliders.end()) {
             // The body's shape refers to this collider's shape: take the body out before the shape goes.
@@ -476,7 +522,10 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setCollisionFlags(flags);
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
     collider._object = std::move(object);
-    _objectColliders.push_back(&collider);
+    ListIn(_objectColliders, collider, &Collider::_objectIndex);
+    if (body)
+        body->_riders.push_back(&collider);
+    QueueMoved(collider);
     if (collider._isTrigger)
         ++_triggerCount;
 }
@@ -546,6 +595,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     body._writtenPosition = position;
     body._writtenRotation = rotation;
     body._seenPoseVersion = kUnseenPose;
+    QueueMoved(body);
 }
 
 void PhysicsWorld::DestroyBody(Rigidbody& body) {
@@ -593,85 +643,118 @@ void PhysicsWorld::Simulate(float seconds) {
 }
 
 void PhysicsWorld::PushTransforms() {
+    // Bodies first: a pending move of a body queues the triggers riding on it (and whatever lies
+    // below it), which the loops below then reach in the same push.
+    for (std::size_t i = 0; i < _movedBodies.size(); ++i) {
+        Rigidbody* body = _movedBodies[i];
+        if (!body)
+            continue;
+        body->_movedIndex = kNotListed;
+        PushBody(*body);
+    }
+    _movedBodies.clear();
+    for (std::size_t i = 0; i < _movedColliders.size(); ++i) {
+        Collider* collider = _movedColliders[i];
+        if (!collider)
+            continue;
+        collider->_movedIndex = kNotListed;
+        PushCollider(*collider);
+    }
+    _movedColliders.clear();
+}
+
+void PhysicsWorld::PushBody(Rigidbody& body) {
+    Transform* t = body._transform;
+    if (body._hasPendingPosition || body._hasPendingRotation) {
+        const glm::vec3 target = body._hasPendingPosition ? body._pendingPosition : t->Position();
+        const glm::quat turn = body._hasPendingRotation ? body._pendingRotation : t->Rotation();
+        body._hasPendingPosition = body._hasPendingRotation = false;
+        t->SetPositionAndRotation(target, turn);
+    }
+    // Reading the pose re-arms the Transform's notice of the next change.
+    const std::uint32_t version = t->PoseVersion();
+    btRigidBody* rb = body._body.get();
+    if (!rb)
+        return;  // queued again when it is built
+    rb->setUserIndex2(body.GetGameObject()->Layer());
+    if (version == body._seenPoseVersion)
+        return;  // not moved since it was last pushed or pulled
     glm::vec3 position, scale;
     glm::quat rotation;
-    for (Collider* collider : _objectColliders) {
-        btCollisionObject* object = collider->_object.get();
-        if (!object)
-            continue;
-        object->setUserIndex2(collider->GetGameObject()->Layer());
-        if (collider->_transform->Parent() != collider->_cachedParent) {
-            // Moved in the hierarchy: it may now belong to a body (or no longer).
+    ReadPose(t, position, rotation, scale);
+    if (ScaleDiffers(scale, body._builtScale)) {
+        for (Collider* collider : body._colliders)
             MarkColliderDirty(*collider);
-            continue;
-        }
-        const std::uint32_t version = collider->_transform->PoseVersion();
-        if (version == collider->_seenPoseVersion)
-            continue;  // not moved since it was last pushed
-        ReadPose(collider->_transform, position, rotation, scale);
-        if (ScaleDiffers(scale, collider->_builtScale)) {
-            MarkColliderDirty(*collider);
-            continue;
-        }
-        collider->_seenPoseVersion = version;
-        if (!PoseDiffers(position, rotation, collider->_cachedPosition, collider->_cachedRotation))
-            continue;
-        collider->_cachedPosition = position;
-        collider->_cachedRotation = rotation;
-        object->setWorldTransform(ColliderPose(*collider));
-        if (!collider->_attachedBody)
-            _world->updateSingleAabb(object);
+        MarkBodyDirty(body);
+        return;
     }
-    for (Rigidbody* body : _bodies) {
-        btRigidBody* rb = body->_body.get();
-        if (!rb)
-            continue;
-        rb->setUserIndex2(body->GetGameObject()->Layer());
-        Transform* t = body->_transform;
-        if (body->_hasPendingPosition || body->_hasPendingRotation) {
-            const glm::vec3 target = body->_hasPendingPosition ? body->_pendingPosition : t->Position();
-            const glm::quat turn = body->_hasPendingRotation ? body->_pendingRotation : t->Rotation();
-            body->_hasPendingPosition = body->_hasPendingRotation = false;
-            t->SetPositionAndRotation(target, turn);
-        }
-        const std::uint32_t version = t->PoseVersion();
-        if (version == body->_seenPoseVersion)
-            continue;  // not moved since it was last pushed or pulled
-        ReadPose(t, position, rotation, scale);
-        if (ScaleDiffers(scale, body->_builtScale)) {
-            for (Collider* collider : body->_colliders)
-                MarkColliderDirty(*collider);
-            MarkBodyDirty(*body);
-            continue;
-        }
-        body->_seenPoseVersion = version;
-        if (!PoseDiffers(position, rotation, body->_writtenPosition, body->_writtenRotation))
-            continue;
-        body->_writtenPosition = position;
-        body->_writtenRotation = rotation;
-        const btTransform pose = ToBt(position, rotation);
-        // A kinematic body's step reads its target here and derives the push velocity from it.
-        body->_motionState->pose = pose;
-        rb->setWorldTransform(pose);
-        if (!body->_isKinematic) {
-            rb->setInterpolationWorldTransform(pose);
-            rb->activate(true);
-        }
-        _world->updateSingleAabb(rb);
+    body._seenPoseVersion = version;
+    if (!PoseDiffers(position, rotation, body._writtenPosition, body._writtenRotation))
+        return;
+    body._writtenPosition = position;
+    body._writtenRotation = rotation;
+    const btTransform pose = ToBt(position, rotation);
+    // A kinematic body's step reads its target here and derives the push velocity from it.
+    body._motionState->pose = pose;
+    rb->setWorldTransform(pose);
+    if (!body._isKinematic) {
+        rb->setInterpolationWorldTransform(pose);
+        rb->activate(true);
     }
+    _world->updateSingleAabb(rb);
+}
+
+void PhysicsWorld::PushCollider(Collider& collider) {
+    const std::uint32_t version = collider._transform->PoseVersion();
+    btCollisionObject* object = collider._object.get();
+    if (!object)
+        return;  // queued again when it is built
+    object->setUserIndex2(collider.GetGameObject()->Layer());
+    if (collider._transform->Parent() != collider._cachedParent) {
+        // Moved in the hierarchy: it may now belong to a body (or no longer).
+        MarkColliderDirty(collider);
+        return;
+    }
+    if (version == collider._seenPoseVersion)
+        return;  // not moved since it was last pushed
+    glm::vec3 position, scale;
+    glm::quat rotation;
+    ReadPose(collider._transform, position, rotation, scale);
+    if (ScaleDiffers(scale, collider._builtScale)) {
+        MarkColliderDirty(collider);
+        return;
+    }
+    collider._seenPoseVersion = version;
+    if (!PoseDiffers(position, rotation, collider._cachedPosition, collider._cachedRotation))
+        return;
+    collider._cachedPosition = position;
+    collider._cachedRotation = rotation;
+    object->setWorldTransform(ColliderPose(collider));
+    if (!collider._attachedBody)
+        _world->updateSingleAabb(object);
 }
 
 void PhysicsWorld::PullTransforms() {
     // Parents first, so a child's world pose is written after its parent has moved. Depths are
-    // measured here because objects may have been reparented since the bodies were built.
-    bool nested = false;
+    // measured here because objects may have been reparented since the bodies were built. The
+    // order is made by counting (depths are few), in buffers kept between steps: linear in the
+    // number of moved bodies and free of allocations.
+    std::size_t deepest = 0;
     for (Rigidbody* body : _moved) {
         body->_depth = body->_transform->Parent() ? Depth(body->_transform) : 0;
-        nested = nested || body->_depth > 0;
+        deepest = std::max(deepest, static_cast<std::size_t>(body->_depth));
     }
-    if (nested)
-        std::stable_sort(_moved.begin(), _moved.end(),
-                         [](const Rigidbody* x, const Rigidbody* y) { return x->_depth < y->_depth; });
+    if (deepest > 0) {
+        _depthStarts.assign(deepest + 2, 0);
+        for (const Rigidbody* body : _moved)
+            ++_depthStarts[static_cast<std::size_t>(body->_depth) + 1];
+        for (std::size_t d = 1; d < _depthStarts.size(); ++d)
+            _depthStarts[d] += _depthStarts[d - 1];
+        _ordered.resize(_moved.size());
+        for (Rigidbody* body : _moved)
+            _ordered[_depthStarts[static_cast<std::size_t>(body->_depth)]++] = body;
+        _moved.swap(_ordered);
+    }
     for (Rigidbody* body : _moved) {
         BodyMotionState* state = body->_motionState.get();
         if (!state || !state->moved)
@@ -684,7 +767,15 @@ void PhysicsWorld::PullTransforms() {
             rb->setAngularVelocity(w * (maxW / w.length()));
         const glm::vec3 position = ToGlm(state->pose.getOrigin());
         const glm::quat rotation = ToGlm(state->pose.getRotation());
+        // An awake body at rest is handed its pose every step: leave its Transform (and what rides
+        // on it) alone until it has really moved, unless a parent's move has carried it away.
+        if (body->_transform->PoseVersion() == body->_seenPoseVersion &&
+            !PoseDiffers(position, rotation, body->_writtenPosition, body->_writtenRotation))
+            continue;
+        // The body itself is not queued by this write; what rides on it or below it is.
+        _pulling = body;
         body->_transform->SetPositionAndRotation(position, rotation);
+        _pulling = nullptr;
         body->_writtenPosition = position;
         body->_writtenRotation = rotation;
         body->_seenPoseVersion = body->_transform->PoseVersion();
@@ -705,7 +796,20 @@ void PhysicsWorld::UpdateTriggers() {
         return;
     for (auto& [key, pair] : _pairs)
         pair.seen = false;
-    std::vector<std::uint64_t> entered;
+    // Kept between steps (a trigger callback that runs a step of its own gets fresh ones).
+    std::vector<std::uint64_t> enteredHere;
+    std::vector<TriggerPair> exitedHere;
+    const bool outermost = !_inTriggerUpdate;
+    std::vector<std::uint64_t>& entered = outermost ? _entered : enteredHere;
+    std::vector<TriggerPair>& exited = outermost ? _exited : exitedHere;
+    entered.clear();
+    exited.clear();
+    _inTriggerUpdate = true;
+    struct Leave {
+        bool& flag;
+        bool value;
+        ~Leave() { flag = value; }
+    } leave{_inTriggerUpdate, !outermost};
     btDispatcher* dispatcher = _world->getDispatcher();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -739,7 +843,6 @@ void PhysicsWorld::UpdateTriggers() {
             }
         }
     }
-    std::vector<TriggerPair> exited;
     for (auto it = _pairs.begin(); it != _pairs.end();) {
         if (!it->second.seen) {
             if (it->second.announced)
@@ -777,6 +880,7 @@ void PhysicsWorld::UpdateTriggers() {
         if (pair.enteredB)
             Deliver(*b, *a, false);
     }
+    exited.clear();  // lets go of the pairs' references
 }
 
 void PhysicsWorld::EndPairsOf(Collider& collider) {
@@ -792,7 +896,21 @@ void PhysicsWorld::EndPairsOf(Collider& collider) {
 }
 
 void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {
-    std::vector<Ref<Component>> targets;
+    // The receivers are copied first (a callback may add or remove components), into a buffer per
+    // nesting level kept between calls.
+    if (_deliveryDepth == _deliveryTargets.size())
+        _deliveryTargets.emplace_back();
+    std::vector<Ref<Component>>& targets = _deliveryTargets[_deliveryDepth];
+    targets.clear();
+    ++_deliveryDepth;
+    struct Leave {
+        std::size_t& depth;
+        std::vector<Ref<Component>>& targets;
+        ~Leave() {
+            targets.clear();
+            --depth;
+        }
+    } leave{_deliveryDepth, targets};
     auto collect = [&](GameObject* object) {
         if (!object || object->IsDestroyed())
             return;
@@ -829,10 +947,10 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                                  (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
     RayCallback callback(from, to, mask, includeTriggers, false);
     _world->rayTest(from, to, callback);
-    if (callback.hits.empty())
+    if (!callback.found)
         return false;
     if (hit)
-        *hit = callback.hits.front();
+        *hit = callback.nearest;
     return true;
 }
 

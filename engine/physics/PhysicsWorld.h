@@ -4,6 +4,7 @@
 // trigger enter/exit to both objects, and answers ray casts. One per World (World::Service).
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +49,9 @@ public:
     // Runs one simulation step of `seconds`: pushes Transforms into the simulation, steps, writes
     // dynamic bodies back, then reports trigger changes.
     void Simulate(float seconds);
-    // Applies pending additions, removals and Transform moves without stepping.
+    // Applies pending additions, removals and Transform moves without stepping. Only objects whose
+    // Transforms changed since they were last pushed are visited, so a sync with nothing moved (as
+    // before most ray casts) costs next to nothing however many bodies there are.
     void SyncTransforms();
 
     glm::vec3 Gravity() const { return _gravity; }
@@ -94,6 +97,11 @@ public:
     void MarkColliderDirty(Collider& collider);
     void MarkBodyDirty(Rigidbody& body);
     void MarkJointDirty(ConfigurableJoint& joint);
+    // Queues a body or a collider object for the next push (its Transform changed or it was built).
+    void QueueMoved(Rigidbody& body);
+    void QueueMoved(Collider& collider);
+    // How many bodies and collider objects the next push will visit.
+    std::size_t QueuedCount() const { return _movedBodies.size() + _movedColliders.size(); }
 
     // Resolves which collider of a Bullet object a contact or ray touched (child index for a
     // body made of several colliders).
@@ -122,6 +130,11 @@ private:
     void DestroyJoint(ConfigurableJoint& joint);
     void DestroyJointsOf(Rigidbody& body);
     void PushTransforms();
+    void PushBody(Rigidbody& body);
+    void PushCollider(Collider& collider);
+    // Takes the entry out of its queue without shifting the others.
+    void Unqueue(Rigidbody& body);
+    void Unqueue(Collider& collider);
     void PullTransforms();
     void UpdateTriggers();
     // Ends every trigger pair of `collider` without notifying either side.
@@ -135,17 +148,30 @@ private:
     bool _queriesHitTriggers = true;
     std::uint32_t _matrix[32];
 
+    // The registered objects, in no particular order (each knows its index, so leaving is cheap).
     std::vector<Collider*> _colliders;
-    std::vector<Rigidbody*> _bodies;          // parents before children
+    std::vector<Rigidbody*> _bodies;
     std::vector<Collider*> _objectColliders;  // static colliders and triggers: their own Bullet objects
     std::vector<Rigidbody*> _moved;           // dynamic bodies the current step moved
+    std::vector<Rigidbody*> _ordered;         // the same, parents first (swapped with _moved)
+    std::vector<std::size_t> _depthStarts;    // where each depth begins in _ordered
+    // What the next push visits: objects whose Transforms changed (null: left since queued).
+    std::vector<Rigidbody*> _movedBodies;
+    std::vector<Collider*> _movedColliders;
+    const Rigidbody* _pulling = nullptr;  // the body whose pose the step is writing back
     std::vector<ConfigurableJoint*> _joints;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
     bool _dirty = false;
-    bool _bodiesSorted = true;
     int _triggerCount = 0;
     std::unordered_map<std::uint64_t, TriggerPair> _pairs;
+    // Buffers kept between steps, so a step in which triggers enter and exit allocates nothing
+    // but the new pairs themselves.
+    std::vector<std::uint64_t> _entered;
+    std::vector<TriggerPair> _exited;
+    bool _inTriggerUpdate = false;
+    std::deque<std::vector<Ref<Component>>> _deliveryTargets;  // one per nested delivery
+    std::size_t _deliveryDepth = 0;
 };
 
 }  // namespace engine

@@ -172,11 +172,20 @@ glm::quat Rigidbody::Rotation() const {
 void Rigidbody::MovePosition(const glm::vec3& position) {
     _pendingPosition = position;
     _hasPendingPosition = true;
+    if (_registered && _physics)
+        _physics->QueueMoved(*this);
 }
 
 void Rigidbody::MoveRotation(const glm::quat& rotation) {
     _pendingRotation = glm::normalize(rotation);
     _hasPendingRotation = true;
+    if (_registered && _physics)
+        _physics->QueueMoved(*this);
+}
+
+void Rigidbody::FollowedTransformChanged() {
+    if (_registered && _physics)
+        _physics->QueueMoved(*this);
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

@@ -49,7 +49,7 @@ struct RigidbodyConstraints {
     };
 };
 
-class Rigidbody : public Component {
+class Rigidbody : public Component, private TransformFollower {
 public:
     Rigidbody();
     ~Rigidbody() override;
@@ -103,6 +103,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // Queues the body for the next push.
+    void FollowedTransformChanged() override;
     void MarkDirty();
     // Builds pending changes so the body can be read and pushed at once.
     void EnsureBuilt() const;
@@ -123,6 +125,7 @@ private:
     PhysicsWorld* _physics = nullptr;
     Transform* _transform = nullptr;    // cached: read for every body on every step
     std::vector<Collider*> _colliders;  // solid colliders making up the shape, in child order
+    std::vector<Collider*> _riders;     // triggers below the body that move with it
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;
     std::unique_ptr<BodyMotionState> _motionState;
@@ -136,6 +139,8 @@ private:
     glm::vec3 _pendingPosition{0};
     glm::quat _pendingRotation{1, 0, 0, 0};
     int _depth = 0;
+    std::size_t _listIndex = kNotListed;   // in the world's bodies
+    std::size_t _movedIndex = kNotListed;  // in the world's queue of moved bodies
     bool _dirty = false;
     bool _registered = false;
 };

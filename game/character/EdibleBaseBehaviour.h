@@ -1,7 +1,10 @@
 #pragma once
 // Holds all food items of a level and counts them when the level is made; the level's progress
-// is the number eaten divided by this count.
+// is the number eaten divided by this count. It also keeps the list of the items still in play
+// (enabled, so not yet eaten), updated as items are enabled and eaten, for whoever looks for
+// food without searching the level's objects.
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,11 +20,18 @@ public:
     static inline int TotalObjectCount = 0;
 
     const std::vector<engine::Ref<EdibleBehaviour>>& Edibles() const { return _edibles; }
+    // The items under this holder that are enabled, in no particular order.
+    const std::vector<EdibleBehaviour*>& Remaining() const { return _remaining; }
 
     void Awake() override;
 
 private:
+    friend class EdibleBehaviour;
+    void Add(EdibleBehaviour& edible);
+    void Remove(EdibleBehaviour& edible);
+
     std::vector<engine::Ref<EdibleBehaviour>> _edibles;
+    std::vector<EdibleBehaviour*> _remaining;
 };
 
 }  // namespace Game::Scripts::Character

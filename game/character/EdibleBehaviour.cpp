@@ -5,6 +5,7 @@
 #include "engine/physics/LayerMask.h"
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterSeams.h"
+#include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleStackBehaviour.h"
 #include "game/character/HeadBehaviour.h"
 #include "game/character/PlayerController.h"
@@ -31,6 +32,18 @@ void EdibleBehaviour::Awake() {
     }
     EdibleEaten.Add(this, &EdibleBehaviour::OnEaten);
     _boundSize = _collider ? _collider->GetBounds().extents.y : 0.0f;
+}
+
+void EdibleBehaviour::OnEnable() {
+    if (!_base)
+        _base = GetComponentInParent<EdibleBaseBehaviour>(true);
+    if (EdibleBaseBehaviour* base = _base.Get())
+        base->Add(*this);
+}
+
+void EdibleBehaviour::OnDisable() {
+    if (EdibleBaseBehaviour* base = _base.Get())
+        base->Remove(*this);
 }
 
 EdibleStackBehaviour* EdibleBehaviour::Stack() const {

@@ -3,6 +3,7 @@
 // with. Touching the head asks the character to eat it; once swallowed it hides for the rest of
 // the level.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 namespace Game::Scripts::Character {
 
+class EdibleBaseBehaviour;
 class EdibleStackBehaviour;
 
 class EdibleBehaviour : public ::Game::Scripts::Economy::BaseCollectableBehaviour {
@@ -54,8 +56,15 @@ public:
     void TogglePhysics(bool enable);
 
     void Awake() override;
+    // Joins and leaves the level's list of remaining food.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class EdibleBaseBehaviour;
+    static constexpr std::size_t kNotRemaining = static_cast<std::size_t>(-1);
+    engine::Ref<EdibleBaseBehaviour> _base;  // the level's food holder, once it has been made
+    std::size_t _remainingIndex = kNotRemaining;
     engine::Ref<engine::Rigidbody> _rigidbody;
     engine::Ref<engine::Collider> _collider;
     mutable engine::Ref<EdibleStackBehaviour> _edibleStackBehaviour;

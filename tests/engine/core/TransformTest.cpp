@@ -136,4 +136,32 @@ TEST(Transform, LookAtFacesTheTarget) {
     ExpectNear(t->Up(), {0, 1, 0});
 }
 
+// A follower hears of each change to its transform, an ancestor or its object's layer, once until
+// it reads the pose version again, and nothing after it has left.
+TEST(Transform, FollowersHearOfChangesOnceUntilTheyRead) {
+    struct Counter : engine::TransformFollower {
+        int heard = 0;
+        void FollowedTransformChanged() override { ++heard; }
+    };
+    engine::testing::TestWorld world;
+    Transform* root = world.Create("root")->GetTransform();
+    Transform* leaf = world.Create("leaf", root)->GetTransform();
+    Counter counter;
+    leaf->AddFollower(&counter);
+    (void)leaf->PoseVersion();
+    root->SetPosition({1, 0, 0});
+    root->SetEulerAngles({0, 90, 0});  // the leaf is still unread: no second notice
+    EXPECT_EQ(counter.heard, 1);
+    (void)leaf->PoseVersion();
+    leaf->SetLocalPosition({0, 0, 1});
+    EXPECT_EQ(counter.heard, 2);
+    leaf->GetGameObject()->SetLayer(3);
+    leaf->GetGameObject()->SetLayer(3);  // unchanged: nothing to tell
+    EXPECT_EQ(counter.heard, 3);
+    leaf->RemoveFollower(&counter);
+    (void)leaf->PoseVersion();
+    root->SetPosition({5, 0, 0});
+    EXPECT_EQ(counter.heard, 3);
+}
+
 }  // namespace

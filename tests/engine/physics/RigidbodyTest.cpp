@@ -1,3 +1,5 @@
+#include <string>
+
 #include "PhysicsFixture.h"
 
 using namespace physics_test;
@@ -146,6 +148,38 @@ TEST_F(PhysicsTest, DestroyingOrDeactivatingRemovesBodiesFromTheSimulation) {
     b->SetActive(true);
     Seconds(0.5);
     EXPECT_LT(b->GetTransform()->Position().y, held);
+}
+
+// A sync visits only what changed since the last one, yet every kind of change reaches the
+// simulation: a parent carrying a collider, a layer changed on a body already in the world.
+TEST_F(PhysicsTest, SyncsVisitOnlyChangedObjectsAndMissNoChange) {
+    for (int i = 0; i < 40; ++i)
+        Box("Crowd" + std::to_string(i), {100.0f + 2.0f * static_cast<float>(i), 0, 50}, {1, 1, 1});
+    auto* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    floor->SetLayer(engine::LayerMask::NameToLayer("Floor"));
+    auto* ball = Ball("Ball", {0, 0.5f, 0}, 0.5f);
+    Physics().IgnoreLayerCollision(engine::LayerMask::NameToLayer("Floor"),
+                                   engine::LayerMask::NameToLayer("Edible"));
+    auto* carrier = world.Create("Carrier");
+    auto* plate = Box("Plate", {0, 0, 5}, {1, 1, 0.2f});
+    plate->GetTransform()->SetParent(carrier->GetTransform());
+    world.Step();
+    // The ball is awake and moving, but the step's own write-back queues nothing.
+    EXPECT_EQ(Physics().QueuedCount(), 0u);
+
+    carrier->GetTransform()->SetPosition({0, 0, -2});  // the plate now stands at z = 3
+    EXPECT_EQ(Physics().QueuedCount(), 1u);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({0, 0.2f, 0}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.collider->GetGameObject(), plate);
+    EXPECT_NEAR(hit.distance, 2.9f, 1e-3f);
+    EXPECT_EQ(Physics().QueuedCount(), 0u);
+
+    Seconds(0.5);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.5f, 0.05f);  // resting on the floor
+    ball->SetLayer(engine::LayerMask::NameToLayer("Edible"));
+    Seconds(1);
+    EXPECT_LT(ball->GetTransform()->Position().y, -1.0f);
 }
 
 TEST_F(PhysicsTest, NestedDynamicBodiesEachKeepTheirOwnSimulatedPose) {

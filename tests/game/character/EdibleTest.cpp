@@ -1,5 +1,6 @@
 #include "game/character/EdibleBehaviour.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,41 @@ TEST_F(EdibleTest, LevelCountsOnlyItsActiveEdibles) {
     EXPECT_EQ(EdibleBaseBehaviour::TotalObjectCount, 40);
     EXPECT_EQ(level->GetComponent<EdibleBaseBehaviour>()->Edibles().size(), 40u);
     EXPECT_TRUE(world.Logs().Contains("TotalObjectCount40"));
+}
+
+// The holder's list of remaining food follows every way an item comes and goes, whether the holder
+// was made before its items or after them.
+TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {
+    const engine::Prefab* food = engine::Resources::Load(CharacterPrefabs::EdiblePath(EdibleType::Cookie));
+    engine::GameObject* holder = world.Create("Food");
+    engine::GameObject* pile = world.Create("Pile", holder->GetTransform());
+    std::vector<EdibleBehaviour*> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back(food->Instantiate({i * 1.0f, 0.5f, 0}, glm::quat(1, 0, 0, 0), pile->GetTransform())
+                            ->GetComponent<EdibleBehaviour>());
+    engine::GameObject* spare =
+        food->Instantiate({0, 0.5f, 3}, glm::quat(1, 0, 0, 0), holder->GetTransform());
+    spare->SetActive(false);
+    auto* base = holder->AddComponent<EdibleBaseBehaviour>();
+    auto remaining = [&] {
+        std::vector<EdibleBehaviour*> list = base->Remaining();
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    auto sorted = [](std::vector<EdibleBehaviour*> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(remaining(), sorted(items));
+
+    items[1]->OnEaten();
+    spare->SetActive(true);
+    EXPECT_EQ(remaining(), sorted({items[0], items[2], items[3], spare->GetComponent<EdibleBehaviour>()}));
+    pile->SetActive(false);
+    EXPECT_EQ(remaining(), sorted({spare->GetComponent<EdibleBehaviour>()}));
+    pile->SetActive(true);
+    engine::GameObject::DestroyImmediate(items[0]->GetGameObject());
+    EXPECT_EQ(remaining(), sorted({items[2], items[3], spare->GetComponent<EdibleBehaviour>()}));
 }
 
 TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {

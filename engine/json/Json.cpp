@@ -13,20 +13,22 @@ namespace {
 
 // Builds the value from the parser's events like the library's own builder, but refuses to open a
 // container beyond the depth limit, which stops the parse at once. The parser itself keeps its
-// state on the heap, so only what is built here could nest.
+// state on the heap, and the builder never copies a value it has built: an open container is held
+// by its own frame and moved into its parent when it closes, and an object's members are gathered
+// in a plain list and moved into an object sized for them. (Growing an ordered object in place
+// would copy every member it already holds, and a copy walks the member's whole depth on the
+// stack.) So the value built is safe at any depth the caller allows.
 class BoundedBuilder {
 public:
     BoundedBuilder(Json& root, std::size_t maxDepth) : _root(root), _maxDepth(maxDepth) {}
 
-    bool null() { return Add(Json(nullptr)) != nullptr; }
-    bool boolean(bool value) { return Add(Json(value)) != nullptr; }
-    bool number_integer(Json::number_integer_t value) { return Add(Json(value)) != nullptr; }
-    bool number_unsigned(Json::number_unsigned_t value) { return Add(Json(value)) != nullptr; }
-    bool number_float(Json::number_float_t value, const Json::string_t&) {
-        return Add(Json(value)) != nullptr;
-    }
-    bool string(Json::string_t& value) { return Add(Json(std::move(value))) != nullptr; }
-    bool binary(Json::binary_t& value) { return Add(Json::binary(std::move(value))) != nullptr; }
+    bool null() { return Add(Json(nullptr)); }
+    bool boolean(bool value) { return Add(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return Add(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Add(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Add(Json(value)); }
+    bool string(Json::string_t& value) { return Add(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return Add(Json::binary(std::move(value))); }
     bool start_object(std::size_t) { return Open(Json::object()); }
     bool start_array(std::size_t) { return Open(Json::array()); }
     bool key(Json::string_t& name) {
@@ -42,24 +44,23 @@ public:
 
 private:
     struct Frame {
-        Json* container;
-        std::string key;  // the member being read, in an object
+        Json container;                                     // the open array, or an empty object
+        std::vector<std::pair<std::string, Json>> members;  // an object's members read so far
+        std::string key;                                    // the member being read, in an object
     };
 
     // Puts `value` where the parser is: the root, the next array element or the current member.
-    Json* Add(Json&& value) {
+    bool Add(Json&& value) {
         if (_open.empty()) {
             _root = std::move(value);
-            return &_root;
+            return true;
         }
         Frame& frame = _open.back();
-        if (frame.container->is_array()) {
-            frame.container->push_back(std::move(value));
-            return &frame.container->back();
-        }
-        Json& member = (*frame.container)[frame.key];
-        member = std::move(value);
-        return &member;
+        if (frame.container.is_array())
+            frame.container.get_ref<Json::array_t&>().push_back(std::move(value));
+        else
+            frame.members.emplace_back(std::move(frame.key), std::move(value));
+        return true;
     }
 
     bool Open(Json&& container) {
@@ -68,31 +69,34 @@ private:
             _deepField = FieldPath();
             return false;
         }
-        // An open container is the last element of its own container, which grows no further until
-        // it is closed, so the pointer stays valid.
-        Json* added = Add(std::move(container));
-        _open.push_back(Frame{added, {}});
+        _open.push_back(Frame{std::move(container), {}, {}});
         return true;
     }
 
     bool Close() {
+        Json finished = std::move(_open.back().container);
+        if (finished.is_object()) {
+            auto& members = _open.back().members;
+            finished.get_ref<Json::object_t&>().reserve(members.size());
+            // A repeated key keeps its first place and its last value, as the library's parser does.
+            for (auto& [name, value] : members)
+                finished[std::move(name)] = std::move(value);
+        }
         _open.pop_back();
-        return true;
+        return Add(std::move(finished));
     }
 
     // Where the container being opened sits, such as "floor.size[0]", shortened after a few steps.
+    // Each open container is the next element or the current member of the one below it.
     std::string FieldPath() const {
         constexpr std::size_t Shown = 4;
         std::string path;
         for (std::size_t i = 0; i < _open.size() && i < Shown; ++i) {
             const Frame& frame = _open[i];
-            if (frame.container->is_array()) {
-                const std::size_t size = frame.container->size();
-                // Below the top the open child is the last element; at the top the next one is opened.
-                path += fmt::format("[{}]", i + 1 < _open.size() ? size - 1 : size);
-            } else {
+            if (frame.container.is_array())
+                path += fmt::format("[{}]", frame.container.size());
+            else
                 path += (path.empty() ? "" : ".") + frame.key;
-            }
         }
         if (_open.size() > Shown)
             path += "...";

@@ -18,6 +18,7 @@
 #include "game/character/EdibleBehaviour.h"
 #include "game/character/EdibleOrganizerBehaviour.h"
 #include "tests/app/RunProgram.h"
+#include "tests/engine/json/SmallStack.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -455,6 +456,36 @@ TEST_F(LevelToolTest, TheToolRefusesDeeplyNestedFilesNamingTheField) {
             << run.output.substr(0, 2000);
         EXPECT_EQ(ReadFile(path), spoilt);
     }
+}
+
+// The files' layout is written without recursion: a value thousands of levels deep (arrays and
+// objects by turns) writes on a small stack, one container a line, and reads back to the same text.
+TEST(LevelJsonText, WritesValuesOfAnyDepthInTheFilesLayout) {
+    constexpr std::size_t Depth = 3000;
+    std::string compact;
+    std::string expected;
+    for (std::size_t i = 0; i < Depth; ++i) {
+        const bool array = i % 2 == 0;
+        compact += array ? "[" : R"({"k":)";
+        expected += (array ? "[\n" : "{\n") + std::string((i + 1) * 2, ' ') + (array ? "" : R"("k": )");
+    }
+    compact += "[1, 2]";
+    expected += "[1, 2]";
+    for (std::size_t i = Depth; i-- > 0;) {
+        compact += i % 2 == 0 ? "]" : "}";
+        expected += "\n" + std::string(i * 2, ' ') + (i % 2 == 0 ? "]" : "}");
+    }
+    expected += "\n";
+    engine::testing::RunOnSmallStack([&] {
+        const auto value = engine::ParseJson(compact, nullptr, static_cast<int>(Depth) + 1);
+        ASSERT_TRUE(value.has_value());
+        const std::string written = nomfare::LevelJsonText(*value);
+        EXPECT_TRUE(written == expected) << "the layout differs from its first lines:\n"
+                                         << written.substr(0, 400);
+        const auto reread = engine::ParseJson(written, nullptr, static_cast<int>(Depth) + 1);
+        ASSERT_TRUE(reread.has_value());
+        EXPECT_TRUE(nomfare::LevelJsonText(*reread) == written);
+    });
 }
 
 TEST_F(LevelToolTest, TheGameUsesStoredPositionsAndLaysOutTheRest) {

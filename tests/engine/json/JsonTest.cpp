@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/json/SmallStack.h"
+
 namespace engine {
 namespace {
 
@@ -62,6 +64,35 @@ TEST(ParseJson, NestingPastTheLimitIsRefusedNamingTheField) {
     EXPECT_FALSE(ParseJson(objects, &error).has_value());
     EXPECT_EQ(error.field, "k.k.k.k...");
     EXPECT_TRUE(ParseJson(objects, nullptr, 101).has_value()) << "a caller may allow more";
+}
+
+// A caller may allow far more depth than the default. The value is then built without copying what
+// is already built (an ordered object growing in place would copy its deep member, walking it on
+// the stack), so a deep member followed by another one parses on a small stack.
+TEST(ParseJson, DeepValuesACallerAllowsAreBuiltWithoutRecursion) {
+    constexpr std::size_t Depth = 20000;
+    const std::string text = R"({"floor": {"size": )" + std::string(Depth, '[') + std::string(Depth, ']') +
+                             R"(, "color": "#fff"}, "walls": [1]})";
+    testing::RunOnSmallStack([&] {
+        const auto value = ParseJson(text, nullptr, static_cast<int>(Depth) + 2);
+        ASSERT_TRUE(value.has_value());
+        ASSERT_EQ(value->size(), 2U);
+        EXPECT_EQ(value->begin().key(), "floor");
+        const Json* walls = JsonFind(*value, "walls");
+        const Json* floor = JsonFind(*value, "floor");
+        ASSERT_TRUE(walls != nullptr && floor != nullptr);
+        EXPECT_EQ(DumpJson(*walls), "[1]");
+        EXPECT_EQ(JsonGetString(*floor, "color"), "#fff");
+        const Json* at = JsonFind(*floor, "size");
+        ASSERT_NE(at, nullptr);
+        std::size_t depth = 1;
+        while (at->is_array() && !at->empty() && depth <= Depth) {
+            at = &at->front();
+            ++depth;
+        }
+        EXPECT_TRUE(at->is_array() && at->empty());
+        EXPECT_EQ(depth, Depth);
+    });
 }
 
 TEST(ParseJson, BuildsTheSameValueAsTheLibrary) {

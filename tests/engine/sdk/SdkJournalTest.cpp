@@ -251,6 +251,10 @@ TEST(SdkSettingsTest, ReadsMembersKeepsDefaultsAndRejectsWrongTypes) {
     EXPECT_FALSE(SdkSettings::FromText(R"({"engineAnalyticsEnabled":"yes"})", settings, error));
     EXPECT_NE(error.find("engineAnalyticsEnabled"), std::string::npos);
     EXPECT_FALSE(SdkSettings::FromText("[]", settings, error));
+    EXPECT_FALSE(SdkSettings::FromText(
+        R"({"socialAppId": )" + std::string(100, '[') + std::string(100, ']') + "}", settings, error));
+    EXPECT_NE(error.find("field 'socialAppId[0][0][0]...' nests deeper than 64 levels"), std::string::npos)
+        << error;
     EXPECT_EQ(settings.attributionDevKey, before.attributionDevKey);
 }
 

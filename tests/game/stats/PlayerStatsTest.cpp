@@ -203,6 +203,17 @@ TEST_F(PlayerStatsTest, UnreadableStoredEntriesAreLoggedAndReplacedByTheDefault)
     EXPECT_EQ(DeviceSettings::GetString("Levels"), "[]");
 }
 
+// A stored list nested past the readers' limit is refused with the reason, and the default replaces it.
+TEST_F(PlayerStatsTest, AStoredListNestedTooDeepIsRefusedWithTheReason) {
+    DeviceSettings::SetString("Levels", std::string(100, '[') + std::string(100, ']'));
+    StatDictionary stats = MakeStats();
+    PlayerStats::Initialize(stats);
+    EXPECT_EQ(dynamic_cast<ListStat<int>&>(stats.At("Levels")).Current, "[]");
+    EXPECT_EQ(world.Logs().Count(LogType::Error, "field '[0][0][0][0]...' nests deeper than 64 levels"), 1u);
+    EXPECT_EQ(world.Logs().Count(LogType::Warning, "Stored value of Levels is not a readable "), 1u);
+    EXPECT_EQ(DeviceSettings::GetString("Levels"), "[]");
+}
+
 TEST_F(PlayerStatsTest, LogLinesFillEachPlaceholderOnceWhateverTheValueHolds) {
     const auto threshold = PlayerStats::Log.DebugLevel;
     PlayerStats::Log.DebugLevel = TavloLog::DebugLevels::Debug;

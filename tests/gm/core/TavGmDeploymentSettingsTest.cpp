@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "gm/core/TavGmDeploymentSettings.h"
@@ -25,6 +27,11 @@ TEST(TavGmDeploymentSettingsTest, ReadsTheDeploymentFromJsonAndRefusesOtherShape
         EXPECT_FALSE(TavGmDeploymentSettings::FromText(bad, untouched, error)) << bad;
         EXPECT_EQ(untouched.gameId, 31) << bad;
     }
+    const std::string deep = R"({"serviceUrl": )" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_FALSE(TavGmDeploymentSettings::FromText(deep, settings, error));
+    EXPECT_NE(error.find("field 'serviceUrl[0][0][0]...' nests deeper than 64 levels"), std::string::npos)
+        << error;
+    EXPECT_EQ(settings.gameId, 31);
     EXPECT_FALSE(TavGmDeploymentSettings::FromFile("no/such/deployment.json", settings, error));
     EXPECT_NE(error.find("no/such/deployment.json"), std::string::npos);
 }

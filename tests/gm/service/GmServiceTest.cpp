@@ -345,8 +345,10 @@ TEST_P(GmServiceTest, HttpsWithACertificateFromTheTrustedAuthorityOnly) {
 }
 
 TEST(ServiceConfigTest, RejectsConfigurationsThatDoNotFit) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
+    const std::vector<std::pair<std::string, std::string>> cases = {
         {"{", "not valid JSON"},
+        {R"({"games": )" + std::string(100, '[') + std::string(100, ']') + "}",
+         "the configuration's field 'games[0][0][0]...' nests deeper than 64 levels"},
         {R"({"games": []})", "non-empty"},
         {R"({"games": [{"gameId": 0, "secretKey": "s"}]})", "gameId"},
         {R"({"games": [{"gameId": 5}]})", "secretKey"},

@@ -20,9 +20,10 @@ class TrailRenderer;
 class TextLabel;
 
 struct RenderStats {
-    int drawCalls = 0;  // GL draw calls issued for the frame
-    int batches = 0;    // instanced batches among them
-    int instances = 0;  // meshes drawn (each instance counts)
+    int drawCalls = 0;    // GL draw calls issued for the frame
+    int batches = 0;      // instanced batches among them
+    int mergedDraws = 0;  // draws of meshes merged on the CPU among them
+    int instances = 0;    // meshes drawn (each instance counts)
     int triangles = 0;
     int particles = 0;
     int uiCommands = 0;

@@ -43,7 +43,7 @@ struct Played {
     std::vector<double> frameSeconds;  // CPU time of each frame of play
     double loadSeconds = 0;            // CPU time of the frame that loaded the level
     std::vector<int> drawCalls;        // per frame of play, when rendered
-    std::vector<int> uiCommands;       // the UI's part of them
+    std::vector<int> uiCommands;       // the UI's part of them (its draw calls)
 };
 
 // Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
@@ -75,7 +75,7 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
         if (started >= 0 && frame > started && rendered) {
             const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
             played.drawCalls.push_back(stats.drawCalls);
-            played.uiCommands.push_back(stats.uiCommands);
+            played.uiCommands.push_back(stats.uiDraws);
         }
         if ((started >= 0 && frame - started >= kFrames) ||
             (started < 0 && std::chrono::steady_clock::now() - began > kStartLimit))

@@ -169,17 +169,38 @@ void main() {
 }
 )";
 
+// The UI: positions in target pixels (top-left origin); each vertex carries its command's clip
+// rectangle in window pixels (x0, y0, x1, y1, bottom-left origin, x1 and y1 exclusive), so commands
+// with different clips share one call.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aClip;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out highp vec4 vClip;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vClip = aClip;
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+flat in highp vec4 vClip;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() {
+    highp vec2 p = gl_FragCoord.xy;
+    if (p.x < vClip.x || p.y < vClip.y || p.x >= vClip.z || p.y >= vClip.w)
+        discard;
+    fragColor = texture(uMainTex, vUv) * vColor;
 }
 )";
 

@@ -257,8 +257,21 @@ public:
     void Draw(PassContext& context, World& world, glm::ivec2 targetSize);
 
 private:
+    struct Vertex {
+        glm::vec2 position;  // target pixels, top-left origin
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::vec4 clip;  // window pixels: x0, y0, x1, y1
+    };
+    struct Call {
+        const ui::UiBitmap* bitmap;
+        std::uint32_t firstIndex, indexCount;
+    };
     gl::Program _program;
     gl::StreamedGeometry _geometry;
+    std::vector<Vertex> _vertices;  // every list of the frame, kept between frames
+    std::vector<std::uint32_t> _indices;
+    std::vector<Call> _draws;
 };
 
 }  // namespace engine

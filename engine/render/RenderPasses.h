@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -239,6 +240,7 @@ private:
     std::vector<Quad> _quads;
     std::vector<float> _lineWidths;
     std::vector<Offset> _offsets;
+    std::u32string _text;  // the label being laid out, decoded
     bool _reportedFontError = false;
 };
 

@@ -254,6 +254,9 @@ private:
 
 class UiPass {
 public:
+    // Textures one UI call can read from (one texture unit each).
+    static constexpr int kTexturesPerCall = 4;
+
     void Init();
     void Release();
     void Draw(PassContext& context, World& world, glm::ivec2 targetSize);
@@ -264,16 +267,20 @@ private:
         glm::vec2 uv;
         glm::vec4 color;
         glm::vec4 clip;  // window pixels: x0, y0, x1, y1
+        float slot;      // which of the call's textures
     };
     struct Call {
-        const ui::UiBitmap* bitmap;
-        std::uint32_t firstIndex, indexCount;
+        const ui::UiBitmap* bitmaps[kTexturesPerCall] = {};
+        int bitmapCount = 0;
+        std::uint32_t firstIndex = 0, indexCount = 0;
+        // The slot of `bitmap` in this call, adding it when there is room; -1 when full.
+        int SlotOf(const ui::UiBitmap& bitmap);
     };
     gl::Program _program;
     gl::StreamedGeometry _geometry;
     std::vector<Vertex> _vertices;  // every list of the frame, kept between frames
     std::vector<std::uint32_t> _indices;
-    std::vector<Call> _draws;
+    std::vector<Call> _calls;
 };
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The UI: the draw lists handed to RenderScene this frame, over the 3D scene in submission
 // order, each command clipped to its rectangle and scaled from the list's screen size to the
-// target's. Commands are drawn in as few calls as their textures allow: the clip rectangle travels
-// with the vertices, and untextured shapes next to text are drawn from the font atlas's white
-// texel, so a screen of text and shapes is one call.
+// target's. Commands are drawn in as few calls as their textures allow: the clip rectangle and the
+// texture's slot travel with the vertices, a call reads up to four textures, and untextured shapes
+// are drawn from a white texel of one of the call's textures (a font atlas keeps one), so a screen
+// of text in two fonts and shapes is one call.
 
 #include <cmath>
 #include <cstddef>
@@ -29,7 +30,18 @@ void UiPass::Init() {
     _geometry.Create(sizeof(Vertex), {{0, 2, offsetof(Vertex, position)},
                                       {1, 2, offsetof(Vertex, uv)},
                                       {2, 4, offsetof(Vertex, color)},
-                                      {3, 4, offsetof(Vertex, clip)}});
+                                      {3, 4, offsetof(Vertex, clip)},
+                                      {4, 1, offsetof(Vertex, slot)}});
+}
+
+int UiPass::Call::SlotOf(const ui::UiBitmap& bitmap) {
+    for (int i = 0; i < bitmapCount; ++i)
+        if (bitmaps[i]->id == bitmap.id)
+            return i;
+    if (bitmapCount == kTexturesPerCall)
+        return -1;
+    bitmaps[bitmapCount] = &bitmap;
+    return bitmapCount++;
 }
 
 void UiPass::Release() {
@@ -43,7 +55,8 @@ void UiPass::Draw(PassContext& context, World& world, glm::ivec2 targetSize) {
         return;
     _vertices.clear();
     _indices.clear();
-    _draws.clear();
+    _calls.clear();
+    _calls.emplace_back();
     for (const ui::UiDrawList* list : lists) {
         if (list->Empty() || list->vertices.empty())
             continue;
@@ -52,7 +65,8 @@ void UiPass::Draw(PassContext& context, World& world, glm::ivec2 targetSize) {
         const float sx = static_cast<float>(targetSize.x) / w, sy = static_cast<float>(targetSize.y) / h;
         const auto base = static_cast<std::uint32_t>(_vertices.size());
         for (const ui::UiVertex& v : list->vertices)
-            _vertices.push_back({{v.position.x * sx, v.position.y * sy}, v.uv, Rgba(v.color), glm::vec4(0)});
+            _vertices.push_back(
+                {{v.position.x * sx, v.position.y * sy}, v.uv, Rgba(v.color), glm::vec4(0), 0});
         const std::size_t commandCount = list->commands.size();
         for (std::size_t c = 0; c < commandCount; ++c) {
             const ui::UiDrawCommand& command = list->commands[c];
@@ -69,17 +83,27 @@ void UiPass::Draw(PassContext& context, World& world, glm::ivec2 targetSize) {
                                  static_cast<float>(x1), static_cast<float>(targetSize.y - y0));
             const ui::UiBitmap* bitmap =
                 command.texture ? command.texture.get() : ui::UiBitmap::White().get();
-            bool fromWhiteTexel = false;
             if (IsWhite(*bitmap)) {
-                // Drawn from the bitmap of the call before or, failing that, of the next command.
-                const ui::UiBitmap* host = _draws.empty() ? nullptr : _draws.back().bitmap;
-                if ((!host || !HasWhiteTexel(*host)) && c + 1 < commandCount && list->commands[c + 1].texture)
+                // Drawn from a white texel of a texture the call reads already or, failing that, of
+                // the next command's.
+                const Call& call = _calls.back();
+                const ui::UiBitmap* host = nullptr;
+                for (int i = 0; i < call.bitmapCount && !host; ++i)
+                    if (HasWhiteTexel(*call.bitmaps[i]))
+                        host = call.bitmaps[i];
+                if (!host && c + 1 < commandCount && list->commands[c + 1].texture &&
+                    HasWhiteTexel(*list->commands[c + 1].texture))
                     host = list->commands[c + 1].texture.get();
-                if (host && !IsWhite(*host) && HasWhiteTexel(*host)) {
+                if (host)
                     bitmap = host;
-                    fromWhiteTexel = true;
-                }
             }
+            int slot = _calls.back().SlotOf(*bitmap);
+            if (slot < 0) {
+                _calls.push_back({});
+                _calls.back().firstIndex = static_cast<std::uint32_t>(_indices.size());
+                slot = _calls.back().SlotOf(*bitmap);
+            }
+            const bool fromWhiteTexel = !IsWhite(*bitmap) && (!command.texture || IsWhite(*command.texture));
             const glm::vec2 whiteUv = fromWhiteTexel
                                           ? glm::vec2((static_cast<float>(bitmap->whiteTexelX) + 0.5f) /
                                                           static_cast<float>(bitmap->width),
@@ -93,6 +117,7 @@ void UiPass::Draw(PassContext& context, World& world, glm::ivec2 targetSize) {
                     continue;
                 Vertex& vertex = _vertices[base + index];
                 vertex.clip = clip;
+                vertex.slot = static_cast<float>(slot);
                 if (fromWhiteTexel)
                     vertex.uv = whiteUv;
                 _indices.push_back(base + index);
@@ -101,32 +126,39 @@ void UiPass::Draw(PassContext& context, World& world, glm::ivec2 targetSize) {
             if (count == 0)
                 continue;
             ++context.stats.uiCommands;
-            if (!_draws.empty() && _draws.back().bitmap->id == bitmap->id)
-                _draws.back().indexCount += count;
-            else
-                _draws.push_back({bitmap, first, count});
+            _calls.back().indexCount += count;
         }
     }
-    if (_draws.empty())
+    if (_indices.empty())
         return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     _program.Use();
-    _program.Set("uMainTex", 0);
+    _program.Set("uTex0", 0);
+    _program.Set("uTex1", 1);
+    _program.Set("uTex2", 2);
+    _program.Set("uTex3", 3);
     _program.Set("uScreen", glm::vec2(targetSize));
     _geometry.Upload(_vertices.data(), _vertices.size() * sizeof(Vertex), _indices.data(),
                      _indices.size() * sizeof(std::uint32_t));
-    for (const Call& draw : _draws) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, context.cache.UiTexture(*draw.bitmap));
+    for (const Call& call : _calls) {
+        if (call.indexCount == 0)
+            continue;
+        // Unused units read the first texture: every sampler has something bound.
+        for (int unit = 0; unit < kTexturesPerCall; ++unit) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D,
+                          context.cache.UiTexture(*call.bitmaps[unit < call.bitmapCount ? unit : 0]));
+        }
         glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<void*>(static_cast<std::uintptr_t>(draw.firstIndex) * sizeof(std::uint32_t)));
-        context.Count(static_cast<GLsizei>(draw.indexCount), 1);
+            GL_TRIANGLES, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(call.firstIndex) * sizeof(std::uint32_t)));
+        context.Count(static_cast<GLsizei>(call.indexCount), 1);
         ++context.stats.uiDraws;
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

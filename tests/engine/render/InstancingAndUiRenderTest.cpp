@@ -104,7 +104,7 @@ TEST_F(InstancingAndUiRenderTest, MeshesDrawnOnceMergeIntoOneCallAndLookAsInstan
     EXPECT_NEAR(wallBefore.b, wallAfter.b, 0.02f);
 }
 
-TEST_F(InstancingAndUiRenderTest, ShapesAndTextOfOneAtlasAreOneCallWhateverTheirClips) {
+TEST_F(InstancingAndUiRenderTest, ShapesAndTextOfTwoAtlasesAreOneCallWhateverTheirClips) {
     auto* camera = AddCamera({0, 0, -5}, {0, 0, 0});
     camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(Color::Black());
@@ -139,10 +139,23 @@ TEST_F(InstancingAndUiRenderTest, ShapesAndTextOfOneAtlasAreOneCallWhateverTheir
     list.commands.push_back({atlas, whole, 6, 6});
     quad(10, 60, 80, 40, {0, 0}, Color::Blue());  // untextured, clipped to its left half
     list.commands.push_back({engine::ui::UiBitmap::White(), {10, 60, 40, 40}, 12, 6});
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto bitmap = std::make_shared<engine::ui::UiBitmap>();
+        bitmap->id = engine::ui::UiBitmap::NextId();
+        bitmap->version = 1;
+        bitmap->width = bitmap->height = 1;
+        bitmap->pixels = {r, g, b, 255};
+        return bitmap;
+    };
+    quad(110, 60, 40, 40, {0.5f, 0.5f}, Color::White());  // a second bitmap (another font's atlas)
+    list.commands.push_back({solid(255, 0, 255), whole, 18, 6});
     engine::RenderScene::Of(world.GetWorld()).SubmitUi(&list);
     const engine::Image image = Frame();
-    EXPECT_EQ(Stats().uiCommands, 3);
+    EXPECT_EQ(Stats().uiCommands, 4);
     EXPECT_EQ(Stats().uiDraws, 1);
+    const Color magenta = image.Average(120, 70, 20, 20);
+    EXPECT_GT(magenta.r + magenta.b, 1.9f);
+    EXPECT_LT(magenta.g, 0.05f);
     const Color red = image.Average(20, 20, 20, 20), green = image.Average(70, 20, 20, 20);
     EXPECT_GT(red.r, 0.95f);
     EXPECT_LT(red.g + red.b, 0.05f);
@@ -152,6 +165,20 @@ TEST_F(InstancingAndUiRenderTest, ShapesAndTextOfOneAtlasAreOneCallWhateverTheir
     EXPECT_LT(image.Average(55, 65, 30, 30).b, 0.05f);  // clipped away
     EXPECT_GT(image.Pixel(49, 80).b, 0.95f);            // the clip's last column is kept
     EXPECT_LT(image.Pixel(50, 80).b, 0.05f);            // and the next one is not
+
+    // A call reads four textures at most: three more bitmaps take a second call, in order.
+    for (int i = 0; i < 3; ++i) {
+        quad(10.0f + 30.0f * static_cast<float>(i), 105, 20, 10, {0.5f, 0.5f}, Color::White());
+        list.commands.push_back({solid(0, 255, 255), whole, 24 + 6 * static_cast<std::uint32_t>(i), 6});
+        list.commands.back().texture = solid(static_cast<std::uint8_t>(80 * i), 255, 255);
+    }
+    engine::RenderScene::Of(world.GetWorld()).SubmitUi(&list);
+    const engine::Image more = Frame();
+    EXPECT_EQ(Stats().uiCommands, 7);
+    EXPECT_EQ(Stats().uiDraws, 2);
+    EXPECT_GT(more.Average(72, 107, 6, 6).r, 0.55f);  // the last bitmap: (160, 255, 255)
+    EXPECT_GT(more.Average(72, 107, 6, 6).g, 0.95f);
+    EXPECT_GT(more.Average(70, 20, 20, 20).g, 0.95f);  // the first call is drawn as before
 }
 
 TEST_F(InstancingAndUiRenderTest, UiListIsDrawnOverTheSceneWithClipping) {

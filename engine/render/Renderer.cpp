@@ -25,6 +25,7 @@ struct Renderer::Impl {
     int requestedSamples = Renderer::kDefaultSamples;
     int samples = 0;                  // in use; 0 when drawing straight into `framebuffer`
     bool multisampleRefused = false;  // the context would not take it: not tried again
+    GLint maxSamples = -1;            // what the context offers, asked once
     glm::ivec2 targetSize{0, 0};
     GLuint quadVbo = 0, quadIbo = 0;
     GpuCache cache;
@@ -97,8 +98,8 @@ void Renderer::Impl::ReleaseMultisampleTarget() {
 }
 
 void Renderer::Impl::EnsureMultisampleTarget() {
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (maxSamples < 0)
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     const int wanted = multisampleRefused ? 0 : std::min(requestedSamples, static_cast<int>(maxSamples));
     if (wanted < 2) {
         ReleaseMultisampleTarget();
@@ -107,7 +108,8 @@ void Renderer::Impl::EnsureMultisampleTarget() {
     if (msFramebuffer && samples == wanted)
         return;
     ReleaseMultisampleTarget();
-    while (glGetError() != GL_NO_ERROR) {
+    // Earlier errors are not this attempt's (a lost context may keep reporting one: a few tries).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glGenFramebuffers(1, &msFramebuffer);
     glGenRenderbuffers(1, &msColorBuffer);

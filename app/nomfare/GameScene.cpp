@@ -496,6 +496,7 @@ void AddRenderStatsOptions(engine::World& world) {
     stats->AddReadOnly("Rendering", "Instanced batches", figure(&engine::RenderStats::batches), 2);
     stats->AddReadOnly("Rendering", "Meshes drawn", figure(&engine::RenderStats::instances), 3);
     stats->AddReadOnly("Rendering", "UI commands", figure(&engine::RenderStats::uiCommands), 4);
+    stats->AddReadOnly("Rendering", "UI draw calls", figure(&engine::RenderStats::uiDraws), 5);
     engine::debug::DebugOptionsService::Of(world).AddContainer(std::move(stats));
 }
 

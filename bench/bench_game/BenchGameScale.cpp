@@ -47,7 +47,7 @@ struct Played {
     std::vector<double> frameSeconds;        // CPU time of each frame of play
     double loadSeconds = 0;                  // CPU time of the frame that loaded the level
     std::vector<int> drawCalls;              // per frame of play, when rendered
-    std::vector<int> uiCommands;             // the UI's part of them
+    std::vector<int> uiCommands;             // the UI's part of them (its draw calls)
     std::vector<std::uint64_t> allocations;  // heap allocations in each frame of play
 };
 
@@ -86,7 +86,7 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
         if (started >= 0 && frame > started && rendered) {
             const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
             played.drawCalls.push_back(stats.drawCalls);
-            played.uiCommands.push_back(stats.uiCommands);
+            played.uiCommands.push_back(stats.uiDraws);
         }
         if ((started >= 0 && frame - started >= kFrames) ||
             (started < 0 && std::chrono::steady_clock::now() - began > kStartLimit))

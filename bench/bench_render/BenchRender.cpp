@@ -1,4 +1,5 @@
-// Offscreen frame time and draw calls of a level-like scene with N instanced food items.
+// Offscreen frame time and draw calls of a level-like scene with N instanced food items, drawn
+// with S samples per pixel (BM_OffscreenFrame/N/S; 0 draws without multisampling).
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,7 @@ void BM_OffscreenFrame(benchmark::State& state) {
     engine::World world;
     engine::Platform platform(world, window.get());
     engine::Renderer renderer(world, *window);
+    renderer.SetSamples(static_cast<int>(state.range(1)));
     BuildLevel(world, static_cast<int>(state.range(0)));
     world.Step(1.0 / 60.0);
     for (auto _ : state) {
@@ -77,8 +79,12 @@ void BM_OffscreenFrame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
     state.counters["cpu_ms"] = stats.cpuMilliseconds;
+    state.counters["samples"] = renderer.Samples();
 }
-BENCHMARK(BM_OffscreenFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OffscreenFrame)
+    ->ArgsProduct({{100, 1000}, {0, engine::Renderer::kDefaultSamples}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -4,6 +4,12 @@ namespace engine {
 
 std::u32string DecodeUtf8(std::string_view text) {
     std::u32string out;
+    DecodeUtf8(text, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -29,7 +35,6 @@ std::u32string DecodeUtf8(std::string_view text) {
         out.push_back(cp);
         i += static_cast<std::size_t>(length);
     }
-    return out;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
@@ -233,6 +234,31 @@ void DebugPanel::Update() {
     } else if (_dirtyValues) {
         RefreshValues();
     }
+    // Read-only figures (the last frame's draw calls and the like) change without notice: read
+    // them again every so often while the panel is open.
+    _sinceReadOnlyRefresh += Time::UnscaledDeltaTime();
+    if (_sinceReadOnlyRefresh >= kReadOnlyRefreshSeconds) {
+        _sinceReadOnlyRefresh = 0;
+        RefreshReadOnly();
+    }
+}
+
+void DebugPanel::RefreshReadOnly() {
+    bool changed = false;
+    for (auto& row : _rows) {
+        const OptionDefinition& option = *row.option;
+        if (!option.ReadOnly() || !row.value)
+            continue;
+        std::string shown = option.kind == OptionKind::Text
+                                ? (option.getText ? option.getText() : std::string())
+                                : (option.getInt ? std::to_string(option.getInt()) : std::string());
+        if (shown != row.value->GetText()) {
+            row.value->SetText(std::move(shown));
+            changed = true;
+        }
+    }
+    if (changed)
+        Relayout();
 }
 
 std::vector<std::string> DebugPanel::Categories() const {

@@ -3,7 +3,8 @@
 // options of the registered containers by category, with read-only texts, integers that step with
 // − and + or take a typed value, and actions as buttons. It opens and closes with a key on a
 // desktop (F1) and with a tap of several fingers at once on a touch screen; the back key (Escape)
-// closes it too. It shows new values when a container reports a property change.
+// closes it too. It shows new values when a container reports a property change, and reads the
+// read-only ones (figures such as the last frame's draw calls) again twice a second while open.
 
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ public:
 
     static constexpr ui::UiKey kToggleKey = ui::UiKey::F1;
     static constexpr const char* kTitle = "Options";
+    // How often an open panel reads its read-only values again (unscaled seconds).
+    static constexpr float kReadOnlyRefreshSeconds = 0.5f;
 
     bool IsOpen() const;
     void Open();
@@ -89,6 +92,7 @@ private:
     void Step(const Row& row, int direction);
     void Submit(const Row& row, const std::string& typed);
     void Relayout();
+    void RefreshReadOnly();
 
     GameObject* _root = nullptr;    // the panel's canvas object (this object)
     GameObject* _window = nullptr;  // shown or hidden
@@ -103,6 +107,7 @@ private:
     bool _dirtyRows = true;
     bool _toggleRequested = false;
     bool _wasEditing = false;
+    float _sinceReadOnlyRefresh = 0;
     int _sortingOrder = 32000;
 };
 

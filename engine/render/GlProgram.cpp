@@ -48,7 +48,7 @@ void Program::Release() {
 }
 
 GLint Program::Location(const char* name) {
-    auto it = _locations.find(name);
+    auto it = _locations.find(std::string_view(name));
     if (it != _locations.end())
         return it->second;
     const GLint location = glGetUniformLocation(_id, name);

@@ -3,8 +3,10 @@
 
 #include <GLES3/gl3.h>
 
+#include <functional>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -27,7 +29,8 @@ public:
 
 private:
     GLuint _id = 0;
-    std::unordered_map<std::string, GLint> _locations;
+    // Looked up by the name as given (no string is made per call: names can be long).
+    std::map<std::string, GLint, std::less<>> _locations;
 };
 
 }  // namespace engine::gl

@@ -169,17 +169,56 @@ void main() {
 }
 )";
 
+// The UI: positions in target pixels (top-left origin); each vertex carries its command's clip
+// rectangle in window pixels (x0, y0, x1, y1, bottom-left origin, x1 and y1 exclusive) and which of
+// the call's textures it reads, so commands with different clips and textures share one call.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aClip;
+layout(location = 4) in float aSlot;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out highp vec4 vClip;
+flat out int vSlot;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vClip = aClip;
+    vSlot = int(aSlot + 0.5);
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// UI textures have no mipmaps: sampling at level 0 is what texture() would do, and needs no
+// derivatives, so choosing the texture per fragment is well defined.
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+flat in highp vec4 vClip;
+flat in int vSlot;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform sampler2D uTex3;
+out vec4 fragColor;
+void main() {
+    highp vec2 p = gl_FragCoord.xy;
+    if (p.x < vClip.x || p.y < vClip.y || p.x >= vClip.z || p.y >= vClip.w)
+        discard;
+    vec4 texel;
+    if (vSlot == 0)
+        texel = textureLod(uTex0, vUv, 0.0);
+    else if (vSlot == 1)
+        texel = textureLod(uTex1, vUv, 0.0);
+    else if (vSlot == 2)
+        texel = textureLod(uTex2, vUv, 0.0);
+    else
+        texel = textureLod(uTex3, vUv, 0.0);
+    fragColor = texel * vColor;
 }
 )";
 

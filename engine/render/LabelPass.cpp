@@ -38,7 +38,8 @@ void LabelPass::Draw(PassContext& context, World& world, const CameraView& view,
         const glm::vec3 right = label->billboard ? cameraTransform->Right() : t->Right();
         const glm::vec3 up = label->billboard ? cameraTransform->Up() : t->Up();
         const float scale = label->size / font->LineHeight(static_cast<float>(kPixelSize));
-        const std::u32string text = DecodeUtf8(label->text);
+        DecodeUtf8(label->text, _text);
+        const std::u32string& text = _text;
         // Lay out the lines in glyph pixels, then place them around the object's position.
         _quads.clear();
         _lineWidths.assign(1, 0.0f);

@@ -1,8 +1,9 @@
 // Lit and unlit meshes: the visible renderers of the scene, culled against the camera's frustum,
 // drawn in instanced batches of one mesh and texture (opaque ones grouped, transparent ones far to
-// near).
+// near), with neighbouring meshes drawn once merged into one draw per texture.
 
 #include <algorithm>
+#include <cstddef>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/GlShaders.h"
@@ -38,11 +39,23 @@ bool Frustum::SphereVisible(const glm::vec3& c, float radius) const {
 
 void MeshPass::Init() {
     _program.Build(shaders::kLitVertex, shaders::kLitFragment);
-    _instances.Create(GL_ARRAY_BUFFER);
+    for (Stream* stream : {&_opaqueStream, &_transparentStream}) {
+        stream->instances.Create(GL_ARRAY_BUFFER);
+        // The merged vertices carry what the instances would; the model matrix and the texture
+        // transform (locations 3 to 6 and 9) stay off and read as constants set before drawing.
+        stream->merged.Create(sizeof(MergedVertex), {{0, 3, offsetof(MergedVertex, position)},
+                                                     {1, 3, offsetof(MergedVertex, normal)},
+                                                     {2, 2, offsetof(MergedVertex, uv)},
+                                                     {7, 4, offsetof(MergedVertex, color)},
+                                                     {8, 4, offsetof(MergedVertex, emission)}});
+    }
 }
 
 void MeshPass::Release() {
-    _instances.Release();
+    for (Stream* stream : {&_opaqueStream, &_transparentStream}) {
+        stream->instances.Release();
+        stream->merged.Release();
+    }
     _program.Release();
 }
 
@@ -50,6 +63,7 @@ void MeshPass::Gather(World& world, const CameraView& view) {
     _opaque.clear();
     _transparent.clear();
     const Frustum frustum(view.viewProjection);
+    std::uint32_t order = 0;
     for (MeshRenderer* renderer : RenderScene::Of(world).Renderers()) {
         if (!renderer->IsActiveAndEnabled())
             continue;
@@ -71,7 +85,8 @@ void MeshPass::Gather(World& world, const CameraView& view) {
                       renderer,
                       {model, Rgba(material->GetColor()), Rgba(material->GetColor("_EmissionColor")),
                        glm::vec4(material->MainTextureScale(), material->MainTextureOffset())},
-                      glm::dot(center - view.eye, view.forward)};
+                      glm::dot(center - view.eye, view.forward),
+                      order++};
         (material->IsTransparent() ? _transparent : _opaque).push_back(item);
     }
 }
@@ -86,48 +101,123 @@ void MeshPass::DrawOpaque(PassContext& context, const CameraView& view, const gl
     _program.Set("uAmbientGround", Rgb(settings.ambientGroundColor));
     _program.Set("uCameraPosition", view.eye);
     _program.Set("uMainTex", 0);
-    DrawBatches(context, _opaque, false);
+    // Grouped by batch key; equal keys keep their gathering order. An in-place sort: nothing is
+    // allocated per frame.
+    std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    DrawBatches(context, _opaque, _opaqueStream);
 }
 
 void MeshPass::DrawTransparent(PassContext& context) {
     if (_transparent.empty())
         return;
     // Far to near; neighbours that share a batch key still go together.
-    std::stable_sort(_transparent.begin(), _transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+    });
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     _program.Use();
-    DrawBatches(context, _transparent, true);
+    DrawBatches(context, _transparent, _transparentStream);
     glDepthMask(GL_TRUE);
 }
 
-void MeshPass::DrawBatches(PassContext& context, std::vector<DrawItem>& items, bool sorted) {
+void MeshPass::AppendMerged(const DrawItem& item, Stream& stream) {
+    const Mesh& mesh = *item.mesh;
+    const glm::mat4& model = item.instance.model;
+    const glm::mat3 linear(model);
+    // As the lit shader does: the inverse-transpose of a rotation and scale, by dividing by the
+    // squared scale.
+    const glm::vec3 scale2 =
+        glm::max(glm::vec3(glm::dot(linear[0], linear[0]), glm::dot(linear[1], linear[1]),
+                           glm::dot(linear[2], linear[2])),
+                 glm::vec3(1e-12f));
+    const glm::vec4 uvTransform = item.instance.uvTransform;
+    const auto base = static_cast<std::uint32_t>(stream.vertices.size());
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        const glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+        const glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0);
+        stream.vertices.push_back({glm::vec3(model * glm::vec4(mesh.positions[i], 1.0f)),
+                                   linear * (n / scale2),
+                                   uv * glm::vec2(uvTransform) + glm::vec2(uvTransform.z, uvTransform.w),
+                                   item.instance.color, item.instance.emission});
+    }
+    for (std::uint32_t index : mesh.indices)
+        stream.indices.push_back(base + index);
+}
+
+void MeshPass::DrawBatches(PassContext& context, std::vector<DrawItem>& items, Stream& stream) {
     if (items.empty())
         return;
-    if (!sorted)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    // Plan the batches and fill the frame's instance data and merged vertices.
+    stream.batches.clear();
+    stream.instanceData.clear();
+    stream.vertices.clear();
+    stream.indices.clear();
     std::size_t start = 0;
     while (start < items.size()) {
         std::size_t end = start + 1;
         while (end < items.size() && items[end].key == items[start].key)
             ++end;
-        _batch.clear();
-        for (std::size_t i = start; i < end; ++i)
-            _batch.push_back(items[i].instance);
-        GpuMesh& gpu = context.cache.Mesh(*items[start].mesh);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, context.cache.Texture(items[start].texture));
-        _program.Set("uUnlit", items[start].key.unlit ? 1 : 0);
-        _instances.Upload(_batch.data(), _batch.size() * sizeof(MeshInstance));
-        glBindVertexArray(gpu.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(_batch.size()));
-        context.Count(gpu.indexCount, static_cast<GLsizei>(_batch.size()));
-        ++context.stats.batches;
-        context.stats.instances += static_cast<int>(_batch.size());
+        const DrawItem& first = items[start];
+        const bool merge = end - start == 1 && first.mesh->VertexCount() <= kMergeVertexLimit;
+        if (merge) {
+            Batch* last = stream.batches.empty() ? nullptr : &stream.batches.back();
+            const DrawItem* previous = last ? &items[last->first] : nullptr;
+            if (!last || !last->merged || previous->key.texture != first.key.texture ||
+                previous->key.unlit != first.key.unlit) {
+                stream.batches.push_back({start, 0, true, stream.indices.size(), 0, 0});
+                last = &stream.batches.back();
+            }
+            AppendMerged(first, stream);
+            last->count += 1;
+            last->indexCount = stream.indices.size() - last->firstIndex;
+        } else {
+            stream.batches.push_back({start, end - start, false, 0, 0, stream.instanceData.size()});
+            for (std::size_t i = start; i < end; ++i)
+                stream.instanceData.push_back(items[i].instance);
+        }
         start = end;
+    }
+    if (!stream.instanceData.empty())
+        stream.instances.Upload(stream.instanceData.data(),
+                                stream.instanceData.size() * sizeof(MeshInstance));
+    if (!stream.vertices.empty())
+        stream.merged.Upload(stream.vertices.data(), stream.vertices.size() * sizeof(MergedVertex),
+                             stream.indices.data(), stream.indices.size() * sizeof(std::uint32_t));
+
+    for (const Batch& batch : stream.batches) {
+        const DrawItem& first = items[batch.first];
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, context.cache.Texture(first.texture));
+        _program.Set("uUnlit", first.key.unlit ? 1 : 0);
+        if (batch.merged) {
+            stream.merged.Bind();
+            // An identity model and texture transform: the vertices are final.
+            glVertexAttrib4f(3, 1, 0, 0, 0);
+            glVertexAttrib4f(4, 0, 1, 0, 0);
+            glVertexAttrib4f(5, 0, 0, 1, 0);
+            glVertexAttrib4f(6, 0, 0, 0, 1);
+            glVertexAttrib4f(9, 1, 1, 0, 0);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(batch.firstIndex * sizeof(std::uint32_t)));
+            context.Count(static_cast<GLsizei>(batch.indexCount), 1);
+            ++context.stats.mergedDraws;
+            context.stats.instances += static_cast<int>(batch.count);
+            continue;
+        }
+        GpuMesh& gpu = context.cache.Mesh(*first.mesh);
+        glBindVertexArray(gpu.vao);
+        // This batch's instances start partway into the frame's one upload.
+        gl::Vec4Layout(stream.instances.Id(), sizeof(MeshInstance), 3,
+                       sizeof(MeshInstance) / sizeof(glm::vec4), true,
+                       batch.instanceOffset * sizeof(MeshInstance));
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.count));
+        context.Count(gpu.indexCount, static_cast<GLsizei>(batch.count));
+        ++context.stats.batches;
+        context.stats.instances += static_cast<int>(batch.count);
     }
     glBindVertexArray(0);
 }

@@ -57,19 +57,26 @@ void ParticlePass::Draw(PassContext& context, World& world, const CameraView& vi
     _program.Set("uCameraRight", t->Right());
     _program.Set("uCameraUp", t->Up());
     _program.Set("uMainTex", 0);
+    // Every group's instances in one upload; each call reads its own stretch of it.
+    _all.clear();
+    for (auto& [texture, instances] : _groups)
+        _all.insert(_all.end(), instances.begin(), instances.end());
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(_vao);
+    _instances.Upload(_all.data(), _all.size() * sizeof(Instance));
+    std::size_t offset = 0;
     for (auto& [texture, instances] : _groups) {
         if (instances.empty())
             continue;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, context.cache.Texture(texture));
-        _instances.Upload(instances.data(), instances.size() * sizeof(Instance));
+        gl::Vec4Layout(_instances.Id(), sizeof(Instance), 3, 2, true, offset * sizeof(Instance));
         glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(instances.size()));
         context.Count(6, static_cast<GLsizei>(instances.size()));
         context.stats.particles += static_cast<int>(instances.size());
+        offset += instances.size();
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

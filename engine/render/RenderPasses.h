@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,17 @@ struct DrawItem {
     const MeshRenderer* owner;
     MeshInstance instance;
     float distance;
+    std::uint32_t order;  // gathering order: ties in a sort keep it, so frames draw alike
+};
+
+// One vertex of meshes merged on the CPU into a single draw: already in world space, with the
+// instance's colours and texture transform applied (the lit shader then sees an identity model).
+struct MergedVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec4 emission;
 };
 
 // The six planes of a view-projection matrix, for culling bounding spheres.
@@ -101,11 +113,19 @@ private:
     GLuint _vao = 0;
 };
 
+// Draws each run of renderers that share a mesh and a texture in one instanced call. Meshes
+// drawn once (the character's parts, walls, signs: each its own mesh) would cost a call apiece:
+// neighbouring ones in the drawing order that share a texture are transformed on the CPU into one
+// merged draw instead, which keeps the order (and so the look) of the frame. All instance data and
+// merged vertices of a pass go to the GPU in one upload per frame.
 class MeshPass {
 public:
+    // Meshes with more vertices than this are never merged (an instanced call is cheaper).
+    static constexpr std::size_t kMergeVertexLimit = 4096;
+
     void Init();
     void Release();
-    GLuint InstanceBuffer() const { return _instances.Id(); }
+    GLuint InstanceBuffer() const { return _opaqueStream.instances.Id(); }
     // Collects the visible meshes of `world` for this camera.
     void Gather(World& world, const CameraView& view);
     void DrawOpaque(PassContext& context, const CameraView& view, const glm::vec3& lightDirection,
@@ -114,12 +134,26 @@ public:
     const std::vector<DrawItem>& Opaque() const { return _opaque; }
 
 private:
-    void DrawBatches(PassContext& context, std::vector<DrawItem>& items, bool sorted);
+    struct Batch {
+        std::size_t first = 0, count = 0;  // items
+        bool merged = false;
+        std::size_t firstIndex = 0, indexCount = 0;  // merged: into the pass's merged indices
+        std::size_t instanceOffset = 0;              // instanced: first instance in the upload
+    };
+    struct Stream {
+        gl::StreamBuffer instances;
+        gl::StreamedGeometry merged;
+        std::vector<MeshInstance> instanceData;
+        std::vector<MergedVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        std::vector<Batch> batches;
+    };
+    void DrawBatches(PassContext& context, std::vector<DrawItem>& items, Stream& stream);
+    void AppendMerged(const DrawItem& item, Stream& stream);
 
     gl::Program _program;
-    gl::StreamBuffer _instances;
     std::vector<DrawItem> _opaque, _transparent;
-    std::vector<MeshInstance> _batch;
+    Stream _opaqueStream, _transparentStream;
 };
 
 class ShadowPass {
@@ -155,6 +189,7 @@ private:
     GLuint _vao = 0, _billboardVbo = 0;
     gl::StreamBuffer _instances;
     std::map<const Texture2D*, std::vector<Instance>> _groups;
+    std::vector<Instance> _all;  // the groups one after another, as uploaded
 };
 
 // Textured, vertex-coloured triangles in world space, built on the CPU each frame (labels, trails).
@@ -205,6 +240,7 @@ private:
     std::vector<Quad> _quads;
     std::vector<float> _lineWidths;
     std::vector<Offset> _offsets;
+    std::u32string _text;  // the label being laid out, decoded
     bool _reportedFontError = false;
 };
 
@@ -218,13 +254,33 @@ private:
 
 class UiPass {
 public:
+    // Textures one UI call can read from (one texture unit each).
+    static constexpr int kTexturesPerCall = 4;
+
     void Init();
     void Release();
     void Draw(PassContext& context, World& world, glm::ivec2 targetSize);
 
 private:
+    struct Vertex {
+        glm::vec2 position;  // target pixels, top-left origin
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::vec4 clip;  // window pixels: x0, y0, x1, y1
+        float slot;      // which of the call's textures
+    };
+    struct Call {
+        const ui::UiBitmap* bitmaps[kTexturesPerCall] = {};
+        int bitmapCount = 0;
+        std::uint32_t firstIndex = 0, indexCount = 0;
+        // The slot of `bitmap` in this call, adding it when there is room; -1 when full.
+        int SlotOf(const ui::UiBitmap& bitmap);
+    };
     gl::Program _program;
     gl::StreamedGeometry _geometry;
+    std::vector<Vertex> _vertices;  // every list of the frame, kept between frames
+    std::vector<std::uint32_t> _indices;
+    std::vector<Call> _calls;
 };
 
 }  // namespace engine

@@ -20,12 +20,14 @@ class TrailRenderer;
 class TextLabel;
 
 struct RenderStats {
-    int drawCalls = 0;  // GL draw calls issued for the frame
-    int batches = 0;    // instanced batches among them
-    int instances = 0;  // meshes drawn (each instance counts)
+    int drawCalls = 0;    // GL draw calls issued for the frame
+    int batches = 0;      // instanced batches among them
+    int mergedDraws = 0;  // draws of meshes merged on the CPU among them
+    int instances = 0;    // meshes drawn (each instance counts)
     int triangles = 0;
     int particles = 0;
-    int uiCommands = 0;
+    int uiCommands = 0;          // UI draw commands drawn
+    int uiDraws = 0;             // draw calls they took
     double cpuMilliseconds = 0;  // time spent preparing and issuing the frame
 };
 
@@ -63,6 +65,11 @@ public:
             _ui.push_back(list);
     }
     const std::vector<const ui::UiDrawList*>& UiLists() const { return _ui; }
+    // Whether anything draws the UI (a renderer registers itself): without one the UI's draw
+    // list is not built at all, so a headless run spends nothing on it.
+    bool UiDrawn() const { return _uiConsumers > 0; }
+    void AddUiConsumer() { ++_uiConsumers; }
+    void RemoveUiConsumer() { _uiConsumers = std::max(0, _uiConsumers - 1); }
 
     const RenderStats& LastFrameStats() const { return _stats; }
     void SetLastFrameStats(const RenderStats& stats) { _stats = stats; }
@@ -83,6 +90,7 @@ private:
     std::vector<const ui::UiDrawList*> _ui;
     RenderStats _stats;
     long long _renderedFrames = 0;
+    int _uiConsumers = 0;
 };
 
 }  // namespace engine

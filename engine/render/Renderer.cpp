@@ -18,7 +18,14 @@
 namespace engine {
 
 struct Renderer::Impl {
+    // The frame as screenshots and the window see it (single-sampled).
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
+    // What the frame is drawn into when multisampling: resolved into `framebuffer` at the end.
+    GLuint msFramebuffer = 0, msColorBuffer = 0, msDepthBuffer = 0;
+    int requestedSamples = Renderer::kDefaultSamples;
+    int samples = 0;                  // in use; 0 when drawing straight into `framebuffer`
+    bool multisampleRefused = false;  // the context would not take it: not tried again
+    GLint maxSamples = -1;            // what the context offers, asked once
     glm::ivec2 targetSize{0, 0};
     GLuint quadVbo = 0, quadIbo = 0;
     GpuCache cache;
@@ -37,6 +44,9 @@ struct Renderer::Impl {
     void Init();
     void Release();
     void EnsureTarget(glm::ivec2 size);
+    void EnsureMultisampleTarget();
+    void ReleaseMultisampleTarget();
+    GLuint DrawTarget() const { return samples > 0 ? msFramebuffer : framebuffer; }
     void DrawCamera(World& world, Camera& camera);
 };
 
@@ -74,12 +84,63 @@ void Renderer::Impl::Release() {
         glDeleteFramebuffers(1, &framebuffer);
     GLuint renderbuffers[] = {colorBuffer, depthBuffer};
     glDeleteRenderbuffers(2, renderbuffers);
+    ReleaseMultisampleTarget();
+}
+
+void Renderer::Impl::ReleaseMultisampleTarget() {
+    if (msFramebuffer)
+        glDeleteFramebuffers(1, &msFramebuffer);
+    GLuint renderbuffers[] = {msColorBuffer, msDepthBuffer};
+    if (msColorBuffer || msDepthBuffer)
+        glDeleteRenderbuffers(2, renderbuffers);
+    msFramebuffer = msColorBuffer = msDepthBuffer = 0;
+    samples = 0;
+}
+
+void Renderer::Impl::EnsureMultisampleTarget() {
+    if (maxSamples < 0)
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int wanted = multisampleRefused ? 0 : std::min(requestedSamples, static_cast<int>(maxSamples));
+    if (wanted < 2) {
+        ReleaseMultisampleTarget();
+        return;
+    }
+    if (msFramebuffer && samples == wanted)
+        return;
+    ReleaseMultisampleTarget();
+    // Earlier errors are not this attempt's (a lost context may keep reporting one: a few tries).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glGenFramebuffers(1, &msFramebuffer);
+    glGenRenderbuffers(1, &msColorBuffer);
+    glGenRenderbuffers(1, &msDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColorBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_RGBA8, targetSize.x, targetSize.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepthBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, wanted, GL_DEPTH_COMPONENT24, targetSize.x,
+                                     targetSize.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepthBuffer);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (glGetError() != GL_NO_ERROR || !complete) {
+        // Drawn without it from now on; nothing for the player to act on.
+        ReleaseMultisampleTarget();
+        multisampleRefused = true;
+        Log::Infof("{}x multisampling is not available here; drawing without it", wanted);
+    } else {
+        samples = wanted;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
     size = glm::max(size, glm::ivec2(1));
-    if (framebuffer && size == targetSize)
+    if (framebuffer && size == targetSize) {
+        EnsureMultisampleTarget();
         return;
+    }
+    ReleaseMultisampleTarget();
     if (!framebuffer) {
         glGenFramebuffers(1, &framebuffer);
         glGenRenderbuffers(1, &colorBuffer);
@@ -95,6 +156,7 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Errorf("The render target of {}x{} is not usable", size.x, size.y);
+    EnsureMultisampleTarget();
 }
 
 void Renderer::Impl::DrawCamera(World& world, Camera& camera) {
@@ -157,9 +219,12 @@ Renderer::Renderer(World& world, Window& window)
     _window.MakeCurrent();
     _impl->Init();
     _world.AddSystem(this);
+    RenderScene::Of(_world).AddUiConsumer();
 }
 
 Renderer::~Renderer() {
+    if (RenderScene* scene = _world.FindService<RenderScene>())
+        scene->RemoveUiConsumer();
     _world.RemoveSystem(this);
     _window.MakeCurrent();
     _impl->Release();
@@ -176,7 +241,7 @@ void Renderer::RenderFrame() {
     impl.stats = {};
     const Screen& screen = _world.Service<Screen>();
     impl.EnsureTarget({screen.Width(), screen.Height()});
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.DrawTarget());
     glViewport(0, 0, impl.targetSize.x, impl.targetSize.y);
 
     RenderScene& scene = RenderScene::Of(_world);
@@ -185,8 +250,10 @@ void Renderer::RenderFrame() {
     for (Camera* camera : scene.Cameras())
         if (camera->IsActiveAndEnabled())
             cameras.push_back(camera);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    // By depth, equal depths in registration order (an insertion sort: stable, allocates nothing).
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->Depth() < cameras[j - 1]->Depth(); --j)
+            std::swap(cameras[j], cameras[j - 1]);
     if (cameras.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -195,6 +262,18 @@ void Renderer::RenderFrame() {
         impl.DrawCamera(_world, *camera);
     PassContext context{impl.cache, impl.stats};
     impl.ui.Draw(context, _world, impl.targetSize);
+    if (impl.samples > 0) {
+        // Resolve the samples into the frame screenshots and the window read.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.msFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.framebuffer);
+        glBlitFramebuffer(0, 0, impl.targetSize.x, impl.targetSize.y, 0, 0, impl.targetSize.x,
+                          impl.targetSize.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // The samples are not needed again: a tiled GPU need not write them back.
+        const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        glBindFramebuffer(GL_FRAMEBUFFER, impl.msFramebuffer);
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
+        glBindFramebuffer(GL_FRAMEBUFFER, impl.framebuffer);
+    }
 
     if (!_pendingScreenshot.empty()) {
         const std::string path = std::move(_pendingScreenshot);
@@ -247,6 +326,14 @@ Image Renderer::CaptureFrame() const {
     for (std::size_t i = 3; i < image.rgba.size(); i += 4)
         image.rgba[i] = 255;  // the frame is opaque
     return image;
+}
+
+void Renderer::SetSamples(int samples) {
+    _impl->requestedSamples = std::max(0, samples);
+}
+
+int Renderer::Samples() const {
+    return _impl->samples;
 }
 
 const RenderStats& Renderer::LastFrameStats() const {

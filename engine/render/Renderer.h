@@ -3,7 +3,9 @@
 // (sky, lit meshes in instanced batches, blob shadows, transparent meshes, particles, trails),
 // then the UI draw lists handed to RenderScene, into an offscreen target of the Screen's size,
 // then shows that target in the window. Screenshots read the same target, so they work on the
-// offscreen driver too. Draw calls are counted per frame (RenderScene::LastFrameStats).
+// offscreen driver too. The target is multisampled (4x) where the context offers it, resolved
+// before it is shown or read; where it does not, frames are drawn without. Draw calls are counted
+// per frame (RenderScene::LastFrameStats).
 
 #include <memory>
 #include <string>
@@ -33,6 +35,12 @@ public:
 
     // Draws the world now and shows it (what the render phase does each frame).
     void RenderFrame();
+    static constexpr int kDefaultSamples = 4;
+    // Samples per pixel to ask for from the next frame (0 or 1: none); the context may offer fewer.
+    void SetSamples(int samples);
+    // Samples per pixel in use (0: not multisampled).
+    int Samples() const;
+
     // Whether to show each frame in the window (off: draw only into the target, e.g. benchmarks).
     void SetPresent(bool present) { _present = present; }
 

@@ -63,8 +63,13 @@ void UiBridge::OnFrameStart(World& world) {
 
 void UiBridge::OnRender(World& world) {
     // The UI fills this list in its own render hook, which runs after this one and before the
-    // renderer's.
-    RenderScene::Of(world).SubmitUi(&ui::UiSystem::Of(world).DrawList());
+    // renderer's; only when something will draw it.
+    RenderScene& scene = RenderScene::Of(world);
+    if (!scene.UiDrawn())
+        return;
+    ui::UiSystem& uiSystem = ui::UiSystem::Of(world);
+    uiSystem.RequestDrawList();
+    scene.SubmitUi(&uiSystem.DrawList());
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // Connects the world's UI to the platform and the renderer: each frame it hands the UI the
 // screen size and density, the frame's pointer events (the mouse as a mouse pointer, fingers as
 // touches, a hovering mouse as moves), the keys the UI reacts to and typed text; and it gives the
-// UI's draw list to the renderer. Install it once per world that has a UI.
+// UI's draw list to the renderer, when the world has one. Install it once per world that has a UI.
 
 #include <glm/vec2.hpp>
 

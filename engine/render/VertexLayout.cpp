@@ -1,5 +1,6 @@
 #include "engine/render/VertexLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine::gl {
@@ -16,12 +17,14 @@ void VertexLayout(GLuint buffer, GLsizei stride, std::initializer_list<VertexAtt
     }
 }
 
-void Vec4Layout(GLuint buffer, GLsizei stride, GLuint firstLocation, GLuint count, bool perInstance) {
+void Vec4Layout(GLuint buffer, GLsizei stride, GLuint firstLocation, GLuint count, bool perInstance,
+                std::size_t baseOffset) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     for (GLuint i = 0; i < count; ++i) {
         glEnableVertexAttribArray(firstLocation + i);
-        glVertexAttribPointer(firstLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(i * 4 * sizeof(float))));
+        glVertexAttribPointer(
+            firstLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(baseOffset + i * 4 * sizeof(float))));
         if (perInstance)
             glVertexAttribDivisor(firstLocation + i, 1);
     }
@@ -43,8 +46,8 @@ void StreamBuffer::Release() {
 void StreamBuffer::Upload(const void* data, std::size_t bytes) {
     glBindBuffer(_target, _id);
     if (bytes > _capacity) {
-        // Room to grow by half again, so a slowly growing scene reallocates rarely.
-        _capacity = bytes + bytes / 2;
+        // Twice what is asked, so a growing scene reallocates only a logarithmic number of times.
+        _capacity = std::max(bytes * 2, std::size_t{256});
         glBufferData(_target, static_cast<GLsizeiptr>(_capacity), nullptr, GL_STREAM_DRAW);
     }
     if (bytes > 0)

@@ -22,15 +22,19 @@ void VertexLayout(GLuint buffer, GLsizei stride, std::initializer_list<VertexAtt
                   bool perInstance = false);
 
 // `count` consecutive vec4 attributes from `firstLocation`, e.g. a per-instance matrix and colours.
-void Vec4Layout(GLuint buffer, GLsizei stride, GLuint firstLocation, GLuint count, bool perInstance);
+// `baseOffset` is the byte offset of the first element in the buffer.
+void Vec4Layout(GLuint buffer, GLsizei stride, GLuint firstLocation, GLuint count, bool perInstance,
+                std::size_t baseOffset = 0);
 
 // A GL buffer filled with `bytes` of `data` (stream usage: the contents change every frame). The
-// buffer's store is only reallocated when it must grow, so a steady frame allocates nothing.
+// buffer's store is only reallocated when it must grow (to twice what is asked, so a growing scene
+// reallocates a logarithmic number of times), so a steady frame allocates nothing.
 class StreamBuffer {
 public:
     void Create(GLenum target);
     void Release();
     GLuint Id() const { return _id; }
+    std::size_t Capacity() const { return _capacity; }
     // Binds the buffer to its target and uploads.
     void Upload(const void* data, std::size_t bytes);
 
@@ -48,6 +52,8 @@ public:
     void Release();
     // Binds the vertex array and uploads both buffers.
     void Upload(const void* vertices, std::size_t vertexBytes, const void* indices, std::size_t indexBytes);
+    // Binds the vertex array (to draw what was uploaded).
+    void Bind() const { glBindVertexArray(_vao); }
 
 private:
     GLuint _vao = 0;

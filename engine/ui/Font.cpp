@@ -39,9 +39,21 @@ Font::Font(std::vector<std::uint8_t> data, std::string name)
     _atlas->pixels.assign(static_cast<std::size_t>(kAtlasWidth) * kInitialAtlasHeight * 4, 0);
     for (std::size_t i = 0; i < _atlas->pixels.size(); i += 4)
         _atlas->pixels[i] = _atlas->pixels[i + 1] = _atlas->pixels[i + 2] = 255;
+    ReserveWhiteTexel();
 }
 
 Font::~Font() = default;
+
+void Font::ReserveWhiteTexel() {
+    // A 3x3 opaque block: its centre texel samples as pure white under linear filtering.
+    int x = 0, y = 0;
+    Pack(3, 3, x, y);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            _atlas->pixels[(static_cast<std::size_t>(y + row) * _atlas->width + x + col) * 4 + 3] = 255;
+    _atlas->whiteTexelX = x + 1;
+    _atlas->whiteTexelY = y + 1;
+}
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, std::string name) {
     if (data.empty())
@@ -143,6 +155,7 @@ void Font::GrowAtlas() {
             _atlas->pixels[i] = _atlas->pixels[i + 1] = _atlas->pixels[i + 2] = 255;
         _shelfX = _shelfY = kPadding;
         _shelfHeight = 0;
+        ReserveWhiteTexel();
     } else {
         const int oldHeight = _atlas->height;
         _atlas->height *= 2;

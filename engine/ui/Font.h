@@ -74,6 +74,8 @@ private:
     Font(std::vector<std::uint8_t> data, std::string name);
     bool Pack(int width, int height, int& x, int& y);
     void GrowAtlas();
+    // Keeps a white texel in the atlas (see UiBitmap::whiteTexelX).
+    void ReserveWhiteTexel();
 
     std::unique_ptr<Impl> _impl;
     std::vector<std::uint8_t> _data;

@@ -28,6 +28,10 @@ struct UiBitmap {
     int height = 0;
     // width * height * 4 bytes, rows top to bottom, straight (not premultiplied) alpha.
     std::vector<std::uint8_t> pixels;
+    // A texel of opaque white with opaque white all around it (so filtering reads only white), or
+    // -1: untextured shapes next to this bitmap's quads can then be drawn from it in the same call.
+    int whiteTexelX = -1;
+    int whiteTexelY = -1;
 
     // A fresh process-wide id for a new bitmap.
     static std::uint64_t NextId();

@@ -28,7 +28,14 @@ void UiSystem::OnFrameStart(World&) {
 }
 
 void UiSystem::OnRender(World&) {
-    BuildDrawList(_drawList);
+    if (_drawListRequested) {
+        _drawListRequested = false;
+        BuildDrawList(_drawList);
+        return;
+    }
+    // Nothing draws this frame: lay out (scripts read the rects) but build no triangles.
+    Layout();
+    _drawList.Clear();
 }
 
 void UiSystem::SetScreen(int width, int height, float dpi) {

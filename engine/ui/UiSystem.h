@@ -4,7 +4,8 @@
 //
 // Each frame it runs twice: at frame start (after the platform has collected input) it lays out
 // and delivers the pointer, key and text input submitted since the previous frame; at render time
-// it lays out again (scripts and tweens have moved things) and rebuilds the draw list.
+// it lays out again (scripts and tweens have moved things) and, when something asked for it this
+// frame (the renderer's bridge does), rebuilds the draw list.
 //
 // Routing follows the usual UI event rules: a press goes to the first pointer-down handler up the
 // hierarchy from the hit object (or, failing that, the first click handler); a release over the
@@ -80,7 +81,10 @@ public:
     void Layout();
     // Lays out and writes the frame's triangles into `list` (cleared first).
     void BuildDrawList(UiDrawList& list);
+    // The list built in this frame's render hook; empty when nothing asked for it.
     const UiDrawList& DrawList() const { return _drawList; }
+    // Asks for the draw list to be built in this frame's render hook.
+    void RequestDrawList() { _drawListRequested = true; }
 
     // The topmost raycast target under a screen point (pixels, y up), or null.
     GameObject* Raycast(glm::vec2 screenPoint) const;
@@ -201,6 +205,7 @@ private:
     std::string _frameText;
     Ref<GameObject> _focused;
     UiDrawList _drawList;
+    bool _drawListRequested = false;
 };
 
 }  // namespace engine::ui

@@ -216,3 +216,32 @@ TEST_F(DebugPanelTest, RefreshesWhenAPropertyChangesElsewhere) {
     world.Step();
     EXPECT_EQ(Shown("Model"), "Desk");
 }
+
+namespace {
+
+TEST_F(DebugPanelTest, ReadOnlyFiguresAreReadAgainWhileOpen) {
+    int drawCalls = 59;
+    auto stats = std::make_shared<OptionsContainer>();
+    stats->AddReadOnly("Rendering", "Draw calls", [&] { return std::to_string(drawCalls); });
+    DebugOptionsService::Of(world.GetWorld()).AddContainer(stats);
+    panel->Open();
+    world.Step();
+    EXPECT_EQ(Shown("Draw calls"), "59");
+    // Changed with no notification: shown within the refresh period, not at once.
+    drawCalls = 14;
+    options->coins = 555;
+    const int period = static_cast<int>(DebugPanel::kReadOnlyRefreshSeconds * 60.0f);  // frames of 1/60 s
+    world.Step(period / 4);
+    EXPECT_EQ(Shown("Draw calls"), "59");
+    world.Step(period);
+    EXPECT_EQ(Shown("Draw calls"), "14");
+    EXPECT_EQ(Shown("Coin"), "100");  // an editable value waits for its notification
+    // A closed panel reads nothing.
+    panel->Close();
+    world.Step();
+    drawCalls = 20;
+    world.Step(3 * period);
+    EXPECT_EQ(Shown("Draw calls"), "14");
+}
+
+}  // namespace

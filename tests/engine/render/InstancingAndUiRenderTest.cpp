@@ -59,6 +59,128 @@ TEST_F(InstancingAndUiRenderTest, ThousandItemsOfTenKindsDrawInFewCalls) {
     EXPECT_EQ(Stats().instances, 0);
 }
 
+TEST_F(InstancingAndUiRenderTest, MeshesDrawnOnceMergeIntoOneCallAndLookAsInstancedOnes) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    // A mesh of its own, turned and stretched unevenly (the normals must follow), and a twin.
+    auto mesh = engine::Primitives::RoundedBox({1.5f, 1.0f, 1.0f}, 0.3f);
+    auto material = engine::Material::Create(Color(0.9f, 0.4f, 0.2f));
+    auto* subject = world.Create("Subject");
+    subject->AddComponent<engine::MeshRenderer>(mesh, material);
+    subject->GetTransform()->SetEulerAngles({25, 40, 10});
+    subject->GetTransform()->SetLocalScale({1.0f, 1.4f, 0.7f});
+    auto* twin = world.Create("Twin");
+    twin->AddComponent<engine::MeshRenderer>(mesh, material);
+    twin->GetTransform()->SetPosition({2.2f, 1.2f, 0});
+    twin->GetTransform()->SetLocalScale(glm::vec3(0.3f));
+    // Five walls, each its own mesh.
+    for (int i = 0; i < 5; ++i) {
+        auto* wall = world.Create("Wall");
+        wall->AddComponent<engine::MeshRenderer>(
+            engine::Primitives::RoundedBox({0.4f + 0.1f * static_cast<float>(i), 0.3f, 0.3f}, 0.05f),
+            engine::Material::Create(Color(0.2f, 0.3f, 0.9f)));
+        wall->GetTransform()->SetPosition({-2.5f + static_cast<float>(i) * 1.2f, -1.6f, 0});
+    }
+    const engine::Image instanced = Frame();
+    EXPECT_EQ(Stats().batches, 1);      // the subject and its twin
+    EXPECT_EQ(Stats().mergedDraws, 1);  // the five walls
+    EXPECT_EQ(Stats().instances, 7);
+
+    // Alone, the subject is merged with the walls (they follow it in the drawing order) and
+    // shades as it did when instanced.
+    twin->SetActive(false);
+    const engine::Image merged = Frame();
+    EXPECT_EQ(Stats().batches, 0);
+    EXPECT_EQ(Stats().mergedDraws, 1);
+    for (const glm::ivec2 at :
+         {glm::ivec2(80, 60), glm::ivec2(72, 52), glm::ivec2(88, 68), glm::ivec2(76, 66)}) {
+        const Color a = instanced.Average(at.x - 2, at.y - 2, 4, 4),
+                    b = merged.Average(at.x - 2, at.y - 2, 4, 4);
+        EXPECT_NEAR(a.r, b.r, 0.02f) << at.x << "," << at.y;
+        EXPECT_NEAR(a.g, b.g, 0.02f) << at.x << "," << at.y;
+        EXPECT_NEAR(a.b, b.b, 0.02f) << at.x << "," << at.y;
+    }
+    const Color wallBefore = instanced.Average(8, 100, 6, 4), wallAfter = merged.Average(8, 100, 6, 4);
+    EXPECT_GT(wallAfter.b, 0.5f);
+    EXPECT_NEAR(wallBefore.b, wallAfter.b, 0.02f);
+}
+
+TEST_F(InstancingAndUiRenderTest, ShapesAndTextOfTwoAtlasesAreOneCallWhateverTheirClips) {
+    auto* camera = AddCamera({0, 0, -5}, {0, 0, 0});
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::Black());
+    // An atlas with a white block (its centre texel kept for untextured shapes) and a green texel.
+    auto atlas = std::make_shared<engine::ui::UiBitmap>();
+    atlas->id = engine::ui::UiBitmap::NextId();
+    atlas->version = 1;
+    atlas->width = 5;
+    atlas->height = 3;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool green = x == 4;
+            atlas->pixels.insert(atlas->pixels.end(), {static_cast<std::uint8_t>(green ? 0 : 255), 255,
+                                                       static_cast<std::uint8_t>(green ? 0 : 255), 255});
+        }
+    atlas->whiteTexelX = 1;
+    atlas->whiteTexelY = 1;
+    engine::ui::UiDrawList list;
+    list.screenWidth = kWidth;
+    list.screenHeight = kHeight;
+    auto quad = [&](float x, float y, float w, float h, glm::vec2 uv, Color c) {
+        const auto base = static_cast<std::uint32_t>(list.vertices.size());
+        for (glm::vec2 corner :
+             {glm::vec2(x, y), glm::vec2(x + w, y), glm::vec2(x + w, y + h), glm::vec2(x, y + h)})
+            list.vertices.push_back({corner, uv, c});
+        list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const engine::ui::UiRect whole{0, 0, kWidth, kHeight};
+    quad(10, 10, 40, 40, {0, 0}, Color::Red());  // untextured: the white bitmap
+    list.commands.push_back({engine::ui::UiBitmap::White(), whole, 0, 6});
+    quad(60, 10, 40, 40, {0.9f, 0.5f}, Color::White());  // the atlas's green texel
+    list.commands.push_back({atlas, whole, 6, 6});
+    quad(10, 60, 80, 40, {0, 0}, Color::Blue());  // untextured, clipped to its left half
+    list.commands.push_back({engine::ui::UiBitmap::White(), {10, 60, 40, 40}, 12, 6});
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto bitmap = std::make_shared<engine::ui::UiBitmap>();
+        bitmap->id = engine::ui::UiBitmap::NextId();
+        bitmap->version = 1;
+        bitmap->width = bitmap->height = 1;
+        bitmap->pixels = {r, g, b, 255};
+        return bitmap;
+    };
+    quad(110, 60, 40, 40, {0.5f, 0.5f}, Color::White());  // a second bitmap (another font's atlas)
+    list.commands.push_back({solid(255, 0, 255), whole, 18, 6});
+    engine::RenderScene::Of(world.GetWorld()).SubmitUi(&list);
+    const engine::Image image = Frame();
+    EXPECT_EQ(Stats().uiCommands, 4);
+    EXPECT_EQ(Stats().uiDraws, 1);
+    const Color magenta = image.Average(120, 70, 20, 20);
+    EXPECT_GT(magenta.r + magenta.b, 1.9f);
+    EXPECT_LT(magenta.g, 0.05f);
+    const Color red = image.Average(20, 20, 20, 20), green = image.Average(70, 20, 20, 20);
+    EXPECT_GT(red.r, 0.95f);
+    EXPECT_LT(red.g + red.b, 0.05f);
+    EXPECT_GT(green.g, 0.95f);
+    EXPECT_LT(green.r + green.b, 0.05f);
+    EXPECT_GT(image.Average(15, 65, 30, 30).b, 0.95f);  // inside the clip
+    EXPECT_LT(image.Average(55, 65, 30, 30).b, 0.05f);  // clipped away
+    EXPECT_GT(image.Pixel(49, 80).b, 0.95f);            // the clip's last column is kept
+    EXPECT_LT(image.Pixel(50, 80).b, 0.05f);            // and the next one is not
+
+    // A call reads four textures at most: three more bitmaps take a second call, in order.
+    for (int i = 0; i < 3; ++i) {
+        quad(10.0f + 30.0f * static_cast<float>(i), 105, 20, 10, {0.5f, 0.5f}, Color::White());
+        list.commands.push_back({solid(0, 255, 255), whole, 24 + 6 * static_cast<std::uint32_t>(i), 6});
+        list.commands.back().texture = solid(static_cast<std::uint8_t>(80 * i), 255, 255);
+    }
+    engine::RenderScene::Of(world.GetWorld()).SubmitUi(&list);
+    const engine::Image more = Frame();
+    EXPECT_EQ(Stats().uiCommands, 7);
+    EXPECT_EQ(Stats().uiDraws, 2);
+    EXPECT_GT(more.Average(72, 107, 6, 6).r, 0.55f);  // the last bitmap: (160, 255, 255)
+    EXPECT_GT(more.Average(72, 107, 6, 6).g, 0.95f);
+    EXPECT_GT(more.Average(70, 20, 20, 20).g, 0.95f);  // the first call is drawn as before
+}
+
 TEST_F(InstancingAndUiRenderTest, UiListIsDrawnOverTheSceneWithClipping) {
     auto* camera = AddCamera({0, 0, -5}, {0, 0, 0});
     camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
@@ -161,6 +283,51 @@ TEST_F(InstancingAndUiRenderTest, EmissionTextureOffsetAndScreenshotFile) {
     EXPECT_EQ(pixels[centre], frame.rgba[centre]);
     stbi_image_free(pixels);
     std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+class MultisampleRenderTest : public rendertest::RenderFixture {};
+
+// Pixels part covered by a slanted edge, of white on black.
+int EdgeShades(const engine::Image& image) {
+    int shades = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (const float v = image.Pixel(x, y).g; v > 0.15f && v < 0.85f)
+                ++shades;
+    return shades;
+}
+
+TEST_F(MultisampleRenderTest, EdgesAreSmoothedWhereTheContextOffersIt) {
+    auto* camera = world.Create("Camera")->AddComponent<engine::Camera>();
+    camera->GetTransform()->SetPosition({0, 0, -5});
+    camera->GetTransform()->LookAt(glm::vec3(0));
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(engine::Color::Black());
+    auto* quad = world.Create("Quad");
+    auto material = engine::Material::Create(engine::Color::White(), engine::ShaderKind::Unlit);
+    quad->AddComponent<engine::MeshRenderer>(engine::Primitives::Shared(engine::PrimitiveType::Quad),
+                                             material);
+    quad->GetTransform()->SetEulerAngles({0, 0, 27});
+    quad->GetTransform()->SetLocalScale(glm::vec3(2.5f));
+    const engine::Image smooth = Frame();
+    if (renderer->Samples() == 0)
+        GTEST_SKIP() << "this context offers no multisampling";
+    EXPECT_EQ(renderer->Samples(), engine::Renderer::kDefaultSamples);
+    renderer->SetSamples(0);
+    const engine::Image hard = Frame();
+    EXPECT_EQ(renderer->Samples(), 0);
+    // The same square either way; only its edges differ.
+    EXPECT_GT(smooth.Pixel(kWidth / 2, kHeight / 2).g, 0.95f);
+    EXPECT_GT(hard.Pixel(kWidth / 2, kHeight / 2).g, 0.95f);
+    EXPECT_LT(smooth.Pixel(2, 2).g, 0.05f);
+    EXPECT_GT(EdgeShades(smooth), 3 * EdgeShades(hard) + 40);
+    renderer->SetSamples(engine::Renderer::kDefaultSamples);
+    Frame();
+    EXPECT_EQ(renderer->Samples(), engine::Renderer::kDefaultSamples);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(UiBridgeTest, PlatformPointersAndKeysReachTheUiAndItsListReachesTheRenderer
     engine::UiBridge::Install(world.GetWorld());
     UiListProbe probe;
     world.GetWorld().AddSystem(&probe);
+    // The probe stands for a renderer: something draws the UI.
+    engine::RenderScene::Of(world.GetWorld()).AddUiConsumer();
     engine::GameObject* canvas = engine::ui::CreateCanvas("Canvas");
     auto* button =
         Box(canvas, {500, 1500}, {200, 100}, engine::Color::White())->AddComponent<engine::ui::Button>();
@@ -78,6 +80,42 @@ TEST(UiBridgeTest, PlatformPointersAndKeysReachTheUiAndItsListReachesTheRenderer
 
     EXPECT_EQ(probe.submitted, 1u);
     EXPECT_GE(probe.commands, 1u);
+    world.GetWorld().RemoveSystem(&probe);
+}
+
+TEST(UiBridgeTest, WithNothingToDrawItTheUiBuildsNoDrawListButStillTakesInput) {
+    engine::testing::TestWorld world;
+    world.GetWorld().Service<engine::Screen>().SetResolution(1000, 2000, false);
+    engine::UiBridge::Install(world.GetWorld());
+    UiListProbe probe;
+    world.GetWorld().AddSystem(&probe);
+    engine::GameObject* canvas = engine::ui::CreateCanvas("Canvas");
+    auto* button =
+        Box(canvas, {500, 1500}, {200, 100}, engine::Color::White())->AddComponent<engine::ui::Button>();
+    int clicks = 0;
+    button->OnClick.Add([&] { ++clicks; });
+    const auto& ui = engine::ui::UiSystem::Of(world.GetWorld());
+    auto& input = world.GetWorld().Service<engine::Input>();
+    input.PointerDown(engine::Input::kMousePointerId, {500, 500});
+    world.Step();
+    input.PointerUp(engine::Input::kMousePointerId, {500, 500});
+    world.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(probe.submitted, 0u);
+    EXPECT_TRUE(ui.DrawList().Empty());
+    EXPECT_TRUE(ui.DrawList().vertices.empty());
+
+    // Once something draws the UI, the list is built in the same frame.
+    auto& scene = engine::RenderScene::Of(world.GetWorld());
+    scene.AddUiConsumer();
+    world.Step();
+    EXPECT_EQ(probe.submitted, 1u);
+    EXPECT_GE(probe.commands, 1u);
+    EXPECT_FALSE(ui.DrawList().vertices.empty());
+    scene.RemoveUiConsumer();
+    world.Step();
+    EXPECT_EQ(probe.submitted, 0u);
+    EXPECT_TRUE(ui.DrawList().Empty());
     world.GetWorld().RemoveSystem(&probe);
 }
 

@@ -6,6 +6,7 @@
 // Disabling, deactivating or destroying a collider ends its pairs without an exit notification; if
 // it comes back while still overlapping, the pair enters again.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -90,7 +91,9 @@ private:
     glm::vec3 _cachedPosition{0};
     std::uint32_t _seenPoseVersion = kUnseenPose;  // the transform's pose version last pushed
     glm::quat _cachedRotation{1, 0, 0, 0};
-    int _childIndex = -1;  // position in the body's compound shape
+    int _childIndex = -1;          // position in the body's compound shape
+    std::size_t _listIndex = 0;    // position in the world's collider list while registered
+    std::size_t _objectIndex = 0;  // position in the world's list of own Bullet objects, if any
     bool _dirty = false;
     bool _registered = false;
 };

@@ -57,9 +57,14 @@ bool Excluded(const btCollisionObject* a, const btCollisionObject* b) {
     return excludes(a, b) || excludes(b, a);
 }
 
+// A body's contact group, kept in its third user index (0 for everything that is not a body).
+std::uint32_t ContactGroupOf(const btCollisionObject* object) {
+    return object->getUserIndex() == kBodyObject ? static_cast<std::uint32_t>(object->getUserIndex3()) : 0u;
+}
+
 // Pairs that can never interact are kept out of the broadphase: parts of the same body, two
-// static objects, and a collider with a layer the other excludes. Layers are tested in the
-// dispatcher too so that layer changes apply at once.
+// static objects, a collider with a layer the other excludes, and bodies of two different contact
+// groups. Layers are tested in the dispatcher too so that layer changes apply at once.
 struct OwnerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
@@ -69,6 +74,10 @@ struct OwnerFilter : btOverlapFilterCallback {
             return o->isStaticObject() && !o->isKinematicObject();
         };
         if ((fixed(a) && fixed(b)) || Excluded(a, b))
+            return false;
+        const std::uint32_t groupA = ContactGroupOf(a);
+        const std::uint32_t groupB = ContactGroupOf(b);
+        if (groupA != 0 && groupB != 0 && groupA != groupB)
             return false;
         Rigidbody* ownerA = OwnerBody(a);
         return !ownerA || ownerA != OwnerBody(b);
@@ -207,7 +216,8 @@ PhysicsWorld::~PhysicsWorld() {
     for (ConfigurableJoint* joint : std::vector<ConfigurableJoint*>(_joints))
         RemoveJoint(*joint);
     for (Rigidbody* body : std::vector<Rigidbody*>(_bodies))
-        RemoveBody(*body);
+        if (body)
+            RemoveBody(*body);
     _pairs.clear();
     for (Collider* collider : std::vector<Collider*>(_colliders))
         RemoveCollider(*collider);
@@ -221,7 +231,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     _gravity = gravity;
     _world->setGravity(ToBt(gravity));
     for (Rigidbody* body : _bodies)
-        if (body->_body)
+        if (body && body->_body)
             body->_body->activate(true);
 }
 
@@ -268,6 +278,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     collider._registered = true;
     collider._physics = this;
     collider._transform = collider.GetTransform();
+    collider._listIndex = _colliders.size();
     _colliders.push_back(&collider);
     MarkColliderDirty(collider);
 }
@@ -279,7 +290,11 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     DetachCollider(collider);
     collider._registered = false;
     collider._dirty = false;
-    std::erase(_colliders, &collider);
+    // The last collider takes its place: the list's order carries no meaning.
+    Collider* last = _colliders.back();
+    _colliders[collider._listIndex] = last;
+    last->_listIndex = collider._listIndex;
+    _colliders.pop_back();
 }
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
@@ -288,6 +303,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     body._registered = true;
     body._physics = this;
     body._transform = body.GetTransform();
+    body._listIndex = _bodies.size();
     _bodies.push_back(&body);
     _bodiesSorted = false;
     MarkBodyDirty(body);
@@ -308,15 +324,18 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
         MarkColliderDirty(*collider);
     }
     body._colliders.clear();
-    for (Collider* collider : _colliders) {
-        if (collider->_attachedBody == &body) {
-            DetachCollider(*collider);
-            MarkColliderDirty(*collider);
-        }
+    // Triggers riding on it become static objects or ride a body further up.
+    for (Collider* collider : std::vector<Collider*>(body._riders)) {
+        DetachCollider(*collider);
+        MarkColliderDirty(*collider);
     }
+    body._riders.clear();
+    body._ridersAwake = false;
     body._registered = false;
     body._dirty = false;
-    std::erase(_bodies, &body);
+    // The slot is closed up by the next Flush, which keeps the parents-first order without a sort.
+    _bodies[body._listIndex] = nullptr;
+    ++_removedBodies;
 }
 
 void PhysicsWorld::AddJoint(ConfigurableJoint& joint) {
@@ -398,11 +417,19 @@ void PhysicsWorld::Flush() {
                 BuildJoint(*joint);
         }
     }
+    if (_removedBodies > 0) {
+        std::erase(_bodies, nullptr);
+        _removedBodies = 0;
+        for (std::size_t i = 0; i < _bodies.size(); ++i)
+            _bodies[i]->_listIndex = i;
+    }
     if (!_bodiesSorted) {
         for (Rigidbody* body : _bodies)
             body->_depth = Depth(body->GetTransform());
         std::stable_sort(_bodies.begin(), _bodies.end(),
                          [](const Rigidbody* a, const Rigidbody* b) { return a->_depth < b->_depth; });
+        for (std::size_t i = 0; i < _bodies.size(); ++i)
+            _bodies[i]->_listIndex = i;
         _bodiesSorted = true;
     }
 }
@@ -411,9 +438,14 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
         _world->removeCollisionObject(collider._object.get());
         collider._object.reset();
-        std::erase(_objectColliders, &collider);
+        Collider* last = _objectColliders.back();
+        _objectColliders[collider._objectIndex] = last;
+        last->_objectIndex = collider._objectIndex;
+        _objectColliders.pop_back();
         if (collider._isTrigger)
             --_triggerCount;
+        if (Rigidbody* body = collider._attachedBody)
+            std::erase(body->_riders, &collider);
     }
     if (Rigidbody* body = collider._attachedBody) {
         auto it = std::find(body->_colliders.begin(), body->_colliders.end(), &collider);
@@ -476,7 +508,16 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setCollisionFlags(flags);
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
     collider._object = std::move(object);
+    collider._objectIndex = _objectColliders.size();
     _objectColliders.push_back(&collider);
+    if (body) {
+        body->_riders.push_back(&collider);
+        // A new rider starts awake (as it was built); the body's state follows at the next step.
+        if (!body->_ridersAwake) {
+            body->_ridersAwake = true;
+            _ridersAwakeOn.emplace_back(body);
+        }
+    }
     if (collider._isTrigger)
         ++_triggerCount;
 }
@@ -531,6 +572,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyObject);
     rb.setUserIndex2(body.GetGameObject()->Layer());
+    rb.setUserIndex3(static_cast<int>(body._contactGroup));
     if (body._isKinematic) {
         rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setActivationState(DISABLE_DEACTIVATION);
@@ -587,6 +629,7 @@ void PhysicsWorld::Simulate(float seconds) {
     SyncTransforms();
     _moved.clear();
     _world->stepSimulation(seconds, 0);
+    UpdateRiderActivation();
     PullTransforms();
     UpdateTriggers();
     StepFinished.Raise(seconds);
@@ -659,6 +702,34 @@ void PhysicsWorld::PushTransforms() {
         }
         _world->updateSingleAabb(rb);
     }
+}
+
+void PhysicsWorld::SetRidersAwake(Rigidbody& body, bool awake) {
+    if (body._ridersAwake == awake)
+        return;
+    body._ridersAwake = awake;
+    for (Collider* rider : body._riders)
+        if (rider->_object)
+            rider->_object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (awake)
+        _ridersAwakeOn.emplace_back(&body);
+}
+
+void PhysicsWorld::UpdateRiderActivation() {
+    // Bodies the step moved are awake; bodies whose riders were awake may have fallen asleep.
+    for (Rigidbody* body : _moved)
+        if (!body->_riders.empty())
+            SetRidersAwake(*body, true);
+    std::erase_if(_ridersAwakeOn, [this](const Ref<Rigidbody>& ref) {
+        Rigidbody* body = ref.Get();
+        if (!body || !body->_registered || !body->_ridersAwake)
+            return true;
+        if (body->_body && !body->_body->isActive()) {
+            SetRidersAwake(*body, false);
+            return true;
+        }
+        return false;
+    });
 }
 
 void PhysicsWorld::PullTransforms() {

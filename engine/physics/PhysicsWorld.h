@@ -79,7 +79,7 @@ public:
     Event<float> StepStarting;
     Event<float> StepFinished;
 
-    std::size_t BodyCount() const { return _bodies.size(); }
+    std::size_t BodyCount() const { return _bodies.size() - _removedBodies; }
     std::size_t ColliderCount() const { return _colliders.size(); }
     std::size_t TriggerPairCount() const { return _pairs.size(); }
     btDiscreteDynamicsWorld& BulletWorld() { return *_world; }
@@ -94,6 +94,8 @@ public:
     void MarkColliderDirty(Collider& collider);
     void MarkBodyDirty(Rigidbody& body);
     void MarkJointDirty(ConfigurableJoint& joint);
+    // Triggers riding on a body sleep while it sleeps, so resting items cost no bounds update.
+    void SetRidersAwake(Rigidbody& body, bool awake);
 
     // Resolves which collider of a Bullet object a contact or ray touched (child index for a
     // body made of several colliders).
@@ -123,6 +125,7 @@ private:
     void DestroyJointsOf(Rigidbody& body);
     void PushTransforms();
     void PullTransforms();
+    void UpdateRiderActivation();
     void UpdateTriggers();
     // Ends every trigger pair of `collider` without notifying either side.
     void EndPairsOf(Collider& collider);
@@ -136,14 +139,16 @@ private:
     std::uint32_t _matrix[32];
 
     std::vector<Collider*> _colliders;
-    std::vector<Rigidbody*> _bodies;          // parents before children
-    std::vector<Collider*> _objectColliders;  // static colliders and triggers: their own Bullet objects
-    std::vector<Rigidbody*> _moved;           // dynamic bodies the current step moved
+    std::vector<Rigidbody*> _bodies;             // parents before children; null where one left
+    std::vector<Collider*> _objectColliders;     // static colliders and triggers: their own Bullet objects
+    std::vector<Rigidbody*> _moved;              // dynamic bodies the current step moved
+    std::vector<Ref<Rigidbody>> _ridersAwakeOn;  // bodies whose riding triggers are awake
     std::vector<ConfigurableJoint*> _joints;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
     bool _dirty = false;
     bool _bodiesSorted = true;
+    std::size_t _removedBodies = 0;  // empty slots in _bodies, closed up by the next Flush
     int _triggerCount = 0;
     std::unordered_map<std::uint64_t, TriggerPair> _pairs;
 };

@@ -119,6 +119,14 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     MarkDirty();
 }
 
+void Rigidbody::SetContactGroup(std::uint32_t group) {
+    if (_contactGroup == group)
+        return;
+    _contactGroup = group;
+    // Rebuilt into the broadphase, which then forms only the pairs the new group allows.
+    MarkDirty();
+}
+
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     _collisionMode = mode;
     ApplyMaterialAndMotionSettings();
@@ -258,12 +266,15 @@ void Rigidbody::Sleep() {
     _body->setLinearVelocity(btVector3(0, 0, 0));
     _body->setAngularVelocity(btVector3(0, 0, 0));
     _body->setActivationState(ISLAND_SLEEPING);
+    _physics->SetRidersAwake(*this, false);
 }
 
 void Rigidbody::WakeUp() {
     EnsureBuilt();
-    if (_body)
+    if (_body) {
         _body->activate(true);
+        _physics->SetRidersAwake(*this, true);
+    }
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // kinematic body follows its Transform and pushes what it touches. Moving a dynamic body's
 // Transform teleports the body.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,12 @@ public:
     void SetCollisionDetectionMode(CollisionDetectionMode mode);
     std::uint32_t Constraints() const { return _constraints; }
     void SetConstraints(std::uint32_t constraints);
+    // Bodies in two different non-zero contact groups never meet: the broadphase drops their pair,
+    // so they cost neither contacts nor memory however much they overlap. Group 0 (the default)
+    // meets every group. It applies to the body's solid shape; triggers riding on the body filter
+    // by their layers.
+    std::uint32_t ContactGroup() const { return _contactGroup; }
+    void SetContactGroup(std::uint32_t group);
 
     glm::vec3 Velocity() const;
     void SetVelocity(const glm::vec3& velocity);
@@ -116,6 +123,7 @@ private:
     bool _isKinematic = false;
     CollisionDetectionMode _collisionMode = CollisionDetectionMode::Discrete;
     std::uint32_t _constraints = RigidbodyConstraints::None;
+    std::uint32_t _contactGroup = 0;
     glm::vec3 _velocity{0};         // kept while the body is not built
     glm::vec3 _angularVelocity{0};  // kept while the body is not built
 
@@ -123,6 +131,9 @@ private:
     PhysicsWorld* _physics = nullptr;
     Transform* _transform = nullptr;    // cached: read for every body on every step
     std::vector<Collider*> _colliders;  // solid colliders making up the shape, in child order
+    std::vector<Collider*> _riders;     // triggers riding on the body, each its own Bullet object
+    std::size_t _listIndex = 0;         // position in the world's body list while registered
+    bool _ridersAwake = false;          // its riders take part in every step (they sleep with it)
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;
     std::unique_ptr<BodyMotionState> _motionState;

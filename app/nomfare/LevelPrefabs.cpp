@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "app/level/PileLayout.h"
 #include "engine/content/Prefab.h"
@@ -14,6 +17,8 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -26,6 +31,7 @@
 #include "game/character/PlayerController.h"
 #include "game/economy/AreaPrefabs.h"
 #include "game/loop/InGameController.h"
+#include "game/loop/LevelContentLoader.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 
 namespace nomfare {
@@ -49,7 +55,83 @@ engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm
     return go;
 }
 
-void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
+// A level file read and laid out, with what its build needs beside it.
+struct LevelBuild {
+    engine::LevelData level;
+    std::vector<std::uint32_t> contactGroups;  // per item, piles in order
+};
+
+// Spawns a level's food pile by pile, a bounded number of items at a time.
+struct FoodSpawner {
+    std::shared_ptr<const LevelBuild> build;
+    engine::Transform* food = nullptr;  // the level's food root
+    std::size_t pile = 0;
+    std::size_t item = 0;
+    std::size_t flat = 0;  // index of the next item over all piles
+    engine::GameObject* pileObject = nullptr;
+    // While the level loads over several frames its food waits asleep, so the frames of the load
+    // do not simulate food nobody can reach yet; it wakes, all of it at once, when the level starts.
+    bool holdAsleep = false;
+    std::vector<engine::Ref<engine::Rigidbody>> held;
+
+    // Spawns up to `budget` items; true once every pile is complete.
+    bool Spawn(int budget) {
+        const std::vector<engine::LevelPile>& piles = build->level.piles;
+        while (pile < piles.size()) {
+            const engine::LevelPile& data = piles[pile];
+            const auto type = EdibleFromName(data.edible);
+            const engine::Prefab* edible =
+                type ? engine::Resources::Load(CharacterPrefabs::EdiblePath(*type)) : nullptr;
+            if (!edible) {
+                // Refused when the level was read, or a kind without a prefab: nothing to place.
+                flat += data.items.size() - item;
+                item = 0;
+                ++pile;
+                continue;
+            }
+            if (!pileObject) {
+                pileObject = engine::GameObject::Create(data.name.empty() ? "Pile" : data.name, food);
+                pileObject->GetTransform()->SetLocalPosition(data.position);
+            }
+            for (; item < data.items.size(); ++item, ++flat) {
+                if (budget-- <= 0)
+                    return false;
+                engine::GameObject* placed = edible->Instantiate(
+                    data.position + data.items[item], glm::quat(1, 0, 0, 0), pileObject->GetTransform());
+                engine::Rigidbody* body = placed ? placed->GetComponent<engine::Rigidbody>() : nullptr;
+                if (body && flat < build->contactGroups.size() && build->contactGroups[flat] != 0)
+                    body->SetContactGroup(build->contactGroups[flat]);
+                if (body && holdAsleep)
+                    held.emplace_back(body);
+            }
+            // The pile knows its items once they are all there.
+            pileObject->AddComponent<EdibleStackBehaviour>();
+            pileObject = nullptr;
+            item = 0;
+            ++pile;
+        }
+        return true;
+    }
+
+    // Builds the bodies spawned since the last call and puts them to sleep.
+    void SleepHeld(std::size_t from) {
+        if (from >= held.size())
+            return;
+        engine::Physics::SyncTransforms();
+        for (std::size_t i = from; i < held.size(); ++i)
+            if (engine::Rigidbody* body = held[i].Get())
+                body->Sleep();
+    }
+    void WakeHeld() {
+        for (auto& ref : held)
+            if (engine::Rigidbody* body = ref.Get())
+                body->WakeUp();
+        held.clear();
+    }
+};
+
+void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild>& build) {
+    const engine::LevelData& level = build->level;
     engine::Transform* parent = root.GetTransform();
     // The level puts its own sky up when it starts.
     root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>()->_skybox =
@@ -87,30 +169,49 @@ void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
         values[static_cast<int>(type)] = range;
     Game::Scripts::Economy::PlaceLevelAreas(level.areas, parent, values);
 
-    // The piles, each a parent of its items, all under the level's food root that counts them.
+    // The piles, each a parent of its items, all under the level's food root that counts them;
+    // then the player at the start. What does not fit in the first slice is built a slice per
+    // frame behind the loading screen, and the level starts once the player is there.
     engine::GameObject* food = engine::GameObject::Create("Edibles", parent);
-    for (const engine::LevelPile& pile : level.piles) {
-        const auto type = EdibleFromName(pile.edible);
-        if (!type)
-            continue;  // refused when the level was read
-        const engine::Prefab* edible = engine::Resources::Load(CharacterPrefabs::EdiblePath(*type));
-        if (!edible)
-            continue;
-        engine::GameObject* pileObject =
-            engine::GameObject::Create(pile.name.empty() ? "Pile" : pile.name, food->GetTransform());
-        pileObject->GetTransform()->SetLocalPosition(pile.position);
-        for (const glm::vec3& item : pile.items)
-            edible->Instantiate(pile.position + item, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
-        pileObject->AddComponent<EdibleStackBehaviour>();
+    auto spawner = std::make_shared<FoodSpawner>();
+    spawner->build = build;
+    spawner->food = food->GetTransform();
+    auto finish = [food, parent, boundsObject, start = level.characterStart] {
+        food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>();
+        if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
+            if (engine::GameObject* character = player->Instantiate(start.position, start.Rotation(), parent))
+                if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
+                    controller->_bounds = boundsObject;
+    };
+    if (spawner->Spawn(ItemsPerLoadSlice)) {
+        finish();
+        return;
     }
-    food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>();
-
-    // The player at the start.
-    if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
-        if (engine::GameObject* character =
-                player->Instantiate(level.characterStart.position, level.characterStart.Rotation(), parent))
-            if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
-                controller->_bounds = boundsObject;
+    std::size_t placed = 0;
+    for (const engine::LevelPile& pile : level.piles)
+        placed += pile.items.size();
+    // Every slice spawns a full budget until the last, so this many always finish the job.
+    const std::size_t slices = (placed - spawner->flat + ItemsPerLoadSlice - 1) / ItemsPerLoadSlice;
+    auto* loader = root.AddComponent<Game::Scripts::Behaviours::LevelContentLoader>();
+    // The first slice's items join the world with the level; they are held asleep from the
+    // first loading frame on.
+    spawner->holdAsleep = true;
+    for (const auto& ref : food->GetComponentsInChildren<engine::Rigidbody>(true))
+        spawner->held.emplace_back(ref);
+    auto first = std::make_shared<bool>(true);
+    for (std::size_t i = 0; i < slices; ++i)
+        loader->Queue([spawner, first] {
+            const std::size_t from = *first ? 0 : spawner->held.size();
+            *first = false;
+            spawner->Spawn(ItemsPerLoadSlice);
+            spawner->SleepHeld(from);
+        });
+    // The last frame of the load places the player and wakes the food.
+    loader->Queue([spawner, finish] {
+        spawner->Spawn(std::numeric_limits<int>::max());
+        spawner->WakeHeld();
+        finish();
+    });
 }
 
 // A plain grid for piles without a layout and without listed items.
@@ -151,11 +252,63 @@ void LayOutPiles(engine::LevelData& level) {
     }
 }
 
+std::vector<std::uint32_t> OverlapContactGroups(const engine::LevelData& level) {
+    std::vector<std::uint32_t> groups;
+    // Items placed clear of each other, by cell of a grid wider than any two radii together.
+    constexpr float Cell = 1.5f;
+    const auto cellOf = [](float v) {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / Cell), -1048575.0f, 1048575.0f));
+    };
+    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return (static_cast<std::uint64_t>(x + 1048576) << 42) |
+               (static_cast<std::uint64_t>(y + 1048576) << 21) | static_cast<std::uint64_t>(z + 1048576);
+    };
+    struct Placed {
+        glm::vec3 position;
+        float radius;
+    };
+    std::unordered_map<std::uint64_t, std::vector<Placed>> clear;
+    std::uint32_t next = 0;
+    for (const engine::LevelPile& pile : level.piles) {
+        const auto type = EdibleFromName(pile.edible);
+        const float radius = type ? CharacterPrefabs::RecipeOf(*type).radius : 0.0f;
+        for (const glm::vec3& item : pile.items) {
+            const glm::vec3 p = pile.position + item;
+            const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+            bool inside = false;
+            for (std::int64_t dx = -1; dx <= 1 && !inside; ++dx)
+                for (std::int64_t dy = -1; dy <= 1 && !inside; ++dy)
+                    for (std::int64_t dz = -1; dz <= 1 && !inside; ++dz) {
+                        const auto it = clear.find(key(cx + dx, cy + dy, cz + dz));
+                        if (it == clear.end())
+                            continue;
+                        for (const Placed& other : it->second) {
+                            const float reach = 0.5f * (radius + other.radius);
+                            const glm::vec3 d = p - other.position;
+                            if (glm::dot(d, d) < reach * reach) {
+                                inside = true;
+                                break;
+                            }
+                        }
+                    }
+            if (inside) {
+                groups.push_back(++next);
+            } else {
+                groups.push_back(0);
+                clear[key(cx, cy, cz)].push_back({p, radius});
+            }
+        }
+    }
+    return groups;
+}
+
 void RegisterLevelPrefab(const engine::LevelData& level) {
-    auto data = std::make_shared<engine::LevelData>(level);
+    auto build = std::make_shared<LevelBuild>();
+    build->level = level;
+    build->contactGroups = OverlapContactGroups(level);
     engine::Resources::Register(
         std::string(Game::Scripts::Controllers::InGameController::LevelPathPrefix) + level.name,
-        [data](engine::GameObject& root) { BuildLevel(root, *data); });
+        [build](engine::GameObject& root) { BuildLevel(root, build); });
 }
 
 bool LevelNameLess(std::string_view a, std::string_view b) {

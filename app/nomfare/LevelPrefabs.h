@@ -3,6 +3,7 @@
 // level behaviour, the floor, walls and invisible bounds, the three areas, the piles of food laid
 // out as the file says and the player at its start.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,18 @@ void LayOutPiles(engine::LevelData& level);
 
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
+
+// How many food items a level builds per frame while it loads: a level with more is built over
+// several frames behind the loading screen and starts when complete; one with fewer at once.
+inline constexpr int ItemsPerLoadSlice = 1500;
+
+// The contact group of every item of `level` (piles in order, then items): 0 for an item placed
+// clear of the items before it, a group of its own for one placed (almost) inside another, its
+// centre nearer to that item's than half their two radii. Such items cannot rest where they
+// were put, and a few thousand on one spot would meet each other in millions of pairs; in groups
+// of their own they meet the floor, the walls, the player and the items placed clear, but never
+// each other.
+std::vector<std::uint32_t> OverlapContactGroups(const engine::LevelData& level);
 
 // The play order of level names: names of digits only first, in number order (of any length), then
 // the other names in text order.

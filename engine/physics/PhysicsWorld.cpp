@@ -205,6 +205,9 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     _impl->world = std::make_unique<btDiscreteDynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
                                                              &_impl->solver, &_impl->config);
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
+    // New objects find their pairs in the next step's one sweep of the trees instead of one tree
+    // search each as they are added: a level of thousands of items joins in bulk.
+    _impl->broadphase.m_deferedcollide = true;
     // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
     _impl->world->setForceUpdateAllAabbs(false);
     _world = _impl->world.get();
@@ -504,6 +507,11 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
         group = btBroadphaseProxy::KinematicFilter;
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+        // A solid static collider (a floor, a wall) counts as asleep, as a static body does: a
+        // pair of it and a sleeping body is then not tested at all, so resting items cost nothing.
+        // Static triggers stay awake to keep watching what rests inside them.
+        if (!collider._isTrigger)
+            object->setActivationState(ISLAND_SLEEPING);
     }
     object->setCollisionFlags(flags);
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
@@ -588,6 +596,15 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     body._writtenPosition = position;
     body._writtenRotation = rotation;
     body._seenPoseVersion = kUnseenPose;
+    if (body._sleepWhenBuilt) {
+        body._sleepWhenBuilt = false;
+        if (!body._isKinematic) {
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.setActivationState(ISLAND_SLEEPING);
+            SetRidersAwake(body, false);
+        }
+    }
 }
 
 void PhysicsWorld::DestroyBody(Rigidbody& body) {

@@ -256,13 +256,19 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 }
 
 bool Rigidbody::IsSleeping() const {
+    if (_sleepWhenBuilt)
+        return true;
     return _body && _body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {
-    EnsureBuilt();
-    if (!_body || _isKinematic)
+    if (_isKinematic)
         return;
+    if (!_body || _dirty) {
+        // Built (or rebuilt) at the next step, asleep.
+        _sleepWhenBuilt = true;
+        return;
+    }
     _body->setLinearVelocity(btVector3(0, 0, 0));
     _body->setAngularVelocity(btVector3(0, 0, 0));
     _body->setActivationState(ISLAND_SLEEPING);
@@ -270,6 +276,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
+    _sleepWhenBuilt = false;
     EnsureBuilt();
     if (_body) {
         _body->activate(true);

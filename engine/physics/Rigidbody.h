@@ -97,6 +97,8 @@ public:
     void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position,
                             ForceMode mode = ForceMode::Force);
 
+    // A body put to sleep before it is in the simulation joins it asleep (it counts as sleeping
+    // meanwhile): resting items then cost nothing until something touches them.
     bool IsSleeping() const;
     void Sleep();
     void WakeUp();
@@ -133,6 +135,7 @@ private:
     std::vector<Collider*> _colliders;  // solid colliders making up the shape, in child order
     std::vector<Collider*> _riders;     // triggers riding on the body, each its own Bullet object
     std::size_t _listIndex = 0;         // position in the world's body list while registered
+    bool _sleepWhenBuilt = false;       // Sleep() before the body was built
     bool _ridersAwake = false;          // its riders take part in every step (they sleep with it)
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;

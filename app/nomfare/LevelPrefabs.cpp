@@ -58,7 +58,7 @@ engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm
 // A level file read and laid out, with what its build needs beside it.
 struct LevelBuild {
     engine::LevelData level;
-    std::vector<std::uint32_t> contactGroups;  // per item, piles in order
+    std::vector<ItemPlacement> placements;  // per item, piles in order
 };
 
 // Spawns a level's food pile by pile, a bounded number of items at a time.
@@ -69,8 +69,8 @@ struct FoodSpawner {
     std::size_t item = 0;
     std::size_t flat = 0;  // index of the next item over all piles
     engine::GameObject* pileObject = nullptr;
-    // While the level loads over several frames its food waits asleep, so the frames of the load
-    // do not simulate food nobody can reach yet; it wakes, all of it at once, when the level starts.
+    // While the level loads over several frames the food that will settle waits asleep too, so
+    // the frames of the load simulate nothing nobody can reach yet; it wakes when the level starts.
     bool holdAsleep = false;
     std::vector<engine::Ref<engine::Rigidbody>> held;
 
@@ -96,12 +96,16 @@ struct FoodSpawner {
             for (; item < data.items.size(); ++item, ++flat) {
                 if (budget-- <= 0)
                     return false;
-                engine::GameObject* placed = edible->Instantiate(
-                    data.position + data.items[item], glm::quat(1, 0, 0, 0), pileObject->GetTransform());
+                const ItemPlacement& at = build->placements[flat];
+                engine::GameObject* placed =
+                    edible->Instantiate(at.position, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
                 engine::Rigidbody* body = placed ? placed->GetComponent<engine::Rigidbody>() : nullptr;
-                if (body && flat < build->contactGroups.size() && build->contactGroups[flat] != 0)
-                    body->SetContactGroup(build->contactGroups[flat]);
-                if (body && holdAsleep)
+                if (!body)
+                    continue;
+                body->SetContactGroup(at.contactGroup);
+                if (!at.settles || holdAsleep)
+                    body->Sleep();
+                if (at.settles)
                     held.emplace_back(body);
             }
             // The pile knows its items once they are all there.
@@ -113,15 +117,6 @@ struct FoodSpawner {
         return true;
     }
 
-    // Builds the bodies spawned since the last call and puts them to sleep.
-    void SleepHeld(std::size_t from) {
-        if (from >= held.size())
-            return;
-        engine::Physics::SyncTransforms();
-        for (std::size_t i = from; i < held.size(); ++i)
-            if (engine::Rigidbody* body = held[i].Get())
-                body->Sleep();
-    }
     void WakeHeld() {
         for (auto& ref : held)
             if (engine::Rigidbody* body = ref.Get())
@@ -193,25 +188,20 @@ void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild
     // Every slice spawns a full budget until the last, so this many always finish the job.
     const std::size_t slices = (placed - spawner->flat + ItemsPerLoadSlice - 1) / ItemsPerLoadSlice;
     auto* loader = root.AddComponent<Game::Scripts::Behaviours::LevelContentLoader>();
-    // The first slice's items join the world with the level; they are held asleep from the
-    // first loading frame on.
+    // The first slice's food joins the world with the level: it too waits asleep.
+    for (auto& ref : spawner->held)
+        if (engine::Rigidbody* body = ref.Get())
+            body->Sleep();
     spawner->holdAsleep = true;
-    for (const auto& ref : food->GetComponentsInChildren<engine::Rigidbody>(true))
-        spawner->held.emplace_back(ref);
-    auto first = std::make_shared<bool>(true);
     for (std::size_t i = 0; i < slices; ++i)
-        loader->Queue([spawner, first] {
-            const std::size_t from = *first ? 0 : spawner->held.size();
-            *first = false;
-            spawner->Spawn(ItemsPerLoadSlice);
-            spawner->SleepHeld(from);
-        });
-    // The last frame of the load places the player and wakes the food.
-    loader->Queue([spawner, finish] {
+        loader->Queue([spawner] { spawner->Spawn(ItemsPerLoadSlice); });
+    // Then the food that has to settle wakes, and the last frame of the load counts the food and
+    // places the player.
+    loader->Queue([spawner] {
         spawner->Spawn(std::numeric_limits<int>::max());
         spawner->WakeHeld();
-        finish();
     });
+    loader->Queue(finish);
 }
 
 // A plain grid for piles without a layout and without listed items.
@@ -252,60 +242,114 @@ void LayOutPiles(engine::LevelData& level) {
     }
 }
 
-std::vector<std::uint32_t> OverlapContactGroups(const engine::LevelData& level) {
-    std::vector<std::uint32_t> groups;
-    // Items placed clear of each other, by cell of a grid wider than any two radii together.
-    constexpr float Cell = 1.5f;
-    const auto cellOf = [](float v) {
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / Cell), -1048575.0f, 1048575.0f));
+std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level) {
+    std::vector<ItemPlacement> placed;
+    std::vector<float> radii;
+    const engine::LevelFloor& floor = level.floor;
+    const float floorTop = floor.position.y;
+    const auto onFloor = [&](const glm::vec3& p) {
+        return std::abs(p.x - floor.position.x) <= floor.size.x * 0.5f &&
+               std::abs(p.z - floor.position.z) <= floor.size.y * 0.5f;
     };
-    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
-        return (static_cast<std::uint64_t>(x + 1048576) << 42) |
-               (static_cast<std::uint64_t>(y + 1048576) << 21) | static_cast<std::uint64_t>(z + 1048576);
-    };
-    struct Placed {
-        glm::vec3 position;
-        float radius;
-    };
-    std::unordered_map<std::uint64_t, std::vector<Placed>> clear;
-    std::uint32_t next = 0;
     for (const engine::LevelPile& pile : level.piles) {
         const auto type = EdibleFromName(pile.edible);
         const float radius = type ? CharacterPrefabs::RecipeOf(*type).radius : 0.0f;
+        // A pile placed into the floor sits on it, its lowest item on the floor and the others
+        // as far apart as they were laid out.
+        float lowest = std::numeric_limits<float>::max();
+        for (const glm::vec3& item : pile.items)
+            if (onFloor(pile.position + item))
+                lowest = std::min(lowest, pile.position.y + item.y);
+        const float lift = lowest < floorTop + radius ? floorTop + radius - lowest : 0.0f;
         for (const glm::vec3& item : pile.items) {
-            const glm::vec3 p = pile.position + item;
-            const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
-            bool inside = false;
-            for (std::int64_t dx = -1; dx <= 1 && !inside; ++dx)
-                for (std::int64_t dy = -1; dy <= 1 && !inside; ++dy)
-                    for (std::int64_t dz = -1; dz <= 1 && !inside; ++dz) {
-                        const auto it = clear.find(key(cx + dx, cy + dy, cz + dz));
-                        if (it == clear.end())
-                            continue;
-                        for (const Placed& other : it->second) {
-                            const float reach = 0.5f * (radius + other.radius);
-                            const glm::vec3 d = p - other.position;
-                            if (glm::dot(d, d) < reach * reach) {
-                                inside = true;
-                                break;
-                            }
-                        }
-                    }
-            if (inside) {
-                groups.push_back(++next);
-            } else {
-                groups.push_back(0);
-                clear[key(cx, cy, cz)].push_back({p, radius});
-            }
+            ItemPlacement at;
+            at.position = pile.position + item + glm::vec3(0, lift, 0);
+            placed.push_back(at);
+            radii.push_back(radius);
         }
     }
-    return groups;
+
+    // Neighbours by cell of a grid wider than any two radii together.
+    constexpr float Cell = 1.5f;
+    constexpr std::int64_t Reach = 1048575;
+    const auto cellOf = [](float v) {
+        return static_cast<std::int64_t>(
+            std::clamp(std::floor(v / Cell), -static_cast<float>(Reach), static_cast<float>(Reach)));
+    };
+    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return (static_cast<std::uint64_t>(x + Reach + 1) << 42) |
+               (static_cast<std::uint64_t>(y + Reach + 1) << 21) | static_cast<std::uint64_t>(z + Reach + 1);
+    };
+    // Calls `visit(j)` for the items of `cells` near item i until it returns true.
+    const auto near = [&](const std::unordered_map<std::uint64_t, std::vector<std::size_t>>& cells,
+                          std::size_t i, const auto& visit) {
+        const glm::vec3& p = placed[i].position;
+        const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(cx + dx, cy + dy, cz + dz));
+                    if (it == cells.end())
+                        continue;
+                    for (const std::size_t j : it->second)
+                        if (j != i && visit(j))
+                            return;
+                }
+    };
+    const auto cellKey = [&](std::size_t i) {
+        const glm::vec3& p = placed[i].position;
+        return key(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+    };
+    const auto apart = [&](std::size_t i, std::size_t j) {
+        const glm::vec3 d = placed[i].position - placed[j].position;
+        return std::sqrt(glm::dot(d, d));
+    };
+
+    // Contact groups: against the items placed clear before each one.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> clear;
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        bool inside = false;
+        near(clear, i, [&](std::size_t j) {
+            inside = apart(i, j) < 0.5f * (radii[i] + radii[j]);
+            return inside;
+        });
+        if (inside)
+            placed[i].contactGroup = ++next;
+        else
+            clear[cellKey(i)].push_back(i);
+    }
+
+    // Which items must settle: a clear item that overlaps another clear item or does not sit on
+    // the floor. An item placed inside another waits asleep, and so does the item it is inside.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> all;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        all[cellKey(i)].push_back(i);
+    constexpr float Touch = 0.005f;  // closer than touching by more than this is an overlap
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        ItemPlacement& at = placed[i];
+        if (at.contactGroup != 0) {
+            at.settles = false;
+            continue;
+        }
+        bool overlaps = false, crowded = false;
+        near(all, i, [&](std::size_t j) {
+            if (apart(i, j) >= radii[i] + radii[j] - Touch)
+                return false;
+            overlaps = true;
+            crowded = placed[j].contactGroup != 0;
+            return crowded;
+        });
+        const bool resting = onFloor(at.position) && std::abs(at.position.y - radii[i] - floorTop) < Touch;
+        at.settles = !crowded && (overlaps || !resting);
+    }
+    return placed;
 }
 
 void RegisterLevelPrefab(const engine::LevelData& level) {
     auto build = std::make_shared<LevelBuild>();
     build->level = level;
-    build->contactGroups = OverlapContactGroups(level);
+    build->placements = PlaceLevelItems(level);
     engine::Resources::Register(
         std::string(Game::Scripts::Controllers::InGameController::LevelPathPrefix) + level.name,
         [build](engine::GameObject& root) { BuildLevel(root, build); });

@@ -12,7 +12,7 @@ void LevelContentLoader::Queue(Slice slice) {
 void LevelContentLoader::DoAfterLoaded(std::function<void()> action) {
     if (!action)
         return;
-    if (IsLoaded()) {
+    if (IsLoaded() && _whenLoaded.empty()) {
         action();
         return;
     }
@@ -20,14 +20,15 @@ void LevelContentLoader::DoAfterLoaded(std::function<void()> action) {
 }
 
 void LevelContentLoader::Update() {
-    if (_slices.empty())
+    if (!_slices.empty()) {
+        Slice slice = std::move(_slices.front());
+        _slices.pop_front();
+        slice();
         return;
-    Slice slice = std::move(_slices.front());
-    _slices.pop_front();
-    slice();
-    if (!_slices.empty() || IsDestroyed())
+    }
+    // The frame after the last slice: what waited for the level (its start) gets a frame of its own.
+    if (_whenLoaded.empty())
         return;
-    // The actions may start the level, which may queue nothing more: take them out first.
     auto actions = std::move(_whenLoaded);
     _whenLoaded.clear();
     for (auto& action : actions)

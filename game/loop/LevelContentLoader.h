@@ -21,7 +21,8 @@ public:
     void Queue(Slice slice);
     std::size_t SlicesLeft() const { return _slices.size(); }
     bool IsLoaded() const { return _slices.empty(); }
-    // Runs `action` once every slice has run: at once when nothing is left to build.
+    // Runs `action` in the frame after the last slice (so the level's start has a frame of its
+    // own), or at once when nothing is left to build and nothing else waits.
     void DoAfterLoaded(std::function<void()> action);
 
     void Update() override;

@@ -139,7 +139,7 @@ TEST_F(LevelLoopTest, BootWaitsOnTheLoadingPanelForTheClientThenPlaysTheFirstLev
 }
 
 // A level too big for one frame is built a slice per frame behind the loading panel and starts
-// only after the last slice, once.
+// once, in the frame after the last slice.
 TEST_F(LevelLoopTest, ALevelBuiltInSlicesStartsAfterItsLastSliceWithTheLoadingPanelUp) {
     using Game::Scripts::Behaviours::LevelContentLoader;
     int built = 0;
@@ -167,6 +167,9 @@ TEST_F(LevelLoopTest, ALevelBuiltInSlicesStartsAfterItsLastSliceWithTheLoadingPa
         world.Step();
         EXPECT_EQ(built, before + 1);
     }
+    // It starts in a frame of its own, the one after the last slice.
+    EXPECT_EQ(started, 0);
+    world.Step();
     EXPECT_EQ(started, 1);
     world.AdvanceRealtime(0.5);
     EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::InGamePanel));

@@ -171,15 +171,16 @@ void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild
     auto spawner = std::make_shared<FoodSpawner>();
     spawner->build = build;
     spawner->food = food->GetTransform();
-    auto finish = [food, parent, boundsObject, start = level.characterStart] {
-        food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>();
+    auto count = [food] { food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>(); };
+    auto placePlayer = [parent, boundsObject, start = level.characterStart] {
         if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
             if (engine::GameObject* character = player->Instantiate(start.position, start.Rotation(), parent))
                 if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
                     controller->_bounds = boundsObject;
     };
     if (spawner->Spawn(ItemsPerLoadSlice)) {
-        finish();
+        count();
+        placePlayer();
         return;
     }
     std::size_t placed = 0;
@@ -195,13 +196,14 @@ void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild
     spawner->holdAsleep = true;
     for (std::size_t i = 0; i < slices; ++i)
         loader->Queue([spawner] { spawner->Spawn(ItemsPerLoadSlice); });
-    // Then the food that has to settle wakes, and the last frame of the load counts the food and
-    // places the player.
+    // Then the food that has to settle wakes; the next frame counts the food, the last one of the
+    // load places the player.
     loader->Queue([spawner] {
         spawner->Spawn(std::numeric_limits<int>::max());
         spawner->WakeHeld();
     });
-    loader->Queue(finish);
+    loader->Queue(count);
+    loader->Queue(placePlayer);
 }
 
 // A plain grid for piles without a layout and without listed items.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "app/level/PileLayout.h"
 #include "engine/content/Prefab.h"
@@ -14,6 +17,8 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -26,6 +31,7 @@
 #include "game/character/PlayerController.h"
 #include "game/economy/AreaPrefabs.h"
 #include "game/loop/InGameController.h"
+#include "game/loop/LevelContentLoader.h"
 #include "game/loop/NomfareLevelBehaviour.h"
 
 namespace nomfare {
@@ -49,7 +55,78 @@ engine::GameObject* Slab(const std::string& name, engine::Transform* parent, glm
     return go;
 }
 
-void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
+// A level file read and laid out, with what its build needs beside it.
+struct LevelBuild {
+    engine::LevelData level;
+    std::vector<ItemPlacement> placements;  // per item, piles in order
+};
+
+// Spawns a level's food pile by pile, a bounded number of items at a time.
+struct FoodSpawner {
+    std::shared_ptr<const LevelBuild> build;
+    engine::Transform* food = nullptr;  // the level's food root
+    std::size_t pile = 0;
+    std::size_t item = 0;
+    std::size_t flat = 0;  // index of the next item over all piles
+    engine::GameObject* pileObject = nullptr;
+    // While the level loads over several frames the food that will settle waits asleep too, so
+    // the frames of the load simulate nothing nobody can reach yet; it wakes when the level starts.
+    bool holdAsleep = false;
+    std::vector<engine::Ref<engine::Rigidbody>> held;
+
+    // Spawns up to `budget` items; true once every pile is complete.
+    bool Spawn(int budget) {
+        const std::vector<engine::LevelPile>& piles = build->level.piles;
+        while (pile < piles.size()) {
+            const engine::LevelPile& data = piles[pile];
+            const auto type = EdibleFromName(data.edible);
+            const engine::Prefab* edible =
+                type ? engine::Resources::Load(CharacterPrefabs::EdiblePath(*type)) : nullptr;
+            if (!edible) {
+                // Refused when the level was read, or a kind without a prefab: nothing to place.
+                flat += data.items.size() - item;
+                item = 0;
+                ++pile;
+                continue;
+            }
+            if (!pileObject) {
+                pileObject = engine::GameObject::Create(data.name.empty() ? "Pile" : data.name, food);
+                pileObject->GetTransform()->SetLocalPosition(data.position);
+            }
+            for (; item < data.items.size(); ++item, ++flat) {
+                if (budget-- <= 0)
+                    return false;
+                const ItemPlacement& at = build->placements[flat];
+                engine::GameObject* placed =
+                    edible->Instantiate(at.position, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
+                engine::Rigidbody* body = placed ? placed->GetComponent<engine::Rigidbody>() : nullptr;
+                if (!body)
+                    continue;
+                body->SetContactGroup(at.contactGroup);
+                if (!at.settles || holdAsleep)
+                    body->Sleep();
+                if (at.settles)
+                    held.emplace_back(body);
+            }
+            // The pile knows its items once they are all there.
+            pileObject->AddComponent<EdibleStackBehaviour>();
+            pileObject = nullptr;
+            item = 0;
+            ++pile;
+        }
+        return true;
+    }
+
+    void WakeHeld() {
+        for (auto& ref : held)
+            if (engine::Rigidbody* body = ref.Get())
+                body->WakeUp();
+        held.clear();
+    }
+};
+
+void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild>& build) {
+    const engine::LevelData& level = build->level;
     engine::Transform* parent = root.GetTransform();
     // The level puts its own sky up when it starts.
     root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>()->_skybox =
@@ -87,30 +164,46 @@ void BuildLevel(engine::GameObject& root, const engine::LevelData& level) {
         values[static_cast<int>(type)] = range;
     Game::Scripts::Economy::PlaceLevelAreas(level.areas, parent, values);
 
-    // The piles, each a parent of its items, all under the level's food root that counts them.
+    // The piles, each a parent of its items, all under the level's food root that counts them;
+    // then the player at the start. What does not fit in the first slice is built a slice per
+    // frame behind the loading screen, and the level starts once the player is there.
     engine::GameObject* food = engine::GameObject::Create("Edibles", parent);
-    for (const engine::LevelPile& pile : level.piles) {
-        const auto type = EdibleFromName(pile.edible);
-        if (!type)
-            continue;  // refused when the level was read
-        const engine::Prefab* edible = engine::Resources::Load(CharacterPrefabs::EdiblePath(*type));
-        if (!edible)
-            continue;
-        engine::GameObject* pileObject =
-            engine::GameObject::Create(pile.name.empty() ? "Pile" : pile.name, food->GetTransform());
-        pileObject->GetTransform()->SetLocalPosition(pile.position);
-        for (const glm::vec3& item : pile.items)
-            edible->Instantiate(pile.position + item, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
-        pileObject->AddComponent<EdibleStackBehaviour>();
+    auto spawner = std::make_shared<FoodSpawner>();
+    spawner->build = build;
+    spawner->food = food->GetTransform();
+    auto count = [food] { food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>(); };
+    auto placePlayer = [parent, boundsObject, start = level.characterStart] {
+        if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
+            if (engine::GameObject* character = player->Instantiate(start.position, start.Rotation(), parent))
+                if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
+                    controller->_bounds = boundsObject;
+    };
+    if (spawner->Spawn(ItemsPerLoadSlice)) {
+        count();
+        placePlayer();
+        return;
     }
-    food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>();
-
-    // The player at the start.
-    if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
-        if (engine::GameObject* character =
-                player->Instantiate(level.characterStart.position, level.characterStart.Rotation(), parent))
-            if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
-                controller->_bounds = boundsObject;
+    std::size_t placed = 0;
+    for (const engine::LevelPile& pile : level.piles)
+        placed += pile.items.size();
+    // Every slice spawns a full budget until the last, so this many always finish the job.
+    const std::size_t slices = (placed - spawner->flat + ItemsPerLoadSlice - 1) / ItemsPerLoadSlice;
+    auto* loader = root.AddComponent<Game::Scripts::Behaviours::LevelContentLoader>();
+    // The first slice's food joins the world with the level: it too waits asleep.
+    for (auto& ref : spawner->held)
+        if (engine::Rigidbody* body = ref.Get())
+            body->Sleep();
+    spawner->holdAsleep = true;
+    for (std::size_t i = 0; i < slices; ++i)
+        loader->Queue([spawner] { spawner->Spawn(ItemsPerLoadSlice); });
+    // Then the food that has to settle wakes; the next frame counts the food, the last one of the
+    // load places the player.
+    loader->Queue([spawner] {
+        spawner->Spawn(std::numeric_limits<int>::max());
+        spawner->WakeHeld();
+    });
+    loader->Queue(count);
+    loader->Queue(placePlayer);
 }
 
 // A plain grid for piles without a layout and without listed items.
@@ -151,11 +244,117 @@ void LayOutPiles(engine::LevelData& level) {
     }
 }
 
+std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level) {
+    std::vector<ItemPlacement> placed;
+    std::vector<float> radii;
+    const engine::LevelFloor& floor = level.floor;
+    const float floorTop = floor.position.y;
+    const auto onFloor = [&](const glm::vec3& p) {
+        return std::abs(p.x - floor.position.x) <= floor.size.x * 0.5f &&
+               std::abs(p.z - floor.position.z) <= floor.size.y * 0.5f;
+    };
+    for (const engine::LevelPile& pile : level.piles) {
+        const auto type = EdibleFromName(pile.edible);
+        const float radius = type ? CharacterPrefabs::RecipeOf(*type).radius : 0.0f;
+        // A pile placed into the floor sits on it, its lowest item on the floor and the others
+        // as far apart as they were laid out.
+        float lowest = std::numeric_limits<float>::max();
+        for (const glm::vec3& item : pile.items)
+            if (onFloor(pile.position + item))
+                lowest = std::min(lowest, pile.position.y + item.y);
+        const float lift = lowest < floorTop + radius ? floorTop + radius - lowest : 0.0f;
+        for (const glm::vec3& item : pile.items) {
+            ItemPlacement at;
+            at.position = pile.position + item + glm::vec3(0, lift, 0);
+            placed.push_back(at);
+            radii.push_back(radius);
+        }
+    }
+
+    // Neighbours by cell of a grid wider than any two radii together.
+    constexpr float Cell = 1.5f;
+    constexpr std::int64_t Reach = 1048575;
+    const auto cellOf = [](float v) {
+        return static_cast<std::int64_t>(
+            std::clamp(std::floor(v / Cell), -static_cast<float>(Reach), static_cast<float>(Reach)));
+    };
+    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return (static_cast<std::uint64_t>(x + Reach + 1) << 42) |
+               (static_cast<std::uint64_t>(y + Reach + 1) << 21) | static_cast<std::uint64_t>(z + Reach + 1);
+    };
+    // Calls `visit(j)` for the items of `cells` near item i until it returns true.
+    const auto near = [&](const std::unordered_map<std::uint64_t, std::vector<std::size_t>>& cells,
+                          std::size_t i, const auto& visit) {
+        const glm::vec3& p = placed[i].position;
+        const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(cx + dx, cy + dy, cz + dz));
+                    if (it == cells.end())
+                        continue;
+                    for (const std::size_t j : it->second)
+                        if (j != i && visit(j))
+                            return;
+                }
+    };
+    const auto cellKey = [&](std::size_t i) {
+        const glm::vec3& p = placed[i].position;
+        return key(cellOf(p.x), cellOf(p.y), cellOf(p.z));
+    };
+    const auto apart = [&](std::size_t i, std::size_t j) {
+        const glm::vec3 d = placed[i].position - placed[j].position;
+        return std::sqrt(glm::dot(d, d));
+    };
+
+    // Contact groups: against the items placed clear before each one.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> clear;
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        bool inside = false;
+        near(clear, i, [&](std::size_t j) {
+            inside = apart(i, j) < 0.5f * (radii[i] + radii[j]);
+            return inside;
+        });
+        if (inside)
+            placed[i].contactGroup = ++next;
+        else
+            clear[cellKey(i)].push_back(i);
+    }
+
+    // Which items must settle: a clear item that overlaps another clear item or does not sit on
+    // the floor. An item placed inside another waits asleep, and so does the item it is inside.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> all;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        all[cellKey(i)].push_back(i);
+    constexpr float Touch = 0.005f;  // closer than touching by more than this is an overlap
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        ItemPlacement& at = placed[i];
+        if (at.contactGroup != 0) {
+            at.settles = false;
+            continue;
+        }
+        bool overlaps = false, crowded = false;
+        near(all, i, [&](std::size_t j) {
+            if (apart(i, j) >= radii[i] + radii[j] - Touch)
+                return false;
+            overlaps = true;
+            crowded = placed[j].contactGroup != 0;
+            return crowded;
+        });
+        const bool resting = onFloor(at.position) && std::abs(at.position.y - radii[i] - floorTop) < Touch;
+        at.settles = !crowded && (overlaps || !resting);
+    }
+    return placed;
+}
+
 void RegisterLevelPrefab(const engine::LevelData& level) {
-    auto data = std::make_shared<engine::LevelData>(level);
+    auto build = std::make_shared<LevelBuild>();
+    build->level = level;
+    build->placements = PlaceLevelItems(level);
     engine::Resources::Register(
         std::string(Game::Scripts::Controllers::InGameController::LevelPathPrefix) + level.name,
-        [data](engine::GameObject& root) { BuildLevel(root, *data); });
+        [build](engine::GameObject& root) { BuildLevel(root, build); });
 }
 
 bool LevelNameLess(std::string_view a, std::string_view b) {

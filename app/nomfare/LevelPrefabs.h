@@ -3,10 +3,13 @@
 // level behaviour, the floor, walls and invisible bounds, the three areas, the piles of food laid
 // out as the file says and the player at its start.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/content/LevelFile.h"
 
@@ -19,6 +22,28 @@ void LayOutPiles(engine::LevelData& level);
 
 // Registers the prefab of `level` under "Levels/Level_" + its name.
 void RegisterLevelPrefab(const engine::LevelData& level);
+
+// How many food items a level builds per frame while it loads: a level with more is built over
+// several frames behind the loading screen and starts when complete; one with fewer at once.
+inline constexpr int ItemsPerLoadSlice = 1000;
+
+// Where and how a level's item starts.
+struct ItemPlacement {
+    glm::vec3 position{0};  // in the world; a pile placed into the floor sits on it
+    // 0 for an item placed clear of the items before it; a group of its own for one placed (almost)
+    // inside another, its centre nearer to that item's than half their two radii. Such items cannot
+    // rest where they were put, and a few thousand on one spot would meet each other in millions
+    // of pairs: in groups of their own they meet the floor, the walls, the player and the items
+    // placed clear, but never each other.
+    std::uint32_t contactGroup = 0;
+    // Whether it starts awake to settle: a clear item that overlaps another clear item or does not
+    // sit on the floor. The others start asleep (resting items cost nothing until touched), and so
+    // do items placed inside others and the items they are inside, until something wakes them.
+    bool settles = true;
+};
+
+// The placement of every item of `level`, piles in order, then items.
+std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level);
 
 // The play order of level names: names of digits only first, in number order (of any length), then
 // the other names in text order.

@@ -6,6 +6,7 @@
 // Disabling, deactivating or destroying a collider ends its pairs without an exit notification; if
 // it comes back while still overlapping, the pair enters again.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 

@@ -57,9 +57,14 @@ bool Excluded(const btCollisionObject* a, const btCollisionObject* b) {
     return excludes(a, b) || excludes(b, a);
 }
 
+// A body's contact group, kept in its third user index (0 for everything that is not a body).
+std::uint32_t ContactGroupOf(const btCollisionObject* object) {
+    return object->getUserIndex() == kBodyObject ? static_cast<std::uint32_t>(object->getUserIndex3()) : 0u;
+}
+
 // Pairs that can never interact are kept out of the broadphase: parts of the same body, two
-// static objects, and a collider with a layer the other excludes. Layers are tested in the
-// dispatcher too so that layer changes apply at once.
+// static objects, a collider with a layer the other excludes, and bodies of two different contact
+// groups. Layers are tested in the dispatcher too so that layer changes apply at once.
 struct OwnerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
@@ -69,6 +74,10 @@ struct OwnerFilter : btOverlapFilterCallback {
             return o->isStaticObject() && !o->isKinematicObject();
         };
         if ((fixed(a) && fixed(b)) || Excluded(a, b))
+            return false;
+        const std::uint32_t groupA = ContactGroupOf(a);
+        const std::uint32_t groupB = ContactGroupOf(b);
+        if (groupA != 0 && groupB != 0 && groupA != groupB)
             return false;
         Rigidbody* ownerA = OwnerBody(a);
         return !ownerA || ownerA != OwnerBody(b);
@@ -219,6 +228,9 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     _impl->world = std::make_unique<btDiscreteDynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
                                                              &_impl->solver, &_impl->config);
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
+    // New objects find their pairs in the next step's one sweep of the trees instead of one tree
+    // search each as they are added: a level of thousands of items joins in bulk.
+    _impl->broadphase.m_deferedcollide = true;
     // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
     _impl->world->setForceUpdateAllAabbs(false);
     _world = _impl->world.get();
@@ -230,7 +242,8 @@ PhysicsWorld::~PhysicsWorld() {
     for (ConfigurableJoint* joint : std::vector<ConfigurableJoint*>(_joints))
         RemoveJoint(*joint);
     for (Rigidbody* body : std::vector<Rigidbody*>(_bodies))
-        RemoveBody(*body);
+        if (body)
+            RemoveBody(*body);
     _pairs.clear();
     for (Collider* collider : std::vector<Collider*>(_colliders))
         RemoveCollider(*collider);
@@ -244,7 +257,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     _gravity = gravity;
     _world->setGravity(ToBt(gravity));
     for (Rigidbody* body : _bodies)
-        if (body->_body)
+        if (body && body->_body)
             body->_body->activate(true);
 }
 
@@ -340,6 +353,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     body._riders.clear();
     Unqueue(body);
+    body._ridersAwake = false;
     body._registered = false;
     body._dirty = false;
     body._transform->RemoveFollower(&body);
@@ -518,13 +532,24 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
         group = btBroadphaseProxy::KinematicFilter;
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+        // A solid static collider (a floor, a wall) counts as asleep, as a static body does: a
+        // pair of it and a sleeping body is then not tested at all, so resting items cost nothing.
+        // Static triggers stay awake to keep watching what rests inside them.
+        if (!collider._isTrigger)
+            object->setActivationState(ISLAND_SLEEPING);
     }
     object->setCollisionFlags(flags);
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
     collider._object = std::move(object);
     ListIn(_objectColliders, collider, &Collider::_objectIndex);
-    if (body)
+    if (body) {
         body->_riders.push_back(&collider);
+        // A new rider starts awake (as it was built); the body's state follows at the next step.
+        if (!body->_ridersAwake) {
+            body->_ridersAwake = true;
+            _ridersAwakeOn.emplace_back(body);
+        }
+    }
     QueueMoved(collider);
     if (collider._isTrigger)
         ++_triggerCount;
@@ -580,6 +605,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyObject);
     rb.setUserIndex2(body.GetGameObject()->Layer());
+    rb.setUserIndex3(static_cast<int>(body._contactGroup));
     if (body._isKinematic) {
         rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setActivationState(DISABLE_DEACTIVATION);
@@ -596,6 +622,15 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     body._writtenRotation = rotation;
     body._seenPoseVersion = kUnseenPose;
     QueueMoved(body);
+    if (body._sleepWhenBuilt) {
+        body._sleepWhenBuilt = false;
+        if (!body._isKinematic) {
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.setActivationState(ISLAND_SLEEPING);
+            SetRidersAwake(body, false);
+        }
+    }
 }
 
 void PhysicsWorld::DestroyBody(Rigidbody& body) {
@@ -637,6 +672,7 @@ void PhysicsWorld::Simulate(float seconds) {
     SyncTransforms();
     _moved.clear();
     _world->stepSimulation(seconds, 0);
+    UpdateRiderActivation();
     PullTransforms();
     UpdateTriggers();
     StepFinished.Raise(seconds);
@@ -732,6 +768,34 @@ void PhysicsWorld::PushCollider(Collider& collider) {
     object->setWorldTransform(ColliderPose(collider));
     if (!collider._attachedBody)
         _world->updateSingleAabb(object);
+}
+
+void PhysicsWorld::SetRidersAwake(Rigidbody& body, bool awake) {
+    if (body._ridersAwake == awake)
+        return;
+    body._ridersAwake = awake;
+    for (Collider* rider : body._riders)
+        if (rider->_object)
+            rider->_object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (awake)
+        _ridersAwakeOn.emplace_back(&body);
+}
+
+void PhysicsWorld::UpdateRiderActivation() {
+    // Bodies the step moved are awake; bodies whose riders were awake may have fallen asleep.
+    for (Rigidbody* body : _moved)
+        if (!body->_riders.empty())
+            SetRidersAwake(*body, true);
+    std::erase_if(_ridersAwakeOn, [this](const Ref<Rigidbody>& ref) {
+        Rigidbody* body = ref.Get();
+        if (!body || !body->_registered || !body->_ridersAwake)
+            return true;
+        if (body->_body && !body->_body->isActive()) {
+            SetRidersAwake(*body, false);
+            return true;
+        }
+        return false;
+    });
 }
 
 void PhysicsWorld::PullTransforms() {

@@ -102,6 +102,8 @@ public:
     void QueueMoved(Collider& collider);
     // How many bodies and collider objects the next push will visit.
     std::size_t QueuedCount() const { return _movedBodies.size() + _movedColliders.size(); }
+    // Triggers riding on a body sleep while it sleeps, so resting items cost no bounds update.
+    void SetRidersAwake(Rigidbody& body, bool awake);
 
     // Resolves which collider of a Bullet object a contact or ray touched (child index for a
     // body made of several colliders).
@@ -136,6 +138,7 @@ private:
     void Unqueue(Rigidbody& body);
     void Unqueue(Collider& collider);
     void PullTransforms();
+    void UpdateRiderActivation();
     void UpdateTriggers();
     // Ends every trigger pair of `collider` without notifying either side.
     void EndPairsOf(Collider& collider);
@@ -158,7 +161,8 @@ private:
     // What the next push visits: objects whose Transforms changed (null: left since queued).
     std::vector<Rigidbody*> _movedBodies;
     std::vector<Collider*> _movedColliders;
-    const Rigidbody* _pulling = nullptr;  // the body whose pose the step is writing back
+    const Rigidbody* _pulling = nullptr;         // the body whose pose the step is writing back
+    std::vector<Ref<Rigidbody>> _ridersAwakeOn;  // bodies whose riding triggers are awake
     std::vector<ConfigurableJoint*> _joints;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;

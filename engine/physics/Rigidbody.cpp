@@ -119,6 +119,14 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     MarkDirty();
 }
 
+void Rigidbody::SetContactGroup(std::uint32_t group) {
+    if (_contactGroup == group)
+        return;
+    _contactGroup = group;
+    // Rebuilt into the broadphase, which then forms only the pairs the new group allows.
+    MarkDirty();
+}
+
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     _collisionMode = mode;
     ApplyMaterialAndMotionSettings();
@@ -257,22 +265,32 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 }
 
 bool Rigidbody::IsSleeping() const {
+    if (_sleepWhenBuilt)
+        return true;
     return _body && _body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {
-    EnsureBuilt();
-    if (!_body || _isKinematic)
+    if (_isKinematic)
         return;
+    if (!_body || _dirty) {
+        // Built (or rebuilt) at the next step, asleep.
+        _sleepWhenBuilt = true;
+        return;
+    }
     _body->setLinearVelocity(btVector3(0, 0, 0));
     _body->setAngularVelocity(btVector3(0, 0, 0));
     _body->setActivationState(ISLAND_SLEEPING);
+    _physics->SetRidersAwake(*this, false);
 }
 
 void Rigidbody::WakeUp() {
+    _sleepWhenBuilt = false;
     EnsureBuilt();
-    if (_body)
+    if (_body) {
         _body->activate(true);
+        _physics->SetRidersAwake(*this, true);
+    }
 }
 
 }  // namespace engine

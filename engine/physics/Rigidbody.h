@@ -4,6 +4,7 @@
 // kinematic body follows its Transform and pushes what it touches. Moving a dynamic body's
 // Transform teleports the body.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,12 @@ public:
     void SetCollisionDetectionMode(CollisionDetectionMode mode);
     std::uint32_t Constraints() const { return _constraints; }
     void SetConstraints(std::uint32_t constraints);
+    // Bodies in two different non-zero contact groups never meet: the broadphase drops their pair,
+    // so they cost neither contacts nor memory however much they overlap. Group 0 (the default)
+    // meets every group. It applies to the body's solid shape; triggers riding on the body filter
+    // by their layers.
+    std::uint32_t ContactGroup() const { return _contactGroup; }
+    void SetContactGroup(std::uint32_t group);
 
     glm::vec3 Velocity() const;
     void SetVelocity(const glm::vec3& velocity);
@@ -90,6 +97,8 @@ public:
     void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position,
                             ForceMode mode = ForceMode::Force);
 
+    // A body put to sleep before it is in the simulation joins it asleep (it counts as sleeping
+    // meanwhile): resting items then cost nothing until something touches them.
     bool IsSleeping() const;
     void Sleep();
     void WakeUp();
@@ -118,6 +127,7 @@ private:
     bool _isKinematic = false;
     CollisionDetectionMode _collisionMode = CollisionDetectionMode::Discrete;
     std::uint32_t _constraints = RigidbodyConstraints::None;
+    std::uint32_t _contactGroup = 0;
     glm::vec3 _velocity{0};         // kept while the body is not built
     glm::vec3 _angularVelocity{0};  // kept while the body is not built
 
@@ -126,6 +136,8 @@ private:
     Transform* _transform = nullptr;    // cached: read for every body on every step
     std::vector<Collider*> _colliders;  // solid colliders making up the shape, in child order
     std::vector<Collider*> _riders;     // triggers below the body that move with it
+    bool _sleepWhenBuilt = false;       // Sleep() before the body was built
+    bool _ridersAwake = false;          // its riders take part in every step (they sleep with it)
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;
     std::unique_ptr<BodyMotionState> _motionState;

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderScene.h"
@@ -24,11 +26,25 @@ Bounds MeshRenderer::WorldBounds() const {
 }
 
 void MeshRenderer::OnEnable() {
-    RenderScene::AddTo(RenderScene::Of(GetWorld()).Renderers(), this);
+    std::vector<MeshRenderer*>& list = RenderScene::Of(GetWorld()).Renderers();
+    if (_sceneIndex < list.size() && list[_sceneIndex] == this)
+        return;
+    _sceneIndex = list.size();
+    list.push_back(this);
 }
 
 void MeshRenderer::OnDisable() {
-    RenderScene::RemoveFrom(RenderScene::Of(GetWorld()).Renderers(), this);
+    std::vector<MeshRenderer*>& list = RenderScene::Of(GetWorld()).Renderers();
+    if (_sceneIndex < list.size() && list[_sceneIndex] == this) {
+        // The last renderer takes this one's place: the list's order carries no meaning.
+        MeshRenderer* last = list.back();
+        list[_sceneIndex] = last;
+        last->_sceneIndex = _sceneIndex;
+        list.pop_back();
+    } else {
+        RenderScene::RemoveFrom(list, this);
+    }
+    _sceneIndex = kNotListed;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Draws a mesh with a material at its object's transform. Renderers that share a mesh and a
 // texture are drawn together in one instanced call, whatever their colours.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -48,6 +49,10 @@ private:
     std::shared_ptr<Material> _sharedMaterial;
     std::shared_ptr<Material> _material;  // own copy once GetMaterial was called
     bool _castShadows = true;
+    // Where this renderer sits in the scene's list while enabled, so a level of thousands of
+    // items registers and leaves in constant time per renderer.
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::size_t _sceneIndex = kNotListed;
 };
 
 }  // namespace engine

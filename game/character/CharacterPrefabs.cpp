@@ -75,6 +75,18 @@ GameObject* Part(const std::string& name, Transform* parent, std::shared_ptr<con
     return part;
 }
 
+// A part drawn with a material shared with other objects.
+GameObject* SharedPart(const std::string& name, Transform* parent, std::shared_ptr<const engine::Mesh> mesh,
+                       std::shared_ptr<engine::Material> material, glm::vec3 position, glm::vec3 scale,
+                       glm::vec3 euler) {
+    GameObject* part = GameObject::Create(name, parent);
+    part->GetTransform()->SetLocalPosition(position);
+    part->GetTransform()->SetLocalScale(scale);
+    part->GetTransform()->SetLocalEulerAngles(euler);
+    part->AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
+    return part;
+}
+
 GameObject* Empty(const std::string& name, Transform* parent, glm::vec3 position = glm::vec3(0)) {
     return Part(name, parent, nullptr, Color::White(), position);
 }
@@ -445,6 +457,18 @@ void DressEdible(EdibleType type, Transform* t, float r) {
         if (!mesh)
             mesh = make();
         return mesh;
+    };
+    // Their materials are shared the same way (a renderer that changes its own gets a copy).
+    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<engine::Material>> materials;
+    int painted = 0;
+    const auto Part = [&](const std::string& name, Transform* parent,
+                          std::shared_ptr<const engine::Mesh> mesh, Color color,
+                          glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
+                          glm::vec3 euler = glm::vec3(0)) {
+        auto& material = materials[{type, r, painted++}];
+        if (!material)
+            material = engine::Material::Create(color);
+        return SharedPart(name, parent, std::move(mesh), material, position, scale, euler);
     };
     switch (type) {
         case EdibleType::Macaron:

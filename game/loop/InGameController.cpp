@@ -12,6 +12,7 @@
 #include "game/flow/PlayerData.h"
 #include "game/input/TutorialController.h"
 #include "game/loop/GameContentTypes.h"
+#include "game/loop/LevelContentLoader.h"
 #include "game/screens/GameOverPanelParams.h"
 #include "navigation/Nav.h"
 #include "navigation/PanelManager.h"
@@ -42,14 +43,25 @@ void InGameController::Initialize(std::function<void()> callback) {
     if (!level)
         return;
     engine::Ref<InGameController> self(this);
-    level->Initialize([self, callback = std::move(callback)] {
-        if (auto* panels = TavloNavigation::Nav::Panel())
-            panels->ChangePanel(GameContentTypes::InGamePanel);
-        if (InGameController* controller = self.Get())
-            controller->StartGame();
-        if (callback)
-            callback();
-    });
+    auto start = [self, levelRef = engine::Ref<LevelBehaviour>(level),
+                  callback = std::move(callback)]() mutable {
+        LevelBehaviour* built = levelRef.Get();
+        if (!built)
+            return;
+        built->Initialize([self, callback = std::move(callback)] {
+            if (auto* panels = TavloNavigation::Nav::Panel())
+                panels->ChangePanel(GameContentTypes::InGamePanel);
+            if (InGameController* controller = self.Get())
+                controller->StartGame();
+            if (callback)
+                callback();
+        });
+    };
+    // A large level is still being built behind the loading screen: it starts once complete.
+    if (auto* loader = levelObject->GetComponent<Behaviours::LevelContentLoader>())
+        loader->DoAfterLoaded(std::move(start));
+    else
+        start();
 }
 
 void InGameController::StartGame() {

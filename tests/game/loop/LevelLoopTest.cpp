@@ -17,6 +17,7 @@
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
+#include "game/loop/LevelContentLoader.h"
 #include "game/screens/GameOverPanelParams.h"
 #include "gm/core/TavGmControllerBase.h"
 #include "navigation/Nav.h"
@@ -135,6 +136,47 @@ TEST_F(LevelLoopTest, BootWaitsOnTheLoadingPanelForTheClientThenPlaysTheFirstLev
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::InGamePanel));
     InGameController::GameStarted.Clear();
+}
+
+// A level too big for one frame is built a slice per frame behind the loading panel and starts
+// once, in the frame after the last slice.
+TEST_F(LevelLoopTest, ALevelBuiltInSlicesStartsAfterItsLastSliceWithTheLoadingPanelUp) {
+    using Game::Scripts::Behaviours::LevelContentLoader;
+    int built = 0;
+    engine::Resources::Register(std::string(InGameController::LevelPathPrefix) + "Big",
+                                [&built](engine::GameObject& root) {
+                                    root.AddComponent<NamedLevel>()->name = "Big";
+                                    auto* loader = root.AddComponent<LevelContentLoader>();
+                                    for (int i = 0; i < 3; ++i)
+                                        loader->Queue([&built] { ++built; });
+                                });
+    levels->_levelList = {"Big"};
+    GameController* game = Boot();
+    int started = 0;
+    InGameController::GameStarted.Add([&] { ++started; });
+    TavloGM::TavGmControllerBase::SetIsInitialized(true);
+    ASSERT_TRUE(game->IsInitialized());
+    world.StepUntil([&] { return levels->CurrentLevel.Get() != nullptr; }, 1000);
+    ASSERT_EQ(PlayingName(), "Big");
+    // One slice a frame; until the last has run the level waits on the loading panel.
+    for (int frame = 0; built < 3; ++frame) {
+        ASSERT_LT(frame, 3) << "more frames than slices";
+        EXPECT_EQ(started, 0);
+        EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::LoadingPanel));
+        const int before = built;
+        world.Step();
+        EXPECT_EQ(built, before + 1);
+    }
+    // It starts in a frame of its own, the one after the last slice.
+    EXPECT_EQ(started, 0);
+    world.Step();
+    EXPECT_EQ(started, 1);
+    world.AdvanceRealtime(0.5);
+    EXPECT_TRUE(panels->CompareActiveContentType(GameContentTypes::InGamePanel));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(built, 3);
+    InGameController::GameStarted.Clear();
+    engine::Resources::Unregister(std::string(InGameController::LevelPathPrefix) + "Big");
 }
 
 TEST_F(LevelLoopTest, LevelsCycleByPlayerLevelAndAFailedLevelIsPlayedAgain) {

@@ -41,7 +41,8 @@ std::string ShippedLevel(const char* file) {
 
 // The shipped game on a content folder with a level named by a number too big for any integer and a
 // level whose floor size is nested a million deep: the bad file is reported by name and field, and
-// the game plays the others.
+// the game plays the others (the bot completes the first; the run ends on that event, not after a
+// number of frames that a slow start could outlast).
 TEST(BadContent, TheGameReportsTheBadLevelAndPlaysTheOthers) {
     engine::testing::TempFolder content;
     engine::testing::TempFolder data;
@@ -54,7 +55,8 @@ TEST(BadContent, TheGameReportsTheBadLevelAndPlaysTheOthers) {
     ASSERT_NE(name, std::string::npos);
     huge.replace(name, 11, "\"name\": \"99999999999999999999999\"");
     write("Level_99999999999999999999999.json", huge);
-    write("Level_2.json", ShippedLevel("Level_2.json"));
+    // The good level the bot plays: the first level's layout, which a fresh profile can finish.
+    write("Level_2.json", ShippedLevel("Level_1.json"));
     std::string deep = ShippedLevel("Level_3.json");
     const std::size_t floor = deep.find("\"floor\": {");
     ASSERT_NE(floor, std::string::npos);
@@ -64,10 +66,10 @@ TEST(BadContent, TheGameReportsTheBadLevelAndPlaysTheOthers) {
     std::filesystem::copy_file(std::string(NOMFARE_SOURCE_DIR) + "/content/gm-service.json",
                                content.Path() / "gm-service.json");
 
-    const auto run =
-        nomfare::testing::RunProgram(std::string(NOMFARE_GAME) + " --headless --frames 120 --content " +
-                                     nomfare::testing::Quoted(content.Path().string()) + " --data-dir " +
-                                     nomfare::testing::Quoted(data.Path().string()));
+    const auto run = nomfare::testing::RunProgram(
+        std::string(NOMFARE_GAME) + " --headless --autoplay --levels 1 --content " +
+        nomfare::testing::Quoted(content.Path().string()) + " --data-dir " +
+        nomfare::testing::Quoted(data.Path().string()));
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string bad = (content.Path() / "levels" / "Level_3.json").generic_string();
     EXPECT_NE(
@@ -75,6 +77,7 @@ TEST(BadContent, TheGameReportsTheBadLevelAndPlaysTheOthers) {
         std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("nomfare: level 1 started"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("nomfare: level 1 completed"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -40,6 +40,9 @@
 #include "game/screens/InfoPanel.h"
 #include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
+#include "navigation/Nav.h"
+#include "navigation/PanelManager.h"
+#include "navigation/PopupManager.h"
 
 namespace nomfare {
 namespace {
@@ -107,6 +110,9 @@ struct RunWatch {
     std::shared_ptr<Orvane::Plugins::OrvStats::Models::BaseStat> currency;
     engine::EventToken currencyToken;
     int lastBalance = 0;
+    engine::Ref<TavloNavigation::PanelManager> panels;
+    engine::Ref<TavloNavigation::PopupManager> popups;
+    engine::EventToken panelToken{}, popupToken{};
 
     void Install(engine::World& world) {
         tokens.push_back(InGameController::GameStarted.Add([this] {
@@ -146,7 +152,22 @@ struct RunWatch {
             lastBalance = balance;
         });
     }
+    // Names every screen as it opens, so a run's log shows where the player went.
+    void WatchScreens() {
+        panels = TavloNavigation::Nav::Panel();
+        popups = TavloNavigation::Nav::Popup();
+        if (TavloNavigation::PanelManager* manager = panels.Get())
+            panelToken = manager->Opened.Add(
+                [](const std::string& type) { engine::Log::Infof("nomfare: panel {} opened", type); });
+        if (TavloNavigation::PopupManager* manager = popups.Get())
+            popupToken = manager->Opened.Add(
+                [](const std::string& type) { engine::Log::Infof("nomfare: popup {} opened", type); });
+    }
     void Uninstall() {
+        if (TavloNavigation::PanelManager* manager = panels.Get())
+            manager->Opened.Remove(panelToken);
+        if (TavloNavigation::PopupManager* manager = popups.Get())
+            manager->Opened.Remove(popupToken);
         InGameController::GameStarted.Remove(tokens[0]);
         InGameController::GameEnded.Remove(tokens[1]);
         Game::Scripts::UI::InfoPanel::InfoPanelSet.Remove(tokens[2]);
@@ -428,6 +449,7 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
             if (options.startLevel > 0)
                 JumpToLevel(options.startLevel, levels);
             watch.WatchCurrency();
+            watch.WatchScreens();
             if (options.autoplay)
                 world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();
             world.CreateGameObject("RunBound")->AddComponent<QuitWhenDone>(watch);

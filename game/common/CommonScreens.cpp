@@ -230,7 +230,7 @@ void BuildMainMenuPanel(GameObject& root) {
     GameObject* card = Place(engine::ui::CreateUiObject("Card", &root), {0, 0}, cardSize);
     Panel(card, Card);
     auto* menu = root.AddComponent<MainMenuPanel>();
-    Label(card, "Title", "<b>Paused</b>", {0, 280}, {720, 120}, 72, true);
+    Label(card, "Title", "<b>Menu</b>", {0, 280}, {720, 120}, 72, true);
     TavButton* play = MakeButton(card, "PlayButton", "Play", {0, 80}, {560, 130}, Accent);
     play->OnClick.Add([menu] { menu->Play(); });
     TavButton* settings = MakeButton(card, "SettingsButton", "Settings", {0, -90}, {560, 120}, Muted);

@@ -122,5 +122,22 @@ TEST_F(BackButtonTest, TheOpenDebugPanelTakesTheBackKeyForItself) {
     EXPECT_EQ(Presses(), 1);
 }
 
+TEST_F(BackButtonTest, PlayIsClickedWithTheMouse) {
+    PressBack();
+    ASSERT_TRUE(panels->CompareActiveContentType(CommonContentTypes::MainMenuPanel));
+    auto& ui = engine::ui::UiSystem::Of(world->GetWorld());
+    const glm::vec2 play{540, 960 - 80};
+    ui.Submit({engine::Input::kMousePointerId, engine::ui::PointerAction::Move, play,
+               engine::ui::PointerKind::Mouse});
+    world->Step();
+    ui.Submit({engine::Input::kMousePointerId, engine::ui::PointerAction::Down, play,
+               engine::ui::PointerKind::Mouse});
+    world->Step();
+    ui.Submit({engine::Input::kMousePointerId, engine::ui::PointerAction::Up, play,
+               engine::ui::PointerKind::Mouse});
+    Settle();
+    EXPECT_TRUE(panels->CompareActiveContentType("InGamePanel"));
+}
+
 }  // namespace
 }  // namespace common_test

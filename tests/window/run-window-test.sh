@@ -8,15 +8,14 @@
 # ($NOMFARE_WINDOW_TEST_OUT, default: a temporary folder, printed at the end).
 #
 # Usage: tests/window/run-window-test.sh [preset]   (default: debug; build the preset first)
-# Needs Xvfb, xdotool and sqlite3 (scripts/setup.sh xvfb xdotool sqlite3).
+# It installs what it needs besides the build's packages (Xvfb, xdotool, sqlite3) with
+# scripts/setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 preset=${1:-debug}
 game=build/$preset/app/nomfare/nomfare
 [ -x "$game" ] || { echo "build first: cmake --build --preset $preset --target nomfare" >&2; exit 1; }
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh xvfb xdotool sqlite3)" >&2; exit 1; }
-done
+scripts/setup.sh xvfb xdotool sqlite3
 
 work=$(mktemp -d)
 out=${NOMFARE_WINDOW_TEST_OUT:-$work/out}

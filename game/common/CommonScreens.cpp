@@ -198,23 +198,23 @@ SliderButton* SwitchRow(GameObject* card, const char* name, const char* label, f
 }
 
 void BuildSettingsPopup(GameObject& root) {
-    const glm::vec2 cardSize{820, 680};
+    const glm::vec2 cardSize{820, 560};
     GameObject* card = Frame(root, cardSize);
     auto* popup = root.AddComponent<SettingsPopup>();
-    Label(card, "Title", "<b>Settings</b>", {0, 220}, {720, 110}, 64, true);
+    Label(card, "Title", "<b>Settings</b>", {0, 175}, {720, 110}, 64, true);
 
-    SliderButton* sound = SwitchRow(card, "SoundSwitch", "Sound", 60);
+    SliderButton* sound = SwitchRow(card, "SoundSwitch", "Sound", 30);
     popup->_audioButton = sound;
     // The switches drive the settings.
     sound->SwitchedOn.Add([popup] { popup->SetVolume(true); });
     sound->SwitchedOff.Add([popup] { popup->SetVolume(false); });
-    SliderButton* vibration = SwitchRow(card, "VibrationSwitch", "Vibration", -80);
+    SliderButton* vibration = SwitchRow(card, "VibrationSwitch", "Vibration", -110);
     popup->_vibrationButton = vibration;
     vibration->SwitchedOn.Add([popup] { popup->SetVibration(true); });
     vibration->SwitchedOff.Add([popup] { popup->SetVibration(false); });
 
     popup->_restoreButton =
-        MakeButton(card, "RestoreButton", "Restore purchases", {0, -230}, {560, 110}, Muted);
+        MakeButton(card, "RestoreButton", "Restore purchases", {0, -215}, {560, 110}, Muted);
     popup->_restoreButton->OnClick.Add([popup] { popup->RestorePurchase(); });
     popup->CloseButton = CloseCross(card, cardSize);
 }

@@ -198,10 +198,10 @@ try {
   await page.touchscreen.tap(180, 350);
   await settingsShown;
   const vibrationOff = nextLine(/nomfare: Vibration off/);
-  await page.touchscreen.tap(237, 347);
+  await page.touchscreen.tap(237, 357);
   await vibrationOff;
   const vibrationOn = nextLine(/nomfare: Vibration on/);
-  await page.touchscreen.tap(237, 347);
+  await page.touchscreen.tap(237, 357);
   await vibrationOn;
   const vibrations = await page.evaluate(() => window.nomfareVibrations);
   check(vibrations.length === 1 && vibrations[0] > 0,

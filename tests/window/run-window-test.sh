@@ -139,8 +139,8 @@ expect_after 30 "nomfare: panel InGamePanel shown" click 540 880
 
 # The HUD's gear opens the settings; the switches turn sound and vibration off.
 expect_after 30 "nomfare: popup SettingsPopup opened" click 100 92
-expect_after 30 "nomfare: SoundEnabled off" click 710 900
-expect_after 30 "nomfare: Vibration off" click 710 1040
+expect_after 30 "nomfare: SoundEnabled off" click 710 930
+expect_after 30 "nomfare: Vibration off" click 710 1070
 
 # Back closes the popup and opens the main menu; two presses there within a second quit.
 expect_after 30 "nomfare: panel MainMenuPanel shown" xdotool key Escape

@@ -164,13 +164,14 @@ struct RunWatch {
             {StatKeys::SoundEnabled, &PlayerData::SoundEnabled},
             {StatKeys::Vibration, &PlayerData::Vibration},
             {StatKeys::TutorialPlayed, &PlayerData::TutorialPlayed}};
-        for (const auto& [key, read] : watched) {
-            auto stat = PlayerData::Stats().Find(key);
+        for (const auto& entry : watched) {
+            auto stat = PlayerData::Stats().Find(entry.first);
             if (!stat)
                 continue;
-            const engine::EventToken token = stat->Changed.Add([name = std::string(key), read] {
-                engine::Log::Infof("nomfare: {} {}", name, read() ? "on" : "off");
-            });
+            const engine::EventToken token =
+                stat->Changed.Add([name = std::string(entry.first), read = entry.second] {
+                    engine::Log::Infof("nomfare: {} {}", name, read() ? "on" : "off");
+                });
             settings.emplace_back(std::move(stat), token);
         }
     }

@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
@@ -40,6 +41,8 @@
 #include "game/screens/InfoPanel.h"
 #include "game/stats/BaseStat.h"
 #include "game/stats/PlayerStats.h"
+#include "navigation/PanelManager.h"
+#include "navigation/PopupManager.h"
 
 namespace nomfare {
 namespace {
@@ -107,6 +110,13 @@ struct RunWatch {
     std::shared_ptr<Orvane::Plugins::OrvStats::Models::BaseStat> currency;
     engine::EventToken currencyToken;
     int lastBalance = 0;
+    engine::Ref<TavloNavigation::PanelManager> panels;
+    engine::Ref<TavloNavigation::PopupManager> popups;
+    engine::EventToken panelToken{}, popupToken{};
+    engine::Ref<engine::debug::DebugPanel> debugPanel;
+    std::vector<std::pair<std::shared_ptr<Orvane::Plugins::OrvStats::Models::BaseStat>, engine::EventToken>>
+        settings;
+    engine::EventToken debugToken{};
 
     void Install(engine::World& world) {
         tokens.push_back(InGameController::GameStarted.Add([this] {
@@ -146,7 +156,51 @@ struct RunWatch {
             lastBalance = balance;
         });
     }
+    // Names the player's sound and vibration choices as they change, and the end of the first
+    // steering lesson.
+    void WatchSettings() {
+        using Game::Scripts::Models::StatKeys;
+        const std::pair<std::string_view, bool (*)()> watched[] = {
+            {StatKeys::SoundEnabled, &PlayerData::SoundEnabled},
+            {StatKeys::Vibration, &PlayerData::Vibration},
+            {StatKeys::TutorialPlayed, &PlayerData::TutorialPlayed}};
+        for (const auto& entry : watched) {
+            auto stat = PlayerData::Stats().Find(entry.first);
+            if (!stat)
+                continue;
+            const engine::EventToken token =
+                stat->Changed.Add([name = std::string(entry.first), read = entry.second] {
+                    engine::Log::Infof("nomfare: {} {}", name, read() ? "on" : "off");
+                });
+            settings.emplace_back(std::move(stat), token);
+        }
+    }
+    // Names every screen as it opens, so a run's log shows where the player went.
+    void WatchScreens(engine::World& world) {
+        debugPanel = world.FindObjectOfType<engine::debug::DebugPanel>();
+        if (engine::debug::DebugPanel* panel = debugPanel.Get())
+            debugToken = panel->VisibilityChanged.Add([](bool shown) {
+                engine::Log::Infof("nomfare: debug options {}", shown ? "shown" : "hidden");
+            });
+        panels = world.FindObjectOfType<TavloNavigation::PanelManager>();
+        popups = world.FindObjectOfType<TavloNavigation::PopupManager>();
+        if (TavloNavigation::PanelManager* manager = panels.Get())
+            panelToken = manager->ActiveViewChanged.Add(
+                [](const std::string& type) { engine::Log::Infof("nomfare: panel {} shown", type); });
+        if (TavloNavigation::PopupManager* manager = popups.Get())
+            popupToken = manager->Opened.Add(
+                [](const std::string& type) { engine::Log::Infof("nomfare: popup {} opened", type); });
+    }
     void Uninstall() {
+        for (auto& [stat, token] : settings)
+            stat->Changed.Remove(token);
+        settings.clear();
+        if (engine::debug::DebugPanel* panel = debugPanel.Get())
+            panel->VisibilityChanged.Remove(debugToken);
+        if (TavloNavigation::PanelManager* manager = panels.Get())
+            manager->ActiveViewChanged.Remove(panelToken);
+        if (TavloNavigation::PopupManager* manager = popups.Get())
+            manager->Opened.Remove(popupToken);
         InGameController::GameStarted.Remove(tokens[0]);
         InGameController::GameEnded.Remove(tokens[1]);
         Game::Scripts::UI::InfoPanel::InfoPanelSet.Remove(tokens[2]);
@@ -428,6 +482,8 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
             if (options.startLevel > 0)
                 JumpToLevel(options.startLevel, levels);
             watch.WatchCurrency();
+            watch.WatchScreens(world);
+            watch.WatchSettings();
             if (options.autoplay)
                 world.CreateGameObject("Autoplay")->AddComponent<AutoplayBot>();
             world.CreateGameObject("RunBound")->AddComponent<QuitWhenDone>(watch);

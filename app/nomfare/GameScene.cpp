@@ -21,6 +21,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/UiBridge.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -31,8 +32,10 @@
 #include "game/character/HeadBehaviour.h"
 #include "game/character/PlayerController.h"
 #include "game/character/wiring/CharacterWiring.h"
+#include "game/common/BackButton.h"
 #include "game/common/CommonScreens.h"
 #include "game/common/CommonUiController.h"
+#include "game/common/sounds/GameHapticsController.h"
 #include "game/common/sounds/GameSoundsController.h"
 #include "game/economy/AreaPrefabs.h"
 #include "game/economy/AreaSeams.h"
@@ -531,6 +534,14 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
                                           GameContentTypes::InGamePanel);
     AddPanel<UI::GameOverPanel>(panels, canvas, UI::ScreenPrefabs::GameOverPanelPath,
                                 GameContentTypes::GameOverPanel);
+    // Where the back button leads; its "Settings" opens the same popup as the HUD's button.
+    Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens::InstallMainMenu(canvas, panels);
+    if (hud->_settingsButton)
+        hud->_settingsButton->OnClick.Add([] {
+            if (auto* popups = TavloNavigation::Nav::Popup())
+                popups->Open(
+                    Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens::SettingsPopupType);
+        });
     // Prices read like every other coin amount on screen.
     Economy::AreaSeams::Of(world).FormatPrice = [](std::int64_t price) {
         return UI::KiloFormatter::KiloFormat(price);
@@ -552,6 +563,8 @@ void BuildGameScene(engine::World& world, const SceneOptions& options) {
     world.CreateGameObject("Economy")->AddComponent<Economy::EconomyController>();
     Game::Scripts::Audio::GameSoundsController::InitializeAudio(options.rendered);
     world.CreateGameObject("Sounds")->AddComponent<Game::Scripts::Audio::GameSoundsController>();
+    world.CreateGameObject("Haptics")->AddComponent<Game::Scripts::Audio::GameHapticsController>();
+    Game::TavloTemplates::UI::Common::Scripts::Controllers::BackButton::Install(world);
     InstallSeams(world, upgrades);
 
     // The client's listeners before the client can raise anything.

@@ -221,7 +221,8 @@ void World::Step(double realDeltaSeconds) {
         realDeltaSeconds = 0;
     _clock.realtime += realDeltaSeconds;
     _clock.unscaledDeltaTime =
-        static_cast<float>(std::min<double>(realDeltaSeconds, _clock.maximumDeltaTime));
+        _gameTimeHeld ? 0.0f
+                      : static_cast<float>(std::min<double>(realDeltaSeconds, _clock.maximumDeltaTime));
     _clock.deltaTime = _clock.unscaledDeltaTime * _clock.timeScale;
     _clock.unscaledTime += _clock.unscaledDeltaTime;
     _clock.time += _clock.deltaTime;

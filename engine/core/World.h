@@ -81,6 +81,12 @@ public:
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
     void RequestQuit() { _quitRequested = true; }
+    // While held (the application is in the background or has lost focus) the game's own time
+    // stands still: frames still run, but no scaled or unscaled time passes in them, so fixed
+    // steps and physics, tweens, animation, particles and game-time routines wait. Real time goes
+    // on, and so do the routines that wait on it (saving, request retries, connectivity polls).
+    void HoldGameTime(bool held) { _gameTimeHeld = held; }
+    bool GameTimeHeld() const { return _gameTimeHeld; }
     bool QuitRequested() const { return _quitRequested; }
 
     GameObject* Find(std::string_view name) const;
@@ -180,6 +186,7 @@ private:
     int _nextSceneHandle = 1;
     int _frameDepth = 0;
     bool _quitRequested = false;
+    bool _gameTimeHeld = false;
     bool _needsCompact = false;
     bool _shuttingDown = false;
     World* _previousCurrent = nullptr;

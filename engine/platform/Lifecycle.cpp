@@ -38,8 +38,11 @@ void Lifecycle::Handle(World& world, LifecycleEvent event) {
             break;
         case LifecycleEvent::CloseRequested:
             Quit(world);
-            break;
+            return;
     }
+    // The game's time runs only while the application is in the foreground and has focus, as on
+    // a phone, where a game in the background gets no frames at all.
+    world.HoldGameTime(_paused || !_focused);
 }
 
 void Lifecycle::Quit(World& world) {

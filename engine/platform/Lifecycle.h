@@ -3,7 +3,8 @@
 // components see: focus gained/lost -> OnApplicationFocus, minimised / sent to the background ->
 // OnApplicationPause(true), restored / back in the foreground -> OnApplicationPause(false), window
 // closed -> OnApplicationQuit (once) and a quit request to the loop. Repeats of the same state
-// (a minimise followed by the OS's background notice) are delivered once.
+// (a minimise followed by the OS's background notice) are delivered once. While the application
+// is paused or unfocused the world's game time is held (World::HoldGameTime).
 
 #include "engine/core/World.h"
 

@@ -13,4 +13,8 @@ namespace engine {
 // handed on.
 bool OpenLinkOutsideTheGame(const std::string& url);
 
+// Vibrates the device for `milliseconds` (1 to Haptics::kMaxMilliseconds); returns false where the
+// platform has no vibration. Never blocks.
+bool VibrateDevice(int milliseconds);
+
 }  // namespace engine

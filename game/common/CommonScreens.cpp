@@ -17,6 +17,7 @@
 #include "game/common/ConsentOverlay.h"
 #include "game/common/IDFAAuthorizationOverlay.h"
 #include "game/common/LoadingOverlay.h"
+#include "game/common/MainMenuPanel.h"
 #include "game/common/NoAdsPopup.h"
 #include "game/common/NoInternetOverlay.h"
 #include "game/common/SettingsPopup.h"
@@ -25,6 +26,7 @@
 #include "game/common/UpdateRequiredPopup.h"
 #include "navigation/CommonContentTypes.h"
 #include "navigation/OverlayManager.h"
+#include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
 
 namespace Game::TavloTemplates::UI::Common::Scripts::Views {
@@ -167,14 +169,10 @@ void BuildNoAdsPopup(GameObject& root) {
     popup->CloseButton = CloseCross(card, cardSize);
 }
 
-void BuildSettingsPopup(GameObject& root) {
-    const glm::vec2 cardSize{820, 560};
-    GameObject* card = Frame(root, cardSize);
-    auto* popup = root.AddComponent<SettingsPopup>();
-    Label(card, "Title", "<b>Settings</b>", {0, 170}, {720, 110}, 64, true);
-    Label(card, "SoundLabel", "Sound", {-170, 0}, {300, 100}, 46, true);
-
-    GameObject* track = Place(engine::ui::CreateUiObject("SoundSwitch", card), {170, 0}, {240, 100});
+// An on/off switch with its label, in one row of a card.
+SliderButton* SwitchRow(GameObject* card, const char* name, const char* label, float y) {
+    Label(card, (std::string(name) + "Label").c_str(), label, {-170, y}, {300, 100}, 46, true);
+    GameObject* track = Place(engine::ui::CreateUiObject(name, card), {170, y}, {240, 100});
     Panel(track, Muted, 50);
     GameObject* fill = engine::ui::CreateUiObject("Fill", track);
     Stretch(fill);
@@ -184,8 +182,8 @@ void BuildSettingsPopup(GameObject& root) {
     auto* slider = track->AddComponent<SliderButton>();
     GameObject* onMark = Place(engine::ui::CreateUiObject("EnabledPosition", track), {70, 0}, {1, 1});
     GameObject* offMark = Place(engine::ui::CreateUiObject("DisabledPosition", track), {-70, 0}, {1, 1});
-    auto knob = [&](const char* name, Color color) {
-        GameObject* object = Place(engine::ui::CreateUiObject(name, track), {70, 0}, {84, 84});
+    auto knob = [&](const char* knobName, Color color) {
+        GameObject* object = Place(engine::ui::CreateUiObject(knobName, track), {70, 0}, {84, 84});
         Image* image = object->AddComponent<Image>();
         image->SetShape(ImageShape::Circle);
         image->SetColor(color);
@@ -197,15 +195,50 @@ void BuildSettingsPopup(GameObject& root) {
     slider->_disabledPosition = offMark->GetTransform();
     slider->_enabledKnob = knob("EnabledKnob", Ink);
     slider->_disabledKnob = knob("DisabledKnob", Color(0.85f, 0.87f, 0.92f, 1.0f));
-    popup->_audioButton = slider;
-    // The switch drives the sound setting.
-    slider->SwitchedOn.Add([popup] { popup->SetVolume(true); });
-    slider->SwitchedOff.Add([popup] { popup->SetVolume(false); });
+    return slider;
+}
+
+void BuildSettingsPopup(GameObject& root) {
+    const glm::vec2 cardSize{820, 560};
+    GameObject* card = Frame(root, cardSize);
+    auto* popup = root.AddComponent<SettingsPopup>();
+    Label(card, "Title", "<b>Settings</b>", {0, 175}, {720, 110}, 64, true);
+
+    SliderButton* sound = SwitchRow(card, "SoundSwitch", "Sound", 30);
+    popup->_audioButton = sound;
+    // The switches drive the settings.
+    sound->SwitchedOn.Add([popup] { popup->SetVolume(true); });
+    sound->SwitchedOff.Add([popup] { popup->SetVolume(false); });
+    SliderButton* vibration = SwitchRow(card, "VibrationSwitch", "Vibration", -110);
+    popup->_vibrationButton = vibration;
+    vibration->SwitchedOn.Add([popup] { popup->SetVibration(true); });
+    vibration->SwitchedOff.Add([popup] { popup->SetVibration(false); });
 
     popup->_restoreButton =
-        MakeButton(card, "RestoreButton", "Restore purchases", {0, -170}, {560, 110}, Muted);
+        MakeButton(card, "RestoreButton", "Restore purchases", {0, -215}, {560, 110}, Muted);
     popup->_restoreButton->OnClick.Add([popup] { popup->RestorePurchase(); });
     popup->CloseButton = CloseCross(card, cardSize);
+}
+
+void BuildMainMenuPanel(GameObject& root) {
+    root.AddComponent<RectTransform>();
+    Stretch(&root);
+    // The whole screen takes the touches, so the level behind the menu gets none.
+    GameObject* backdrop = engine::ui::CreateUiObject("Backdrop", &root);
+    Stretch(backdrop);
+    backdrop->AddComponent<Image>()->SetColor(Color(Backdrop.r, Backdrop.g, Backdrop.b, 0.86f));
+    const glm::vec2 cardSize{820, 820};
+    GameObject* card = Place(engine::ui::CreateUiObject("Card", &root), {0, 0}, cardSize);
+    Panel(card, Card);
+    auto* menu = root.AddComponent<MainMenuPanel>();
+    Label(card, "Title", "<b>Menu</b>", {0, 280}, {720, 120}, 72, true);
+    TavButton* play = MakeButton(card, "PlayButton", "Play", {0, 80}, {560, 130}, Accent);
+    play->OnClick.Add([menu] { menu->Play(); });
+    TavButton* settings = MakeButton(card, "SettingsButton", "Settings", {0, -90}, {560, 120}, Muted);
+    settings->OnClick.Add([menu] { menu->OpenSettings(); });
+    menu->_playButton = play;
+    menu->_settingsButton = settings;
+    Label(card, "QuitHint", "Press back twice to quit", {0, -280}, {720, 80}, 36);
 }
 
 void BuildNoInternetOverlay(GameObject& root) {
@@ -267,6 +300,8 @@ const std::vector<ScreenPrefab>& Screens() {
     return screens;
 }
 
+constexpr const char* MainMenuType = TavloNavigation::CommonContentTypes::MainMenuPanel;
+
 }  // namespace
 
 void CommonScreens::RegisterPrefabs() {
@@ -275,6 +310,21 @@ void CommonScreens::RegisterPrefabs() {
         if (!engine::Resources::Has(path))
             engine::Resources::Register(path, screen.build, false);
     }
+    if (!engine::Resources::Has(PathOf(MainMenuType)))
+        engine::Resources::Register(PathOf(MainMenuType), BuildMainMenuPanel, false);
+}
+
+MainMenuPanel* CommonScreens::InstallMainMenu(engine::GameObject* canvas,
+                                              TavloNavigation::PanelManager* panels) {
+    RegisterPrefabs();
+    const engine::Prefab* prefab = engine::Resources::Load(PathOf(MainMenuType));
+    if (!prefab || !panels)
+        return nullptr;
+    GameObject* object = engine::Instantiate(*prefab, canvas ? canvas->GetTransform() : nullptr);
+    object->SetActive(false);
+    auto* menu = object->GetComponent<MainMenuPanel>();
+    panels->AddDefinition(MainMenuType, menu);
+    return menu;
 }
 
 engine::Color CommonScreens::BackdropColor() {

@@ -12,10 +12,13 @@ class GameObject;
 }
 namespace TavloNavigation {
 class OverlayManager;
+class PanelManager;
 class PopupManager;
 }  // namespace TavloNavigation
 
 namespace Game::TavloTemplates::UI::Common::Scripts::Views {
+
+class MainMenuPanel;
 
 struct CommonScreens {
     static constexpr const char* PathPrefix = "UI/Common/";
@@ -34,6 +37,9 @@ struct CommonScreens {
     static void InstallCommonScreens(engine::GameObject* popupLayer, engine::GameObject* overlayLayer,
                                      TavloNavigation::PopupManager* popups,
                                      TavloNavigation::OverlayManager* overlays, bool sharedBackdrop);
+    // The main menu panel (hidden) under the panels' `canvas`, defined in `panels` as
+    // "MainMenuPanel": where the back button leads.
+    static MainMenuPanel* InstallMainMenu(engine::GameObject* canvas, TavloNavigation::PanelManager* panels);
     // The dimming colour of the screens' backdrops (alpha is the strength).
     static engine::Color BackdropColor();
     static std::string PathOf(const std::string& contentType) { return PathPrefix + contentType; }

@@ -2,7 +2,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Haptics.h"
 #include "engine/ui/Button.h"
+#include "game/common/SliderButton.h"
 #include "game/flow/PlayerData.h"
 
 namespace Game::TavloTemplates::UI::Common::Scripts::Views {
@@ -12,6 +14,11 @@ using Game::Scripts::Models::PlayerData;
 bool SettingsPopup::OpenPopup(TavloNavigation::Models::PopupParamsPtr popupParams) {
     if (_restoreButton)
         _restoreButton->GetGameObject()->SetActive(false);
+    // A switch that showed its default instead of the stored choice would need two clicks to change.
+    if (_audioButton)
+        _audioButton->Initialize(PlayerData::SoundEnabled());
+    if (_vibrationButton)
+        _vibrationButton->Initialize(PlayerData::Vibration());
     return PopupView::OpenPopup(std::move(popupParams));
 }
 
@@ -25,6 +32,13 @@ void SettingsPopup::SetVolume(bool isOn) {
 }
 
 void SettingsPopup::RestorePurchase() {}
+
+void SettingsPopup::SetVibration(bool isOn) {
+    const bool wasOn = PlayerData::Vibration();
+    PlayerData::SetVibration(isOn);
+    if (isOn && !wasOn)
+        engine::Haptics::Vibrate(ConfirmMilliseconds);
+}
 
 void SettingsPopup::ApplyStoredVolume() {
     ApplyVolume(PlayerData::SoundEnabled());

@@ -315,6 +315,22 @@ void ScreenPrefabs::BuildInGamePanel(GameObject& root) {
     GameObject* counter = Ui("CurrencyElement", &root, {1, 1}, {-175, TopRowY}, {290, 92});
     CoinCounter(counter);
 
+    // The settings button in the top row's free corner: a gear on a dark disc.
+    GameObject* settings = Ui("SettingsButton", &root, {0, 1}, {100, TopRowY}, {104, 104});
+    Image* disc = Paint(settings, kPill, ImageShape::Circle);
+    disc->SetRaycastTarget(true);
+    GameObject* gear = Ui("Gear", settings, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    for (int tooth = 0; tooth < 4; ++tooth) {
+        GameObject* toothBar = Ui("Tooth", gear, {0.5f, 0.5f}, {0, 0}, {18, 66});
+        toothBar->GetTransform()->SetLocalEulerAngles({0, 0, 45.0f * static_cast<float>(tooth)});
+        Paint(toothBar, Color::White(), ImageShape::RoundedRect, 5);
+    }
+    Paint(Ui("Wheel", gear, {0.5f, 0.5f}, {0, 0}, {48, 48}), Color::White(), ImageShape::Circle);
+    Paint(Ui("Hub", gear, {0.5f, 0.5f}, {0, 0}, {20, 20}), kInk, ImageShape::Circle);
+    auto* settingsButton = settings->AddComponent<engine::ui::Button>();
+    settingsButton->SetTargetGraphic(disc);
+    panel->_settingsButton = settingsButton;
+
     GameObject* bar = Ui("ProgressBar", &root, {0.5f, 1}, {0, -196}, {600, 52});
     Paint(bar, kPill, ImageShape::RoundedRect, 26);
     GameObject* fillHolder = Stretched("Fill", bar);

@@ -177,6 +177,37 @@ try {
   const drag = await difference(page, before, moved, 0, 640);
   check(drag > 2 * idle + 1, `a touch drag moves the head (view change ${drag.toFixed(2)} vs ${idle.toFixed(2)} standing)`);
 
+  // 3b. The browser's back (a phone's back gesture) is the game's back button once the player has
+  // touched the page: the level gives way to the main menu and the page stays. The menu's Settings
+  // opens the settings, whose vibration switch, turned off and on again, vibrates the phone once.
+  await page.evaluate(() => {
+    window.nomfareVibrations = [];
+    navigator.vibrate = (milliseconds) => {
+      window.nomfareVibrations.push(milliseconds);
+      return true;
+    };
+  });
+  const url = page.url();
+  const backPressed = nextLine(/nomfare: back button/);
+  const menuShown = nextLine(/nomfare: panel MainMenuPanel shown/);
+  await page.evaluate(() => history.back());
+  await backPressed;
+  await menuShown;
+  check(page.url() === url, "the browser's back opens the game's main menu and the page stays");
+  const settingsShown = nextLine(/nomfare: popup SettingsPopup opened/);
+  await page.touchscreen.tap(180, 350);
+  await settingsShown;
+  const vibrationOff = nextLine(/nomfare: Vibration off/);
+  await page.touchscreen.tap(237, 357);
+  await vibrationOff;
+  const vibrationOn = nextLine(/nomfare: Vibration on/);
+  await page.touchscreen.tap(237, 357);
+  await vibrationOn;
+  const vibrations = await page.evaluate(() => window.nomfareVibrations);
+  check(vibrations.length === 1 && vibrations[0] > 0,
+        `turning vibration on vibrates the phone once (${JSON.stringify(vibrations)})`);
+  await page.screenshot({path: path.join(out, "settings.png")});
+
   // 4. Hiding the page pauses the game, which stores the profile: after the browser's storage has
   // it, a page that crashes loses nothing, and the next one starts from the paused profile.
   const pausedLine = nextLine(/nomfare: paused at level (\d+) with (.*)/);

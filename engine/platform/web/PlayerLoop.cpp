@@ -1,6 +1,9 @@
 // Browser backend of the player loop: one frame per animation frame of the page, never a blocking
 // wait. The page being hidden or shown is delivered at once as the application's pause and resume,
 // because a hidden page gets no more animation frames in which the window's events would be read.
+// The browser's back (a phone's back gesture or button, the browser's back arrow) is the game's
+// back key while the game runs: the page keeps one history entry of its own on top, and each
+// return from it is a press of the back key. Once the game has quit, back leaves the page again.
 //
 // The call leaves main() for the browser's event loop by a JavaScript exception that passes the
 // C++ frames without running their destructors, so the caller's world stays where it is, on the
@@ -14,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/Platform.h"
 
@@ -32,14 +36,61 @@ LoopState& State() {
     return state;
 }
 
+// Keeps an entry of the game's own on top of the page's history and counts the browser's back
+// presses that return from it (each puts the entry back). The entry is made at the player's first
+// touch, click or key: browsers skip, on back, history entries that a page made before any.
+// (No comments inside the JavaScript: it is pasted onto one line.)
+// clang-format off
+EM_JS(void, InstallBackGuard, (), {
+    if (typeof history === "undefined" || typeof history.pushState !== "function" || Module.nomfareBackGuard)
+        return;
+    Module.nomfareBackPresses = 0;
+    Module.nomfareBackGuard = function() {
+        Module.nomfareBackPresses++;
+        history.pushState({nomfareBackGuard: true}, "");
+    };
+    Module.nomfareBackGuardStart = function() {
+        window.removeEventListener("pointerdown", Module.nomfareBackGuardStart, true);
+        window.removeEventListener("keydown", Module.nomfareBackGuardStart, true);
+        if (!Module.nomfareBackGuard)
+            return;
+        history.pushState({nomfareBackGuard: true}, "");
+        window.addEventListener("popstate", Module.nomfareBackGuard);
+    };
+    window.addEventListener("pointerdown", Module.nomfareBackGuardStart, true);
+    window.addEventListener("keydown", Module.nomfareBackGuardStart, true);
+});
+EM_JS(int, TakeBackPresses, (), {
+    const presses = Module.nomfareBackPresses || 0;
+    Module.nomfareBackPresses = 0;
+    return presses;
+});
+EM_JS(void, RemoveBackGuard, (), {
+    if (!Module.nomfareBackGuard)
+        return;
+    window.removeEventListener("pointerdown", Module.nomfareBackGuardStart, true);
+    window.removeEventListener("keydown", Module.nomfareBackGuardStart, true);
+    window.removeEventListener("popstate", Module.nomfareBackGuard);
+    Module.nomfareBackGuard = undefined;
+    if (history.state && history.state.nomfareBackGuard)
+        history.back();
+});
+// clang-format on
+
 // One frame; 0 once the loop has ended.
 int RunFrame() {
     LoopState& state = State();
     World& world = *state.world;
     if (world.QuitRequested() || (state.options.maxFrames > 0 && state.frames >= state.options.maxFrames)) {
         emscripten_set_visibilitychange_callback(nullptr, false, nullptr);
+        RemoveBackGuard();
         world.Service<Lifecycle>().Quit(world);
         return 0;
+    }
+    // The browser's back presses since the last frame, as presses of the back key.
+    for (int presses = TakeBackPresses(); presses > 0; --presses) {
+        world.Service<Input>().KeyDown(kBackKey);
+        world.Service<Input>().KeyUp(kBackKey);
     }
     const double now = emscripten_get_now() / 1000.0;
     const double elapsed = state.lastSeconds < 0 ? 1.0 / 60.0 : now - state.lastSeconds;
@@ -96,6 +147,7 @@ long long RunPlayerLoop(World& world, const RunOptions& options) {
     state.frames = 0;
     state.lastSeconds = -1;
     emscripten_set_visibilitychange_callback(nullptr, false, &OnVisibility);
+    InstallBackGuard();
     int (*frame)() = &RunFrame;
     RunOnAnimationFrames(static_cast<int>(reinterpret_cast<std::uintptr_t>(frame)),
                          reinterpret_cast<void*>(emscripten_stack_get_current()));

@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include "app/nomfare/GameApp.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/CommonScreens.h"
+#include "game/common/SettingsPopup.h"
+#include "game/common/SliderButton.h"
 #include "game/economy/AreaSeams.h"
 #include "game/economy/NextLevelAreaBehaviour.h"
 #include "game/economy/UpgradeButton.h"
@@ -26,8 +31,11 @@
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
+#include "game/screens/InGamePanel.h"
 #include "game/stats/PlayerStats.h"
+#include "navigation/CommonContentTypes.h"
 #include "navigation/Nav.h"
+#include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
 #include "navigation/PopupView.h"
 #include "tests/engine/storage/TempFolder.h"
@@ -395,6 +403,76 @@ TEST_F(GameBootTest, PopupsShareOneBackdropThatFollowsThem) {
     EXPECT_TRUE(shownUnderPopup);
     EXPECT_EQ(popupOwnAlpha, 0.0f);
     EXPECT_TRUE(hiddenAfterClose);
+}
+
+// The HUD's settings button opens the settings popup; what its switches are set to is stored in the
+// data folder, so the next start of the game there is silent, does not vibrate and shows the
+// switches off. The back button then leads from the level to the main menu.
+TEST_F(GameBootTest, SettingsChosenInTheHudSurviveARestartAndBackOpensTheMainMenu) {
+    using Game::TavloTemplates::UI::Common::Scripts::Views::CommonScreens;
+    using Game::TavloTemplates::UI::Common::Scripts::Views::SettingsPopup;
+    auto settingsPopup = [](engine::World& world) -> SettingsPopup* {
+        for (auto* view : world.FindObjectsOfType<SettingsPopup>(true))
+            return view;
+        return nullptr;
+    };
+    auto pressSettingsButton = [](engine::World& world) {
+        auto* hud = world.FindObjectOfType<Game::Scripts::UI::InGamePanel>();
+        EXPECT_NE(hud, nullptr);
+        EXPECT_NE(hud ? hud->_settingsButton : nullptr, nullptr);
+        if (hud && hud->_settingsButton)
+            hud->_settingsButton->Press();
+    };
+
+    nomfare::GameOptions first = Options();
+    bool opened = false;
+    FirstLevelBound firstBound(first, [&](engine::World& world, long long frame) {
+        if (frame == 30) {
+            pressSettingsButton(world);
+        } else if (frame == 90) {
+            auto* active = TavloNavigation::Nav::Popup()->ActivePopupView();
+            opened = active && active->ContentType == CommonScreens::SettingsPopupType;
+            if (SettingsPopup* popup = settingsPopup(world)) {
+                popup->_audioButton->SwitchState();
+                popup->_vibrationButton->SwitchState();
+            }
+        }
+        return frame == 120;
+    });
+    ASSERT_EQ(nomfare::RunGame(first, nullptr), 0);
+    ASSERT_TRUE(firstBound.Started());
+    EXPECT_TRUE(opened);
+
+    nomfare::GameOptions second = Options();
+    bool soundStored = true, vibrationStored = true, switchesOff = false, menuOpened = false;
+    float volume = -1;
+    FirstLevelBound secondBound(second, [&](engine::World& world, long long frame) {
+        if (frame == 1) {
+            soundStored = PlayerData::SoundEnabled();
+            vibrationStored = PlayerData::Vibration();
+            volume = engine::audio::AudioListener::Volume();
+        } else if (frame == 30) {
+            pressSettingsButton(world);
+        } else if (frame == 90) {
+            if (SettingsPopup* popup = settingsPopup(world))
+                switchesOff = !popup->_audioButton->IsEnabled() && !popup->_vibrationButton->IsEnabled();
+            // The back key closes the popup and leaves the level for the main menu.
+            world.Service<engine::Input>().KeyDown(engine::kBackKey);
+            world.Service<engine::Input>().KeyUp(engine::kBackKey);
+        } else if (frame == 150) {
+            menuOpened = TavloNavigation::Nav::Panel()->CompareActiveContentType(
+                             TavloNavigation::CommonContentTypes::MainMenuPanel) &&
+                         !TavloNavigation::Nav::Popup()->ActivePopupView();
+        }
+        return frame == 151;
+    });
+    ASSERT_EQ(nomfare::RunGame(second, nullptr), 0);
+    ASSERT_TRUE(secondBound.Started());
+    EXPECT_FALSE(soundStored);
+    EXPECT_FALSE(vibrationStored);
+    EXPECT_FLOAT_EQ(volume, 0.0f);
+    EXPECT_TRUE(switchesOff);
+    EXPECT_TRUE(menuOpened);
 }
 
 TEST(FrameTimeStatsTest, MedianAndNearestRankPercentile) {

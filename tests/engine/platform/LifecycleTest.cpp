@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/YieldWait.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 
@@ -87,6 +91,90 @@ TEST(LifecycleTest, LosingFocusReleasesHeldInput) {
     world.Step();
     EXPECT_EQ(input.TouchCount(), 0);
     EXPECT_FALSE(input.GetKey(engine::Key::L));
+}
+
+// Counts the fixed steps and the frames that reach Update.
+class StepCounter : public engine::Component {
+public:
+    void FixedUpdate() override { ++fixedSteps; }
+    void Update() override { ++updates; }
+    int fixedSteps = 0;
+    int updates = 0;
+};
+
+TEST(LifecycleTest, GameTimeStandsStillWhileUnfocusedOrPausedAndRealTimeGoesOn) {
+    struct Case {
+        const char* name;
+        LifecycleEvent hold;
+        LifecycleEvent release;
+    };
+    const std::vector<Case> cases = {
+        {"focus lost", LifecycleEvent::FocusLost, LifecycleEvent::FocusGained},
+        {"minimised", LifecycleEvent::Minimized, LifecycleEvent::Restored},
+        {"sent to the background", LifecycleEvent::EnteredBackground, LifecycleEvent::EnteredForeground},
+    };
+    for (const Case& c : cases) {
+        engine::testing::TestWorld world(0.02);
+        engine::World& w = world.GetWorld();
+        auto* counter = world.Create("Counter")->AddComponent<StepCounter>();
+        float scaledTween = 0, unscaledTween = 0;
+        engine::Tweens::Float(0, 10, 10, [&](float v) { scaledTween = v; }).SetEase(engine::Ease::Linear);
+        engine::Tweens::Float(0, 10, 10, [&](float v) { unscaledTween = v; })
+            .SetEase(engine::Ease::Linear)
+            .SetUnscaledTime();
+        std::vector<std::string> done;
+        counter->StartCoroutine([](std::vector<std::string>& out) -> engine::Routine {
+            co_yield engine::WaitForSeconds{1.5f};
+            out.push_back("game-time wait");
+        }(done));
+        counter->StartCoroutine([](std::vector<std::string>& out) -> engine::Routine {
+            co_yield engine::WaitForSecondsRealtime{2.0f};
+            out.push_back("real-time wait");
+        }(done));
+        world.Step(50);  // one second of play
+        const double time = engine::Time::TimeSinceStart();
+        const double unscaled = engine::Time::UnscaledTime();
+        const int fixedSteps = counter->fixedSteps;
+        const float tweenAt = scaledTween;
+        const float unscaledAt = unscaledTween;
+
+        w.Service<engine::Lifecycle>().Handle(w, c.hold);
+        EXPECT_TRUE(w.GameTimeHeld()) << c.name;
+        const int updates = counter->updates;
+        world.Step(250);  // five seconds away
+        EXPECT_GT(counter->updates, updates) << c.name << ": frames still run";
+        EXPECT_DOUBLE_EQ(engine::Time::TimeSinceStart(), time) << c.name;
+        EXPECT_DOUBLE_EQ(engine::Time::UnscaledTime(), unscaled) << c.name;
+        EXPECT_EQ(counter->fixedSteps, fixedSteps) << c.name << ": no physics steps";
+        EXPECT_FLOAT_EQ(scaledTween, tweenAt) << c.name;
+        EXPECT_FLOAT_EQ(unscaledTween, unscaledAt) << c.name;
+        EXPECT_EQ(done, std::vector<std::string>{"real-time wait"}) << c.name;
+
+        w.Service<engine::Lifecycle>().Handle(w, c.release);
+        EXPECT_FALSE(w.GameTimeHeld()) << c.name;
+        world.Step(50);
+        EXPECT_NEAR(engine::Time::TimeSinceStart(), time + 1.0, 1e-3) << c.name;
+        EXPECT_EQ(counter->fixedSteps, fixedSteps + 50) << c.name;
+        EXPECT_NEAR(scaledTween, tweenAt + 1.0f, 1e-3f) << c.name;
+        EXPECT_NEAR(unscaledTween, unscaledAt + 1.0f, 1e-3f) << c.name;
+        EXPECT_EQ(done, (std::vector<std::string>{"real-time wait", "game-time wait"})) << c.name;
+    }
+}
+
+TEST(LifecycleTest, GameTimeWaitsUntilBothFocusAndForegroundAreBack) {
+    engine::testing::TestWorld world(0.02);
+    engine::World& w = world.GetWorld();
+    auto& lifecycle = w.Service<engine::Lifecycle>();
+    lifecycle.Handle(w, LifecycleEvent::FocusLost);
+    lifecycle.Handle(w, LifecycleEvent::Minimized);
+    lifecycle.Handle(w, LifecycleEvent::Restored);
+    world.Step(10);
+    EXPECT_TRUE(w.GameTimeHeld());
+    EXPECT_DOUBLE_EQ(engine::Time::TimeSinceStart(), 0.0);
+    lifecycle.Handle(w, LifecycleEvent::FocusGained);
+    world.Step(10);
+    EXPECT_FALSE(w.GameTimeHeld());
+    EXPECT_NEAR(engine::Time::TimeSinceStart(), 0.2, 1e-6);
 }
 
 TEST(ScreenTest, ResolutionQualityAndFrameRateSettings) {

@@ -1,7 +1,9 @@
 #include <memory>
+#include <vector>
 
 #include "CommonScreensFixture.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Haptics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/common/AdContentTypes.h"
@@ -103,6 +105,45 @@ TEST_F(SettingsPopupTest, SoundSwitchStoresTheChoiceAndSetsTheMasterVolume) {
     settings->SetVolume(true);
     EXPECT_TRUE(PlayerData::SoundEnabled());
     EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), 1.0f);
+}
+
+TEST_F(SettingsPopupTest, VibrationSwitchStoresTheChoiceAndVibratesWhenTurnedOn) {
+    std::vector<int> vibrations;
+    engine::Haptics::SetObserver([&](int milliseconds) { vibrations.push_back(milliseconds); });
+    popups->Open(Views::CommonScreens::SettingsPopupType);
+    world->AdvanceRealtime(0.5);
+    ASSERT_NE(settings->_vibrationButton, nullptr);
+    EXPECT_TRUE(vibrations.empty()) << "opening shows the setting without vibrating";
+
+    settings->_vibrationButton->SwitchState();
+    EXPECT_FALSE(PlayerData::Vibration());
+    EXPECT_TRUE(vibrations.empty());
+    settings->_vibrationButton->SwitchState();
+    EXPECT_TRUE(PlayerData::Vibration());
+    EXPECT_EQ(vibrations, std::vector<int>{Views::SettingsPopup::ConfirmMilliseconds});
+    // The sound setting is left as it was.
+    EXPECT_TRUE(PlayerData::SoundEnabled());
+}
+
+TEST_F(SettingsPopupTest, OpeningShowsTheStoredChoicesOnTheSwitches) {
+    struct Case {
+        bool sound;
+        bool vibration;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}, Case{true, true}}) {
+        PlayerData::SetSoundEnabled(c.sound);
+        PlayerData::SetVibration(c.vibration);
+        popups->Open(Views::CommonScreens::SettingsPopupType);
+        world->AdvanceRealtime(0.5);
+        EXPECT_EQ(settings->_audioButton->IsEnabled(), c.sound);
+        EXPECT_EQ(settings->_vibrationButton->IsEnabled(), c.vibration);
+        // So one click changes the setting.
+        settings->_audioButton->SwitchState();
+        EXPECT_EQ(PlayerData::SoundEnabled(), !c.sound);
+        EXPECT_FLOAT_EQ(engine::audio::AudioListener::Volume(), c.sound ? 0.0f : 1.0f);
+        popups->Close();
+        world->AdvanceRealtime(0.5);
+    }
 }
 
 }  // namespace

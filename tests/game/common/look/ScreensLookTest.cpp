@@ -22,6 +22,8 @@
 #include "engine/ui/UiObjects.h"
 #include "game/common/AdContentTypes.h"
 #include "game/common/CommonScreens.h"
+#include "game/flow/PlayerData.h"
+#include "game/stats/PlayerStats.h"
 #include "gm/core/TavGm.h"
 #include "gm/tracking/TavGmIDFAController.h"
 #include "navigation/CommonContentTypes.h"
@@ -55,6 +57,9 @@ protected:
         TavloGM::TavGm::Reset();
         engine::DeviceSettings::UseStore(std::make_shared<engine::SettingsStore>());
         world = std::make_unique<engine::testing::TestWorld>(1.0 / 60.0);
+        // The settings popup shows the player's stored settings.
+        Game::Scripts::Models::PlayerData::ResetStats();
+        Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
         platform = std::make_unique<engine::Platform>(world->GetWorld(), window);
         renderer = std::make_unique<engine::Renderer>(world->GetWorld(), *window);
         renderer->SetPresent(false);
@@ -63,6 +68,7 @@ protected:
     void TearDown() override {
         renderer.reset();
         platform.reset();
+        Plugins::OrvStats::PlayerStats::Reset();
         world.reset();
         TavloNavigation::Nav::Reset();
         TavloCoroutine::CoroutineController::Reset();

@@ -48,6 +48,8 @@ public:
     void SwapBuffers();
     // 0 = off; 1 = wait for every refresh (where the driver allows it).
     void SetVSync(int count);
+    // A resolution the game asks for. On a phone "full screen" is the only way an app is shown; a
+    // desktop window the player opened as a window stays one, at the size the player gave it.
     void Resize(int width, int height, bool fullScreen);
     void SetTitle(const std::string& title);
     void SetCursorVisible(bool visible);
@@ -60,6 +62,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _offscreen = false;
+    bool _openedFullScreen = false;  // the player asked for the whole display
     int _vsync = -1;
     std::string _driver;
     std::string _glVersion;

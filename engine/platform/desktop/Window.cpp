@@ -66,6 +66,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    window->_openedFullScreen = options.fullScreen;
     if (options.fullScreen && !window->_offscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -121,6 +122,12 @@ void Window::SetVSync(int count) {
 void Window::Resize(int width, int height, bool fullScreen) {
     if (_offscreen) {
         SDL_SetWindowSize(_window, width, height);
+        return;
+    }
+    if (fullScreen && !_openedFullScreen) {
+        // The game's quality tuning asks for a full-screen resolution, as on a phone; turning a
+        // desktop player's window into the whole display (and a portrait game into a landscape
+        // one) would be a surprise, so the window keeps its mode and size.
         return;
     }
     SDL_SetWindowFullscreen(_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -132,6 +132,11 @@ void ExchangeAreaBehaviour::CreateMoney() {
     ShowPoint(amount);
     _character->SetCalorie(_character->Calorie() - _calorieDecrementValue);
     _character->RemoveOldestEatenItem();
+    // Even shares in floats do not always add up to the whole: with the last item paid for, the
+    // belly is empty, not a crumb above it (which would keep the upgrades, wanting an empty belly,
+    // shut with nothing left to cash in).
+    if (_character->EatenItemCount() == 0)
+        _character->SetCalorie(0);
 }
 
 void ExchangeAreaBehaviour::FlyUnslotted(CollectableCoinBehaviour* coin) {

@@ -96,6 +96,30 @@ TEST_F(ExchangeAreaTest, FiveItemsOfFiftyCaloriesPayOldestFirstOneCoinEveryShare
         EXPECT_FALSE(slot->Filled());
 }
 
+// The belly is drained in even shares; shares that floats cannot hold exactly must not leave a
+// crumb of calories behind once the last item is paid for, or the belly reads as not empty with
+// nothing in it (and the upgrades, which want an empty belly, stay shut).
+TEST_F(ExchangeAreaTest, TheLastItemPaidLeavesTheBellyExactlyEmpty) {
+    const struct {
+        int items;
+        float calorie;
+    } cases[] = {{3, 100.0f}, {7, 0.7f}, {6, 1.1f}, {9, 83.3f}};
+    ExchangeAreaBehaviour* exchange = Place().exchange;
+    ASSERT_NE(exchange, nullptr);
+    int completed = 0;
+    exchange->ExchangeCompleted.Add([&] { ++completed; });
+    for (const auto& c : cases) {
+        character.items.assign(static_cast<std::size_t>(c.items), Sushi);
+        character.calorie = c.calorie;
+        const int before = completed;
+        MoveHead({-6, 0, 10});
+        ASSERT_TRUE(world.StepUntil([&] { return completed == before + 1; }, 400)) << c.items << " items";
+        EXPECT_TRUE(character.items.empty());
+        EXPECT_EQ(character.calorie, 0.0f) << c.items << " items of " << c.calorie << " calories";
+        Leave();
+    }
+}
+
 TEST_F(ExchangeAreaTest, LeavingAfterTwoOfFiveStopsThePayoutAndKeepsTheRestForTheNextVisit) {
     ExchangeAreaBehaviour* exchange = Place().exchange;
     character.items = {Sushi, Sushi, Cookie, Cupcake, Donut};

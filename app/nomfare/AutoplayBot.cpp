@@ -330,10 +330,29 @@ void AutoplayBot::ReportGoal(const Goal& goal, const Player& player, const glm::
 }
 
 void AutoplayBot::Steer(const Player& player, const glm::vec3& position, const glm::vec3& target) {
+    const float dt = engine::Time::DeltaTime();
     glm::vec2 to = Flat(RouteAroundWalls(position, target)) - Flat(position);
-    if (glm::length(to) < 0.05f)
+    if (_backOffFor <= 0 && glm::length(to) < 0.05f) {
+        // On the goal's point. An area reacts when the character walks into it, so one it already
+        // stands in (left with a touch, then chosen again) never does: after a moment the bot steps
+        // back out the way it came, and comes back in.
+        _atGoalFor += dt;
+        if (_atGoalFor < 3.0f || !player.CanMove())
+            return;
+        _atGoalFor = 0;
+        _backOffFor = 1.5f;
+    } else if (_backOffFor <= 0) {
+        _atGoalFor = 0;
+    }
+    if (_backOffFor > 0) {
+        _backOffFor -= dt;
+        _direction = -_lastSteer;
+        if (_sincePress > 1.0f)
+            Press();
         return;
+    }
     to = glm::normalize(to);
+    _lastSteer = to;
     // Stuck against something (little progress over a second): side-step for a moment, to the
     // other side each time, and give up on that food for a while.
     _stuckFor += engine::Time::DeltaTime();

@@ -94,6 +94,9 @@ private:
     float _detourFor = 0;
     float _upgradeWait = 0;
     float _detourSide = 1;
+    float _atGoalFor = 0;   // standing on the goal's point without anything happening
+    float _backOffFor = 0;  // stepping away from it before coming back
+    glm::vec2 _lastSteer{0, 1};
     float _hintShownFor = 0;
     glm::vec3 _lastPosition{0};
     int _coinsWhenLeftUpgrades = -1;

@@ -35,7 +35,9 @@ void DesktopSocialSdk::Init(InitCallback onInit, HideCallback onHideUnity) {
                          {"clientToken", SdkJournal::MaskSecret(_settings.socialClientToken)},
                          {"initialized", _initialized}});
     if (!_initialized)
-        Log::Error("[Social] Init: no application id is set; the SDK stays uninitialised");
+        // A deployment without a social account (every desktop one) is a setting, not a fault: the
+        // line goes to the log, not to the player's console.
+        Log::Info("[Social] Init: no application id is set; the SDK stays uninitialised");
     if (onInit)
         onInit();
 }

@@ -98,6 +98,9 @@ TEST_F(CommandLineTest, TheConsoleShowsTheGamesLinesAndTheLogFileEverything) {
         EXPECT_TRUE(line.rfind("[warning] ", 0) == 0 || line.rfind("[error] ", 0) == 0 ||
                     line.rfind("[log] nomfare: ", 0) == 0)
             << "a trace line on the console: " << line;
+    // A fresh default run has nothing wrong to report.
+    for (const std::string& line : Lines(run.console))
+        EXPECT_NE(line.rfind("[error] ", 0), 0u) << "an error on the console: " << line;
     const std::string file = ReadFile(folder.Path() / nomfare::ConsoleLog::FileName);
     EXPECT_NE(file.find("[log] Begin TRANSITION\n"), std::string::npos) << "trace lines word for word";
     EXPECT_NE(file.find("[log] TotalObjectCount"), std::string::npos);

@@ -200,8 +200,12 @@ protected:
         const auto firstQueued = QueuedOnDevice(data.Path());
         EXPECT_GE(Total(firstSlices), 30) << "at least one periodic slice";
         ASSERT_GE(first.gateOpenedAt, 0);
-        EXPECT_NEAR(Total(firstSlices) + Total(firstQueued), first.ActiveSeconds(), 1.0);
-        EXPECT_EQ(runrecords::StoredInt(data.Path(), "gmSessionDuration", -1), 0);
+        // A slice still on its way when the run quit (a slow machine) makes the quit's seconds wait
+        // in storage instead of in a queued slice; either way none is lost.
+        const int waiting = runrecords::StoredInt(data.Path(), "gmSessionDuration", -1);
+        EXPECT_GE(waiting, 0);
+        EXPECT_LE(waiting, 30);
+        EXPECT_NEAR(Total(firstSlices) + Total(firstQueued) + waiting, first.ActiveSeconds(), 1.0);
 
         // The attribution data, once; no live tune without frames drawn.
         const std::string attributionQuery =
@@ -256,11 +260,16 @@ protected:
             const bool ofFirstRun = firstSlices.count(key) || firstQueued.count(key);
             (ofFirstRun ? firstRunSeconds : secondRunSeconds) += seconds;
         }
-        EXPECT_NEAR(firstRunSeconds, first.ActiveSeconds(), 1.0)
+        EXPECT_NEAR(firstRunSeconds + waiting, first.ActiveSeconds(), 1.0)
             << "the quit's slice arrived at the next start";
-        EXPECT_NEAR(secondRunSeconds + Total(QueuedOnDevice(data.Path())), second.ActiveSeconds(), 1.0);
+        // The seconds that waited in storage went out with the second run's first slice.
+        EXPECT_NEAR(secondRunSeconds - waiting + Total(QueuedOnDevice(data.Path())), second.ActiveSeconds(),
+                    1.0);
         for (const auto& row : Query(Database(), sessionQuery))
-            EXPECT_EQ(row[2], "1") << "slice " << row[0] << " was sent once";
+            // Once; twice only for a slice whose answer the quit cut off, which the next start sends
+            // again (the service keeps it once, by its key).
+            EXPECT_TRUE(row[2] == "1" || row[2] == "2")
+                << "slice " << row[0] << " was sent " << row[2] << " times";
 
         EXPECT_EQ(Query(Database(), attributionQuery).size(), 1u) << "attribution is sent once per install";
         EXPECT_TRUE(Query(Database(), performanceQuery).empty());

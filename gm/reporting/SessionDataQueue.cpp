@@ -1,6 +1,7 @@
 #include "gm/reporting/SessionDataQueue.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <utility>
 
@@ -94,15 +95,23 @@ bool SessionDataQueue::HasSendable() const {
 
 // player id + "_" + the service clock's Unix seconds. Two slices queued within one second would
 // share a key and the service would take the second for a repeat of the first, so a key's second
-// is moved on past the last one handed out in this run.
+// is moved on past the last one handed out on this device, in this run or an earlier one (a game
+// closed and opened again within a second, or a clock set back).
 std::string SessionDataQueue::NewKey() {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(TavGm::ServerTimeNow() - TavloUtils::UnixEpoch)
             .count();
     std::int64_t seconds = static_cast<std::int64_t>(now);
-    if (seconds <= _lastKeySeconds)
-        seconds = _lastKeySeconds + 1;
+    const std::string stored = DeviceSettings::GetString(LastKeySecondsKey, "");
+    std::int64_t last = 0;
+    const auto [end, failure] = std::from_chars(stored.data(), stored.data() + stored.size(), last);
+    const std::int64_t lastHandedOut = failure == std::errc{} && end == stored.data() + stored.size()
+                                           ? std::max(last, _lastKeySeconds)
+                                           : _lastKeySeconds;
+    if (seconds <= lastHandedOut)
+        seconds = lastHandedOut + 1;
     _lastKeySeconds = seconds;
+    DeviceSettings::SetString(LastKeySecondsKey, std::to_string(seconds));
     return fmt::format("{}_{}", TavGm::PlayerId(), seconds);
 }
 

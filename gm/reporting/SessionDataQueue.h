@@ -26,6 +26,9 @@ public:
     static constexpr std::string_view StoredQueueKey = "gmSentImpressionData";
     static constexpr std::string_view AcceptedKeysKey = "gmUpdatedSessionDataKeys";
     static constexpr std::string_view RetryConfirmationKey = "RetrySessionSuccess";
+    // The second of the last slice key handed out on this device, so that a run started within the
+    // second an earlier one queued a slice gives its first slice a key of its own.
+    static constexpr std::string_view LastKeySecondsKey = "gmLastSessionKeySeconds";
     static constexpr int RetryIntervalSeconds = 10;
 
     // Called when a report is over: true when the service took every slice it could send, false

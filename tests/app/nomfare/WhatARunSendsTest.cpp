@@ -53,6 +53,22 @@ std::map<std::string, int> SessionsOf(const Rows& rows) {
     return sessions;
 }
 
+// The slices for a failure's message: "key=seconds" each.
+std::string Describe(const std::map<std::string, int>& slices) {
+    std::string text;
+    for (const auto& [key, seconds] : slices)
+        text += fmt::format("{}{}={}", text.empty() ? "" : ", ", key, seconds);
+    return "{" + text + "}";
+}
+
+// The slices the service holds and those the device still queues, each once: a slice whose answer
+// the quit cut off is in both, and the next start sends it again.
+std::map<std::string, int> Together(std::map<std::string, int> arrived,
+                                    const std::map<std::string, int>& queued) {
+    arrived.insert(queued.begin(), queued.end());
+    return arrived;
+}
+
 int Total(const std::map<std::string, int>& slices) {
     return std::accumulate(slices.begin(), slices.end(), 0,
                            [](int sum, const auto& slice) { return sum + slice.second; });
@@ -205,7 +221,9 @@ protected:
         const int waiting = runrecords::StoredInt(data.Path(), "gmSessionDuration", -1);
         EXPECT_GE(waiting, 0);
         EXPECT_LE(waiting, 30);
-        EXPECT_NEAR(Total(firstSlices) + Total(firstQueued) + waiting, first.ActiveSeconds(), 1.0);
+        EXPECT_NEAR(Total(Together(firstSlices, firstQueued)) + waiting, first.ActiveSeconds(), 1.0)
+            << "arrived " << Describe(firstSlices) << ", queued " << Describe(firstQueued) << ", waiting "
+            << waiting;
 
         // The attribution data, once; no live tune without frames drawn.
         const std::string attributionQuery =
@@ -254,17 +272,21 @@ protected:
         EXPECT_EQ(arrived, steps) << "the first run's steps once, then the new ones";
 
         const auto slices = SessionsOf(Query(Database(), sessionQuery));
+        const auto secondQueued = QueuedOnDevice(data.Path());
         int firstRunSeconds = 0;
         int secondRunSeconds = 0;
-        for (const auto& [key, seconds] : slices) {
+        for (const auto& [key, seconds] : Together(slices, secondQueued)) {
             const bool ofFirstRun = firstSlices.count(key) || firstQueued.count(key);
             (ofFirstRun ? firstRunSeconds : secondRunSeconds) += seconds;
         }
         EXPECT_NEAR(firstRunSeconds + waiting, first.ActiveSeconds(), 1.0)
             << "the quit's slice arrived at the next start";
         // The seconds that waited in storage went out with the second run's first slice.
-        EXPECT_NEAR(secondRunSeconds - waiting + Total(QueuedOnDevice(data.Path())), second.ActiveSeconds(),
-                    1.0);
+        const int waitingAgain = runrecords::StoredInt(data.Path(), "gmSessionDuration", -1);
+        EXPECT_NEAR(secondRunSeconds - waiting + waitingAgain, second.ActiveSeconds(), 1.0)
+            << "arrived " << Describe(slices) << ", queued " << Describe(secondQueued) << ", first run's "
+            << Describe(firstSlices) << " and " << Describe(firstQueued) << ", waiting " << waiting
+            << " then " << waitingAgain;
         for (const auto& row : Query(Database(), sessionQuery))
             // Once; twice only for a slice whose answer the quit cut off, which the next start sends
             // again (the service keeps it once, by its key).

@@ -461,6 +461,23 @@ TEST_F(SessionReportingTest, AQuitWithoutAPauseQueuesTheSliceAndTheNextStartSend
     EXPECT_EQ(DeviceSettings::GetString("gmSentImpressionData"), "{}");
 }
 
+// A game closed and opened again within the second its last slice was queued: the new run's first
+// slice is not taken for a repeat of that one, and neither is lost.
+TEST_F(SessionReportingTest, ARunStartedWithinTheSecondOfTheLastSliceGivesItsSliceAKeyOfItsOwn) {
+    Start();
+    Sessions().ReportSession(7, true);
+    Settle();
+    ASSERT_EQ(StoredDurations(), (std::vector<std::int64_t>{7}));
+    Restart();
+
+    CreateController(Deployment());
+    ASSERT_TRUE(Pump([] { return TavGm::IsInitialized(); }));
+    Settle();
+    Sessions().ReportSession(3, true);
+    Settle();
+    EXPECT_EQ(StoredDurations(), (std::vector<std::int64_t>{7, 3}));
+}
+
 TEST_F(SessionReportingTest, SlicesInWholeSecondsAddUpToTheTimePlayed) {
     Start();
     for (int i = 0; i < 5; ++i) {

@@ -128,7 +128,7 @@ endfunction()
 # from an anonymous namespace (-Wsubobject-linkage, as for a header). Give such helpers distinct
 # names, or turn the unity build off for that one program in its CMakeLists.txt:
 #   set_target_properties(test_<layer>_<sub> PROPERTIES UNITY_BUILD OFF)
-set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|gm)"
+set(NOMFARE_THREADED_TESTS "^test_(engine_net|engine_audio|engine_testing|gm)"
   CACHE STRING "Test programs that use threads (run under ThreadSanitizer)")
 option(NOMFARE_UNITY_TESTS "Compile each test program's files together in batches" ON)
 

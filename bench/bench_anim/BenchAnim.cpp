@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/common/AllocationCounter.h"
 #include "engine/anim/ActiveRagdoll.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/anim/TailChain.h"
 #include "engine/core/GameObject.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -47,13 +47,13 @@ void BM_AnimatorUpdate(benchmark::State& state) {
     engine::Animator* animator = MakeCharacter(world);
     animator->Update(0);
     int frame = 0;
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state) {
         if (++frame % 60 == 0)
             animator->CrossFade(frame % 120 == 0 ? "Idle" : "Running", 0.1f, 0);
         animator->Update(1.0f / 60.0f);
     }
-    state.counters["allocs_per_update"] = static_cast<double>(bench::AllocationCount() - before) /
+    state.counters["allocs_per_update"] = static_cast<double>(engine::testing::AllocationCount() - before) /
                                           static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_AnimatorUpdate);

@@ -6,8 +6,9 @@
 //   BM_GameFrameAtItems/N   headless: median and 99th percentile of the main thread's CPU time
 //                           per frame of play, the median per item, the CPU time of the frame
 //                           that loaded the level (ms), and heap allocations per frame of play
-//                           (median, and the share of frames that made any; every thread counts,
-//                           the in-process service's too)
+//                           (median, and the share of frames that made any): of every thread, the
+//                           in-process service's too (allocs_), and of the main thread alone, the
+//                           game's frame (main_allocs_)
 //   BM_DrawCallsAtItems/N   rendered offscreen: draw calls per frame of play (median and maximum)
 //
 // Run pinned to one core: taskset -c 3 bench_game --benchmark_filter=AtItems
@@ -26,10 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/nomfare/GameApp.h"
-#include "bench/common/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderScene.h"
+#include "engine/testing/AllocationCounter.h"
 #include "game/loop/InGameController.h"
 
 namespace {
@@ -44,11 +45,12 @@ std::filesystem::path LevelsFor(int items) {
 }
 
 struct Played {
-    std::vector<double> frameSeconds;        // CPU time of each frame of play
-    double loadSeconds = 0;                  // CPU time of the frame that loaded the level
-    std::vector<int> drawCalls;              // per frame of play, when rendered
-    std::vector<int> uiCommands;             // the UI's part of them (its draw calls)
-    std::vector<std::uint64_t> allocations;  // heap allocations in each frame of play
+    std::vector<double> frameSeconds;            // CPU time of each frame of play
+    double loadSeconds = 0;                      // CPU time of the frame that loaded the level
+    std::vector<int> drawCalls;                  // per frame of play, when rendered
+    std::vector<int> uiCommands;                 // the UI's part of them (its draw calls)
+    std::vector<std::uint64_t> allocations;      // heap allocations in each frame of play
+    std::vector<std::uint64_t> mainAllocations;  // the main thread's part of them
 };
 
 // Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
@@ -74,15 +76,22 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     long long started = -1;    // the frame the level started in
     const auto began = std::chrono::steady_clock::now();
     played.allocations.reserve(kFrames + 1);
+    played.mainAllocations.reserve(kFrames + 1);
     std::uint64_t allocatedBefore = 0;
+    std::uint64_t mainBefore = 0;
+    const engine::testing::AllocationScope mainThread;
     options.onFrame = [&](engine::World& world, long long frame) {
         auto* levels = Game::Scripts::Controllers::InGameController::Instance();
         if (started < 0 && levels && levels->CurrentLevel.Get())
             started = frame;
-        const std::uint64_t allocated = bench::AllocationCount();
-        if (started >= 0 && frame > started)
+        const std::uint64_t allocated = engine::testing::AllocationCount();
+        const std::uint64_t mainAllocated = mainThread.Count();
+        if (started >= 0 && frame > started) {
             played.allocations.push_back(allocated - allocatedBefore);
+            played.mainAllocations.push_back(mainAllocated - mainBefore);
+        }
         allocatedBefore = allocated;
+        mainBefore = mainAllocated;
         if (started >= 0 && frame > started && rendered) {
             const engine::RenderStats& stats = engine::RenderScene::Of(world).LastFrameStats();
             played.drawCalls.push_back(stats.drawCalls);
@@ -108,6 +117,22 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     return true;
 }
 
+// The median of the allocations per frame, their mean, and the share of frames that made any.
+void ReportAllocations(benchmark::State& state, const std::string& prefix, const std::string& share,
+                       std::vector<std::uint64_t> allocations) {
+    if (allocations.empty())
+        return;
+    std::sort(allocations.begin(), allocations.end());
+    double total = 0;
+    for (const std::uint64_t count : allocations)
+        total += static_cast<double>(count);
+    const auto quiet = std::count(allocations.begin(), allocations.end(), std::uint64_t{0});
+    const auto frames = static_cast<double>(allocations.size());
+    state.counters[prefix + "median"] = static_cast<double>(allocations[allocations.size() / 2]);
+    state.counters[prefix + "mean"] = total / frames;
+    state.counters[share] = 1.0 - static_cast<double>(quiet) / frames;
+}
+
 void BM_GameFrameAtItems(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     Played played;
@@ -123,14 +148,8 @@ void BM_GameFrameAtItems(benchmark::State& state) {
     state.counters["p99_ms"] = stats.p99 * 1e3;
     state.counters["us_per_item"] = stats.median * 1e6 / items;
     state.counters["load_ms"] = played.loadSeconds * 1e3;
-    std::vector<std::uint64_t>& allocations = played.allocations;
-    if (!allocations.empty()) {
-        std::sort(allocations.begin(), allocations.end());
-        state.counters["allocs_median"] = static_cast<double>(allocations[allocations.size() / 2]);
-        const auto quiet = std::count(allocations.begin(), allocations.end(), std::uint64_t{0});
-        state.counters["allocating_frames"] =
-            1.0 - static_cast<double>(quiet) / static_cast<double>(allocations.size());
-    }
+    ReportAllocations(state, "allocs_", "allocating_frames", played.allocations);
+    ReportAllocations(state, "main_allocs_", "main_allocating_frames", played.mainAllocations);
 }
 
 void BM_DrawCallsAtItems(benchmark::State& state) {

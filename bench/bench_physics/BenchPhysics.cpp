@@ -13,11 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "bench/common/AllocationCounter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -165,7 +165,7 @@ void BM_EngineFrameWithProbes(benchmark::State& state) {
     float x = -2, dx = 0.05f;
     long long frames = 0;
     int hits = 0;
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state) {
         x += dx;
         if (x > 18 || x < -2)
@@ -179,7 +179,9 @@ void BM_EngineFrameWithProbes(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     state.counters["allocs_per_frame"] =
-        frames > 0 ? static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames) : 0;
+        frames > 0
+            ? static_cast<double>(engine::testing::AllocationCount() - before) / static_cast<double>(frames)
+            : 0;
     state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
 }
 

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/common/AllocationCounter.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineRunner.h"
+#include "engine/testing/AllocationCounter.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ void ResumeAll(benchmark::State& state) {
     };
     frame();
     const long stepsBefore = counter;
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state)
         frame();
     const double steps = static_cast<double>(counter - stepsBefore);
     state.counters["allocs_per_step"] =
-        steps > 0 ? static_cast<double>(bench::AllocationCount() - before) / steps : 0;
+        steps > 0 ? static_cast<double>(engine::testing::AllocationCount() - before) / steps : 0;
     state.counters["steps_per_frame"] =
         state.iterations() > 0 ? steps / static_cast<double>(state.iterations()) : 0;
 }
@@ -78,13 +78,13 @@ void BM_RoutinesEnding(benchmark::State& state) {
         runner.StepFrame();
     };
     frame();
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state)
         frame();
     state.counters["allocs_per_frame"] =
-        state.iterations() > 0
-            ? static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations())
-            : 0;
+        state.iterations() > 0 ? static_cast<double>(engine::testing::AllocationCount() - before) /
+                                     static_cast<double>(state.iterations())
+                               : 0;
     state.counters["left_running"] = static_cast<double>(runner.Count());
 }
 BENCHMARK(BM_RoutinesEnding)->Unit(benchmark::kMicrosecond)->Iterations(5000);

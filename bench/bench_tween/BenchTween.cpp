@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "bench/common/AllocationCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/tween/Tweens.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 void ReportAllocations(benchmark::State& state, std::uint64_t before) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
-        frames > 0 ? static_cast<double>(bench::AllocationCount() - before) / frames : 0;
+        frames > 0 ? static_cast<double>(engine::testing::AllocationCount() - before) / frames : 0;
     state.counters["tweens"] = kTweens;
 }
 
@@ -33,7 +33,7 @@ void BM_ValueTweensFrame(benchmark::State& state) {
     auto& tweens = world.Service<engine::TweenManager>();
     std::int64_t frame = 1;
     tweens.Update(kFrame, kFrame, frame++);  // warm-up: every tween starts
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state) {
         tweens.Update(kFrame, kFrame, frame++);
         benchmark::DoNotOptimize(values.data());
@@ -54,7 +54,7 @@ void BM_TransformTweensWorldFrame(benchmark::State& state) {
     }
     world.Step(kFrame);
     world.Step(kFrame);
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state)
         world.Step(kFrame);
     ReportAllocations(state, before);
@@ -78,7 +78,7 @@ void BM_ChurningTweensFrame(benchmark::State& state) {
         for (std::size_t i = tweens.ActiveCount(); i < static_cast<std::size_t>(kTweens); ++i)
             spawn(static_cast<int>(i));
     }
-    const std::uint64_t before = bench::AllocationCount();
+    const std::uint64_t before = engine::testing::AllocationCount();
     for (auto _ : state) {
         tweens.Update(kFrame, kFrame, frame++);
         for (std::size_t i = tweens.ActiveCount(); i < static_cast<std::size_t>(kTweens); ++i)

@@ -1,11 +1,8 @@
 // The renderer's steady frame allocates nothing: every pass keeps its scratch memory and GL
-// buffers between frames. A counting allocator (this program's operator new) counts what the main
+// buffers between frames. The counting allocator (linked into this program) counts what the main
 // thread allocates while frames of an unchanging scene are drawn.
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -15,56 +12,8 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/TextLabel.h"
+#include "engine/testing/AllocationCounter.h"
 #include "tests/engine/render/RenderFixture.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-thread_local long tAllocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (tCounting)
-        ++tAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-// The non-throwing forms too, so every plain allocation of the program pairs with the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (tCounting)
-        ++tAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -138,21 +87,19 @@ TEST_F(RenderAllocationTest, SteadyFramesOfAFullSceneAllocateNothing) {
     ASSERT_GT(warm.particles, 0);
     ASSERT_EQ(warm.uiCommands, 2);
 
-    tAllocations = 0;
-    tCounting = true;
-    for (int i = 0; i < 10; ++i)
-        drawFrame();
-    tCounting = false;
-    EXPECT_EQ(tAllocations, 0) << "allocations in 10 steady frames";
+    {
+        engine::testing::AllocationScope steady(true);
+        for (int i = 0; i < 10; ++i)
+            drawFrame();
+        EXPECT_EQ(steady.Count(), 0u) << "allocations in 10 steady frames:\n" << steady.Stacks();
+    }
     EXPECT_EQ(renderer->LastFrameStats().drawCalls, warm.drawCalls);
 
     // The counter counts: a frame with a new label text does allocate (its glyphs, a bigger buffer).
     label->text = "A much longer price tag than the one before it, with new glyphs: QXZJ";
-    tAllocations = 0;
-    tCounting = true;
+    engine::testing::AllocationScope changed;
     drawFrame();
-    tCounting = false;
-    EXPECT_GT(tAllocations, 0);
+    EXPECT_GT(changed.Count(), 0u);
 }
 
 }  // namespace

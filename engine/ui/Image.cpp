@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "engine/ui/UiMeshBuilder.h"
 
@@ -24,21 +26,40 @@ void AddArc(std::vector<glm::vec2>& out, glm::vec2 c, glm::vec2 radius, float a0
 }
 
 // A convex piece given in unit coordinates ([0, 1] over the rect), mapped into `r`.
-std::vector<glm::vec2> Unit(const Rect& r, std::initializer_list<glm::vec2> points) {
-    std::vector<glm::vec2> out;
+void Unit(std::vector<glm::vec2>& out, const Rect& r, std::initializer_list<glm::vec2> points) {
+    out.clear();
     for (const auto& p : points)
         out.push_back({r.x + p.x * r.width, r.y + p.y * r.height});
-    return out;
 }
 
 // A bar from a to b (unit coordinates) of the given unit thickness, as a quad.
-std::vector<glm::vec2> Bar(const Rect& r, glm::vec2 a, glm::vec2 b, float thickness) {
+void Bar(std::vector<glm::vec2>& out, const Rect& r, glm::vec2 a, glm::vec2 b, float thickness) {
     const glm::vec2 pa(r.x + a.x * r.width, r.y + a.y * r.height);
     const glm::vec2 pb(r.x + b.x * r.width, r.y + b.y * r.height);
     const glm::vec2 d = glm::normalize(pb - pa);
     const glm::vec2 n = glm::vec2(-d.y, d.x) * (thickness * std::min(r.width, r.height) * 0.5f);
-    return {pa - n, pb - n, pb + n, pa + n};
+    out = {pa - n, pb - n, pb + n, pa + n};
 }
+
+// Hands out an outline's pieces one after another, emptied but with the storage of the outline
+// built before, so that rebuilding the outline of a moving or resizing image allocates nothing.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::vector<std::vector<glm::vec2>>& pieces) : _pieces(pieces) {}
+    std::vector<glm::vec2>& Next() {
+        if (_used == _pieces.size())
+            _pieces.emplace_back();
+        std::vector<glm::vec2>& piece = _pieces[_used++];
+        piece.clear();
+        return piece;
+    }
+    // Drops the pieces of the outline before that this one did not use.
+    void Finish() { _pieces.resize(_used); }
+
+private:
+    std::vector<std::vector<glm::vec2>>& _pieces;
+    std::size_t _used = 0;
+};
 
 }  // namespace
 
@@ -48,97 +69,94 @@ void Image::SetFillAmount(float amount) {
 
 void Image::BuildShape(const Rect& r, float pixelsPerUnit,
                        std::vector<std::vector<glm::vec2>>& pieces) const {
-    pieces.clear();
+    PieceWriter out(pieces);
     switch (_shape) {
         case ImageShape::Rect:
-            pieces.push_back({r.Min(), {r.x + r.width, r.y}, r.Max(), {r.x, r.y + r.height}});
+            out.Next() = {r.Min(), {r.x + r.width, r.y}, r.Max(), {r.x, r.y + r.height}};
             break;
         case ImageShape::RoundedRect: {
             const float radius = std::clamp(_cornerRadius, 0.0f, std::min(r.width, r.height) * 0.5f);
-            std::vector<glm::vec2> outline;
+            std::vector<glm::vec2>& outline = out.Next();
             const int seg = SegmentsFor(radius * pixelsPerUnit, 3, 16);
             const glm::vec2 rr(radius);
             AddArc(outline, {r.x + r.width - radius, r.y + radius}, rr, -kPi / 2, 0, seg);
             AddArc(outline, {r.x + r.width - radius, r.y + r.height - radius}, rr, 0, kPi / 2, seg);
             AddArc(outline, {r.x + radius, r.y + r.height - radius}, rr, kPi / 2, kPi, seg);
             AddArc(outline, {r.x + radius, r.y + radius}, rr, kPi, kPi * 1.5f, seg);
-            pieces.push_back(std::move(outline));
             break;
         }
         case ImageShape::Circle: {
-            std::vector<glm::vec2> outline;
+            std::vector<glm::vec2>& outline = out.Next();
             const glm::vec2 radius = r.Size() * 0.5f;
             const int seg = SegmentsFor(std::max(radius.x, radius.y) * pixelsPerUnit * 2, 16, 96);
             AddArc(outline, r.Center(), radius, 0, 2 * kPi * (1 - 1.0f / seg), seg - 1);
-            pieces.push_back(std::move(outline));
             break;
         }
         case ImageShape::Icon:
             switch (_icon) {
                 case IconKind::Plus:
-                    pieces.push_back(Bar(r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f));
-                    pieces.push_back(Bar(r, {0.5f, 0.1f}, {0.5f, 0.9f}, 0.2f));
+                    Bar(out.Next(), r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f);
+                    Bar(out.Next(), r, {0.5f, 0.1f}, {0.5f, 0.9f}, 0.2f);
                     break;
                 case IconKind::Minus:
-                    pieces.push_back(Bar(r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f));
+                    Bar(out.Next(), r, {0.1f, 0.5f}, {0.9f, 0.5f}, 0.2f);
                     break;
                 case IconKind::Cross:
-                    pieces.push_back(Bar(r, {0.15f, 0.15f}, {0.85f, 0.85f}, 0.18f));
-                    pieces.push_back(Bar(r, {0.15f, 0.85f}, {0.85f, 0.15f}, 0.18f));
+                    Bar(out.Next(), r, {0.15f, 0.15f}, {0.85f, 0.85f}, 0.18f);
+                    Bar(out.Next(), r, {0.15f, 0.85f}, {0.85f, 0.15f}, 0.18f);
                     break;
                 case IconKind::Check:
-                    pieces.push_back(Bar(r, {0.12f, 0.5f}, {0.4f, 0.2f}, 0.16f));
-                    pieces.push_back(Bar(r, {0.36f, 0.2f}, {0.9f, 0.82f}, 0.16f));
+                    Bar(out.Next(), r, {0.12f, 0.5f}, {0.4f, 0.2f}, 0.16f);
+                    Bar(out.Next(), r, {0.36f, 0.2f}, {0.9f, 0.82f}, 0.16f);
                     break;
                 case IconKind::ArrowRight:
-                    pieces.push_back(Unit(r, {{0.1f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.62f}, {0.1f, 0.62f}}));
-                    pieces.push_back(Unit(r, {{0.5f, 0.15f}, {0.92f, 0.5f}, {0.5f, 0.85f}}));
+                    Unit(out.Next(), r, {{0.1f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.62f}, {0.1f, 0.62f}});
+                    Unit(out.Next(), r, {{0.5f, 0.15f}, {0.92f, 0.5f}, {0.5f, 0.85f}});
                     break;
                 case IconKind::ArrowLeft:
-                    pieces.push_back(Unit(r, {{0.45f, 0.38f}, {0.9f, 0.38f}, {0.9f, 0.62f}, {0.45f, 0.62f}}));
-                    pieces.push_back(Unit(r, {{0.08f, 0.5f}, {0.5f, 0.15f}, {0.5f, 0.85f}}));
+                    Unit(out.Next(), r, {{0.45f, 0.38f}, {0.9f, 0.38f}, {0.9f, 0.62f}, {0.45f, 0.62f}});
+                    Unit(out.Next(), r, {{0.08f, 0.5f}, {0.5f, 0.15f}, {0.5f, 0.85f}});
                     break;
                 case IconKind::ArrowUp:
-                    pieces.push_back(Unit(r, {{0.38f, 0.1f}, {0.62f, 0.1f}, {0.62f, 0.55f}, {0.38f, 0.55f}}));
-                    pieces.push_back(Unit(r, {{0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.92f}}));
+                    Unit(out.Next(), r, {{0.38f, 0.1f}, {0.62f, 0.1f}, {0.62f, 0.55f}, {0.38f, 0.55f}});
+                    Unit(out.Next(), r, {{0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.92f}});
                     break;
                 case IconKind::ArrowDown:
-                    pieces.push_back(Unit(r, {{0.38f, 0.45f}, {0.62f, 0.45f}, {0.62f, 0.9f}, {0.38f, 0.9f}}));
-                    pieces.push_back(Unit(r, {{0.5f, 0.08f}, {0.85f, 0.5f}, {0.15f, 0.5f}}));
+                    Unit(out.Next(), r, {{0.38f, 0.45f}, {0.62f, 0.45f}, {0.62f, 0.9f}, {0.38f, 0.9f}});
+                    Unit(out.Next(), r, {{0.5f, 0.08f}, {0.85f, 0.5f}, {0.15f, 0.5f}});
                     break;
                 case IconKind::Triangle:
-                    pieces.push_back(Unit(r, {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}}));
+                    Unit(out.Next(), r, {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}});
                     break;
                 case IconKind::Star: {
                     // A pentagon core and five points, each convex.
                     const glm::vec2 c = r.Center();
                     const glm::vec2 outer = r.Size() * 0.5f;
                     const glm::vec2 inner = outer * 0.4f;
-                    std::vector<glm::vec2> core;
+                    glm::vec2 core[5];
                     for (int i = 0; i < 5; ++i) {
                         const float a = kPi / 2 + kPi / 5 + 2 * kPi * static_cast<float>(i) / 5;
-                        core.push_back(c + glm::vec2(std::cos(a) * inner.x, std::sin(a) * inner.y));
+                        core[i] = c + glm::vec2(std::cos(a) * inner.x, std::sin(a) * inner.y);
                     }
                     for (int i = 0; i < 5; ++i) {
                         const float a = kPi / 2 + 2 * kPi * static_cast<float>(i) / 5;
                         const glm::vec2 tip = c + glm::vec2(std::cos(a) * outer.x, std::sin(a) * outer.y);
                         // Counter-clockwise: previous inner corner, tip, next inner corner.
-                        pieces.push_back({core[static_cast<std::size_t>((i + 4) % 5)], tip,
-                                          core[static_cast<std::size_t>(i)]});
+                        out.Next() = {core[(i + 4) % 5], tip, core[i]};
                     }
-                    pieces.push_back(std::move(core));
+                    out.Next().assign(std::begin(core), std::end(core));
                     break;
                 }
                 case IconKind::Coin: {
-                    std::vector<glm::vec2> disc;
+                    std::vector<glm::vec2>& disc = out.Next();
                     const int seg = SegmentsFor(std::max(r.width, r.height) * pixelsPerUnit, 16, 64);
                     AddArc(disc, r.Center(), r.Size() * 0.5f, 0, 2 * kPi * (1 - 1.0f / seg), seg - 1);
-                    pieces.push_back(std::move(disc));
                     break;
                 }
             }
             break;
     }
+    out.Finish();
 }
 
 void Image::Populate(UiMeshBuilder& builder) {
@@ -171,11 +189,10 @@ void Image::Populate(UiMeshBuilder& builder) {
     builder.SetTexture(textured ? _sprite : UiBitmap::White());
     // Plain rectangles keep hard edges; curved and slanted outlines get a one-pixel fade.
     const float feather = (_shape == ImageShape::Rect) ? 0.0f : 1.0f / ppu;
-    std::vector<glm::vec2> clipped;
     for (const auto& piece : pieces) {
         if (fill && _fillAmount < 1) {
-            ClipPolygonX(piece, cut, _fillOrigin == FillOrigin::Left, clipped);
-            builder.FillConvex(clipped, color, feather, r);
+            ClipPolygonX(piece, cut, _fillOrigin == FillOrigin::Left, _clipped);
+            builder.FillConvex(_clipped, color, feather, r);
         } else {
             builder.FillConvex(piece, color, feather, r);
         }

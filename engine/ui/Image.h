@@ -72,6 +72,7 @@ private:
     ImageShape _outlineShape = ImageShape::Rect;
     IconKind _outlineIcon = IconKind::Plus;
     float _outlineRadius = 0;
+    std::vector<glm::vec2> _clipped;  // a piece cut by the fill, kept to be reused
 };
 
 }  // namespace engine::ui

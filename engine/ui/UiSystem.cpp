@@ -78,8 +78,11 @@ void UiSystem::ProcessInput() {
     _frameKeys.clear();
     _frameText.clear();
     Layout();
+    // Delivery may queue more input for the next frame, so the queue is swapped out first; the
+    // storage of the one delivered before takes its place, so steady input allocates nothing.
     std::vector<Queued> queue;
     queue.swap(_queue);
+    _queue.swap(_spareQueue);
     for (const auto& q : queue) {
         switch (q.kind) {
             case Queued::Kind::Pointer:
@@ -93,6 +96,8 @@ void UiSystem::ProcessInput() {
                 break;
         }
     }
+    queue.clear();
+    _spareQueue.swap(queue);
 }
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
@@ -151,16 +156,21 @@ void UiSystem::Layout() {
             continue;
         LayoutCanvas(*canvas, NewLayer(canvas->SortingOrder(), canvas->_registration));
     }
-    std::vector<int> order(static_cast<std::size_t>(_layerCount));
-    for (int i = 0; i < _layerCount; ++i)
-        order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    // A stable insertion sort over the few layers: unlike std::stable_sort it needs no buffer, so
+    // laying out an unchanged screen allocates nothing.
+    const auto before = [&](int a, int b) {
         const Layer& la = _layers[static_cast<std::size_t>(a)];
         const Layer& lb = _layers[static_cast<std::size_t>(b)];
         return la.order != lb.order ? la.order < lb.order : la.sequence < lb.sequence;
-    });
+    };
+    _layerOrder.clear();
+    for (int i = 0; i < _layerCount; ++i) {
+        _layerOrder.push_back(i);
+        for (std::size_t k = _layerOrder.size() - 1; k > 0 && before(_layerOrder[k], _layerOrder[k - 1]); --k)
+            std::swap(_layerOrder[k], _layerOrder[k - 1]);
+    }
     _order.clear();
-    for (int i : order)
+    for (int i : _layerOrder)
         for (const Item& item : _layers[static_cast<std::size_t>(i)].items)
             _order.push_back(&item);
 }

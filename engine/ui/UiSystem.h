@@ -199,7 +199,9 @@ private:
     std::vector<Layer> _layers;
     int _layerCount = 0;
     std::vector<const Item*> _order;  // drawing order, back to front
+    std::vector<int> _layerOrder;     // the layers' indices in drawing order
     std::vector<Queued> _queue;
+    std::vector<Queued> _spareQueue;  // the storage of the queue delivered last, reused
     std::vector<Pointer> _pointers;
     std::vector<UiKey> _frameKeys;
     std::string _frameText;

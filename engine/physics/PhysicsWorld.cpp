@@ -430,10 +430,14 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::Flush() {
+    // The dirty lists are swapped out while they are worked through (a rebuild may mark more); the
+    // storage of the lists worked through before takes their place, so that marking allocates
+    // nothing once the lists have grown to their size.
     for (int pass = 0; _dirty && pass < 4; ++pass) {
         _dirty = false;
-        auto colliders = std::move(_dirtyColliders);
-        _dirtyColliders.clear();
+        std::vector<Ref<Collider>> colliders;
+        colliders.swap(_dirtyColliders);
+        _dirtyColliders.swap(_spareColliders);
         for (auto& ref : colliders) {
             Collider* collider = ref.Get();
             if (!collider || !collider->_dirty)
@@ -444,8 +448,11 @@ void PhysicsWorld::Flush() {
             DetachCollider(*collider);
             AttachCollider(*collider);
         }
-        auto bodies = std::move(_dirtyBodies);
-        _dirtyBodies.clear();
+        colliders.clear();
+        _spareColliders.swap(colliders);
+        std::vector<Ref<Rigidbody>> bodies;
+        bodies.swap(_dirtyBodies);
+        _dirtyBodies.swap(_spareBodies);
         for (auto& ref : bodies) {
             Rigidbody* body = ref.Get();
             if (!body || !body->_dirty)
@@ -454,7 +461,14 @@ void PhysicsWorld::Flush() {
             if (body->_registered)
                 BuildBody(*body);
         }
-        for (ConfigurableJoint* joint : std::vector<ConfigurableJoint*>(_joints)) {
+        bodies.clear();
+        _spareBodies.swap(bodies);
+        // A copy of the joint list, as building a joint may add or remove joints; kept between
+        // flushes for its storage.
+        std::vector<ConfigurableJoint*> joints;
+        joints.swap(_flushJoints);
+        joints.assign(_joints.begin(), _joints.end());
+        for (ConfigurableJoint* joint : joints) {
             if (joint->_dirty) {
                 DestroyJoint(*joint);
                 joint->_dirty = false;
@@ -462,6 +476,8 @@ void PhysicsWorld::Flush() {
             if (!joint->_constraint)
                 BuildJoint(*joint);
         }
+        joints.clear();
+        _flushJoints.swap(joints);
     }
 }
 

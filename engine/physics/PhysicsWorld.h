@@ -166,6 +166,10 @@ private:
     std::vector<ConfigurableJoint*> _joints;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
+    // Storage of the lists Flush worked through last, and its copy of the joints, kept for reuse.
+    std::vector<Ref<Collider>> _spareColliders;
+    std::vector<Ref<Rigidbody>> _spareBodies;
+    std::vector<ConfigurableJoint*> _flushJoints;
     bool _dirty = false;
     int _triggerCount = 0;
     std::unordered_map<std::uint64_t, TriggerPair> _pairs;

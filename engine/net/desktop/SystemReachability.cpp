@@ -5,7 +5,9 @@
 namespace engine {
 
 NetworkReachability Reachability::ReadFromSystem() {
-    return ReadFromSystem(ReachabilitySources{});
+    // Made once: the paths' parts are allocated when a path is made, and this is read every second.
+    static const ReachabilitySources system;
+    return ReadFromSystem(system);
 }
 
 }  // namespace engine

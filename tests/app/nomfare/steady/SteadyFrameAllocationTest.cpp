@@ -1,6 +1,7 @@
 // The game's steady frame allocates nothing: the shipped game, headless in simulated time (a fixed
 // 1/60 s a frame), waits in its first level with the HUD up, the character idling and its physics,
-// routines, tweens and UI running, and the counting allocator counts what the main thread
+// routines, tweens and UI running (the connectivity watcher reading the system's network state
+// once a second among them), and the counting allocator counts what the main thread
 // allocates in each frame of that wait. A frame in which something new happens is not a steady
 // one: the level starts, a screen or popup opens, the crossfade between screens runs or ends, or
 // the game-management client has a request out (its answer is new data). Every other frame must
@@ -13,7 +14,6 @@
 
 #include "app/nomfare/GameApp.h"
 #include "engine/core/World.h"
-#include "engine/net/Reachability.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/AllocationCounter.h"
@@ -36,13 +36,7 @@ constexpr int kReportedFrames = 3;
 
 class SteadyFrameAllocationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The connectivity watcher reads the system's route tables once a second; a fixed answer
-        // keeps that outside what is measured here.
-        engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-    }
     void TearDown() override {
-        engine::Reachability::ClearOverride();
         Plugins::OrvStats::PlayerStats::Reset();
         engine::DeviceSettings::Reset();
         engine::DataFolder::Reset();

@@ -98,6 +98,37 @@ TEST_F(UiDraw, ShapesStayInsideTheirRect) {
     }
 }
 
+// An image keeps its outline's storage between shapes: rebuilt over the pieces of another shape
+// (more of them, or fewer), the outline is the one a fresh image of that shape builds.
+TEST_F(UiDraw, AnOutlineRebuiltOverAnotherShapeIsTheFreshOne) {
+    struct Case {
+        ImageShape shape;
+        IconKind icon;
+    };
+    const Case cases[] = {{ImageShape::Icon, IconKind::Star},        {ImageShape::Icon, IconKind::Plus},
+                          {ImageShape::Rect, IconKind::Plus},        {ImageShape::Icon, IconKind::Coin},
+                          {ImageShape::Circle, IconKind::Plus},      {ImageShape::Icon, IconKind::ArrowLeft},
+                          {ImageShape::RoundedRect, IconKind::Plus}, {ImageShape::Icon, IconKind::Star}};
+    const Rect rect{10, 20, 100, 60};
+    Image* reused = Box("Reused", nullptr, {500, 1000}, {100, 60})->GetComponent<Image>();
+    std::vector<std::vector<glm::vec2>> pieces;
+    for (const Case& c : cases) {
+        reused->SetShape(c.shape);
+        reused->SetIcon(c.icon);
+        reused->BuildShape(rect, 2.0f, pieces);
+        Image* fresh = Box("Fresh", nullptr, {500, 1000}, {100, 60})->GetComponent<Image>();
+        fresh->SetShape(c.shape);
+        fresh->SetIcon(c.icon);
+        std::vector<std::vector<glm::vec2>> expected;
+        fresh->BuildShape(rect, 2.0f, expected);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(pieces == expected)
+            << "shape " << static_cast<int>(c.shape) << " icon " << static_cast<int>(c.icon) << ": "
+            << pieces.size() << " pieces, " << expected.size() << " expected";
+        GameObject::DestroyImmediate(fresh->GetGameObject());
+    }
+}
+
 TEST_F(UiDraw, MaskSetsTheClipOfChildrenOnly) {
     GameObject* viewport = Box("Viewport", nullptr, {500, 1000}, {200, 100});
     viewport->AddComponent<RectMask>();

@@ -3,6 +3,8 @@
 // allocations it sees without counting what describing them costs.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>

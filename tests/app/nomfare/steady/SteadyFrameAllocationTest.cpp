@@ -7,6 +7,7 @@
 // the game-management client has a request out (its answer is new data). Every other frame must
 // allocate nothing; when one does, the failure shows the call stacks of its first allocations.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/nomfare/AnswerWait.h"
 #include "app/nomfare/AutoplayBot.h"
 #include "app/nomfare/ContentPath.h"
 #include "app/nomfare/DefaultService.h"
@@ -335,7 +336,14 @@ long long RunLoop(engine::World& world, const GameOptions& options, const engine
     FrameObserver observer(options.onFrame);
     if (options.onFrame)
         world.AddSystem(&observer);
+    // On simulated time the service's answers take none of it (see AnswerWait).
+    AnswerWait answers;
+    const bool simulated = run.fixedFrameSeconds > 0;
+    if (simulated)
+        world.AddSystem(&answers);
     const long long frames = engine::RunPlayerLoop(world, run);
+    if (simulated)
+        world.RemoveSystem(&answers);
     if (options.recordFrameTimes)
         world.RemoveSystem(&timer);
     if (options.onFrame)

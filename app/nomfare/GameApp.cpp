@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "app/nomfare/RunSteps.h"
 #include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/debug/DebugPanel.h"
@@ -459,6 +461,10 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
     engine::DeviceSettings::Reset();
     // A run before this one in the same process may have left class-level handlers behind.
     engine::ClassState::ResetAll();
+    // Named in the log either way, so that any run, a bot's in particular, can be played again.
+    const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+    engine::Random::InitState(seed);
+    engine::Log::Infof("nomfare: random seed {}", seed);
 
     SceneOptions scene;
     std::unique_ptr<DefaultService> defaultService;

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include <fmt/format.h>
 
+#include "app/nomfare/AnswerWait.h"
 #include "app/nomfare/AutoplayBot.h"
 #include "app/nomfare/ContentPath.h"
 #include "app/nomfare/DefaultService.h"
@@ -18,6 +20,7 @@
 #include "app/nomfare/RunSteps.h"
 #include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/debug/DebugPanel.h"
@@ -335,7 +338,14 @@ long long RunLoop(engine::World& world, const GameOptions& options, const engine
     FrameObserver observer(options.onFrame);
     if (options.onFrame)
         world.AddSystem(&observer);
+    // On simulated time the service's answers take none of it (see AnswerWait).
+    AnswerWait answers;
+    const bool simulated = run.fixedFrameSeconds > 0;
+    if (simulated)
+        world.AddSystem(&answers);
     const long long frames = engine::RunPlayerLoop(world, run);
+    if (simulated)
+        world.RemoveSystem(&answers);
     if (options.recordFrameTimes)
         world.RemoveSystem(&timer);
     if (options.onFrame)
@@ -451,6 +461,10 @@ int RunGame(const GameOptions& options, GameSummary* summary) {
     engine::DeviceSettings::Reset();
     // A run before this one in the same process may have left class-level handlers behind.
     engine::ClassState::ResetAll();
+    // Named in the log either way, so that any run, a bot's in particular, can be played again.
+    const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+    engine::Random::InitState(seed);
+    engine::Log::Infof("nomfare: random seed {}", seed);
 
     SceneOptions scene;
     std::unique_ptr<DefaultService> defaultService;

@@ -3,7 +3,9 @@
 // one is named, builds the level templates and the persistent scene, and runs the player loop in a
 // window (offscreen without a display) or headless, until the window closes or a bound is reached.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct GameOptions {
     int startLevel = 0;             // play from this player level (0 = the stored one)
     bool fakeCursor = false;        // the recording cursor instead of the system one (window only)
     bool recordFrameTimes = false;  // keep the CPU time of every frame in the summary
+    // The game's random numbers start from this seed, so a bot run can be played again exactly;
+    // unset, the device picks one (and the run's log names it).
+    std::optional<std::uint32_t> seed;
     // Called at the end of every frame with the world and the frame's number (tests, tools).
     std::function<void(engine::World&, long long frame)> onFrame;
 };

@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
                  "Show the recording cursor instead of the system one (Space swaps, K and L pick)");
     app.add_flag("--frame-times", options.recordFrameTimes,
                  "Report the median and 99th percentile of the CPU time per frame");
+    app.add_option(
+        "--seed", options.seed,
+        "Start the game's random numbers from this seed (0 to 4294967295), so a bot run with "
+        "the same options plays the same way again (unset: the device picks one; the log names it)");
     app.add_flag("--verbose", verbose,
                  "Show every log line on the terminal, not only warnings, errors and the game's");
     app.footer(

@@ -169,10 +169,11 @@ void HttpClient::Poll() {
     _polling = false;
 }
 
-void HttpClient::WaitForActivity(std::chrono::milliseconds timeout) {
+bool HttpClient::WaitForActivity(std::chrono::milliseconds timeout) {
+    // A refusal is ready to be answered without waiting.
     if (!_refused.empty())
-        return;
-    _transport->WaitForActivity(timeout);
+        return true;
+    return _transport->WaitForActivity(timeout);
 }
 
 }  // namespace engine::net

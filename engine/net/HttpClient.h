@@ -66,9 +66,10 @@ public:
 
     // Advances every transfer without blocking and runs the callbacks of the finished ones.
     void Poll();
-    // Waits up to `timeout` for network activity on the transfers in flight. For tools and tests
-    // that have nothing else to do; never call it from a frame.
-    void WaitForActivity(std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for network activity on the transfers in flight. For tools, tests and
+    // runs on simulated time that have nothing else to do; never call it from a frame on real
+    // time. Returns false where the platform cannot wait (a browser page), true otherwise.
+    bool WaitForActivity(std::chrono::milliseconds timeout);
 
     // An extra PEM file of certificate authorities trusted besides the system's, for every client
     // (a local service's self-signed certificate, say). An empty path removes it.

@@ -33,8 +33,9 @@ public:
     virtual void Cancel(RequestId id) = 0;
     // Adds the transfers that finished since the last call to `out`.
     virtual void Collect(std::vector<Finished>& out) = 0;
-    // Waits up to `timeout` for network activity (tools and tests only; a browser cannot wait).
-    virtual void WaitForActivity(std::chrono::milliseconds timeout) = 0;
+    // Waits up to `timeout` for network activity (tools and tests only). Returns false at once
+    // where the platform cannot wait (a browser page: its transfers advance between frames).
+    virtual bool WaitForActivity(std::chrono::milliseconds timeout) = 0;
 };
 
 // The refusal text for a plain-http request to a host that is not loopback, shared by the backends.

@@ -6,17 +6,8 @@
 namespace Game::Scripts::UI {
 
 void RewardPayoutLook::Start() {
-    GameOverPanel* panel = _panel.Get();
-    if (!panel)
-        return;
-    // The buttons that pay the reward out: the plain layout's claim and the advert layout's
-    // decline (the advert claim asks for a video first and pays nothing by itself).
-    _claim = panel->_uiGroupWithNoAd.ClaimButton;
-    _reject = panel->_rejectButton;
-    if (_claim)
-        _claimToken = _claim->OnClick.Add(this, &RewardPayoutLook::OnRewardTaken);
-    if (_reject)
-        _rejectToken = _reject->OnClick.Add(this, &RewardPayoutLook::OnRewardTaken);
+    if (GameOverPanel* panel = _panel.Get())
+        _rewardButtons.Hook(*panel, [this] { OnRewardTaken(); });
 }
 
 void RewardPayoutLook::OnEnable() {
@@ -24,10 +15,7 @@ void RewardPayoutLook::OnEnable() {
 }
 
 void RewardPayoutLook::OnDestroy() {
-    if (_claim)
-        _claim->OnClick.Remove(_claimToken);
-    if (_reject)
-        _reject->OnClick.Remove(_rejectToken);
+    _rewardButtons.Unhook();
     engine::Tweens::Kill(this);
 }
 

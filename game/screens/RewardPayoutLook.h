@@ -6,10 +6,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/event/Event.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/RewardButtons.h"
 
 namespace Game::Scripts::UI {
 
@@ -35,10 +34,7 @@ private:
     void OnRewardTaken();
     void Restore();
 
-    engine::Ref<engine::ui::Button> _claim;
-    engine::Ref<engine::ui::Button> _reject;
-    engine::EventToken _claimToken;
-    engine::EventToken _rejectToken;
+    RewardButtons _rewardButtons;
 };
 
 }  // namespace Game::Scripts::UI

@@ -4,8 +4,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/event/Event.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/RewardButtons.h"
 #include "game/screens/SuccessWordsElement.h"
 
 namespace Game::Scripts::UI {
@@ -20,10 +20,8 @@ public:
 
 private:
     void OnRewardTaken();
-    engine::Ref<engine::ui::Button> _claim;
-    engine::Ref<engine::ui::Button> _reject;
-    engine::EventToken _claimToken;
-    engine::EventToken _rejectToken;
+
+    RewardButtons _rewardButtons;
 };
 
 }  // namespace Game::Scripts::UI

@@ -32,7 +32,9 @@ public:
     engine::net::HttpClient& Client() { return _client; }
     std::size_t InFlight() const { return _client.Pending(); }
 
-    int Order() const override { return -100; }
+    // Early in the frame-start step, so that every routine of the frame sees the answers.
+    static constexpr int kLoopOrder = -100;
+    int Order() const override { return kLoopOrder; }
     void OnFrameStart(engine::World&) override { _client.Poll(); }
 
 private:

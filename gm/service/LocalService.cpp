@@ -1,5 +1,6 @@
 #include "gm/service/LocalService.h"
 
+#include <random>
 #include <system_error>
 
 namespace gmservice {
@@ -43,6 +44,14 @@ std::unique_ptr<GmService> StartLocalService(const std::filesystem::path& dataFo
     if (!service->Start(error))
         return nullptr;
     return service;
+}
+
+std::string NewSecretKey() {
+    std::random_device device;
+    std::string secret;
+    for (int i = 0; i < 32; ++i)
+        secret += "0123456789abcdef"[device() % 16];
+    return secret;
 }
 
 }  // namespace gmservice

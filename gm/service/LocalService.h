@@ -18,6 +18,11 @@ namespace gmservice {
 bool ConfigForGame(std::int32_t gameId, const std::string& secretKey, const std::string& gameSettingsJson,
                    const std::string& settingsJson, ServiceConfig& config, std::string& error);
 
+// A fresh secret key for a service started in-process: 32 hexadecimal digits from the system's
+// random source. It lives only in the process's memory, so there is no stored key to leak; a
+// shipped game takes its key from its deployment settings instead.
+std::string NewSecretKey();
+
 // Starts the service on 127.0.0.1 with a free port and the database "gm-service.db" in
 // `dataFolder`. Null (with `error` set) when it cannot start.
 std::unique_ptr<GmService> StartLocalService(const std::filesystem::path& dataFolder, ServiceConfig config,

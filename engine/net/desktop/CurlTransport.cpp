@@ -152,7 +152,7 @@ public:
                       const RequestOptions& options) override;
     void Cancel(RequestId id) override;
     void Collect(std::vector<Finished>& out) override;
-    void WaitForActivity(std::chrono::milliseconds timeout) override;
+    bool WaitForActivity(std::chrono::milliseconds timeout) override;
 
 private:
     CURLM* _multi = nullptr;
@@ -287,11 +287,12 @@ void CurlTransport::Collect(std::vector<Finished>& out) {
     }
 }
 
-void CurlTransport::WaitForActivity(std::chrono::milliseconds timeout) {
+bool CurlTransport::WaitForActivity(std::chrono::milliseconds timeout) {
     if (!_multi)
-        return;
+        return false;
     int ready = 0;
     curl_multi_poll(_multi, nullptr, 0, static_cast<int>(timeout.count()), &ready);
+    return true;
 }
 
 }  // namespace

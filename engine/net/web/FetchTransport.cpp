@@ -129,7 +129,7 @@ public:
     }
 
     // A browser page cannot wait: the transfers advance between frames.
-    void WaitForActivity(std::chrono::milliseconds) override {}
+    bool WaitForActivity(std::chrono::milliseconds) override { return false; }
 
 private:
     struct Transfer {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <fmt/format.h>
@@ -64,16 +63,6 @@ constexpr const char* kWinEvent = "TemplateLevelCompleted";
 
 // The service's game entry: progress tracking on, nothing else asked of the client.
 constexpr const char* kGameSettings = R"({"minClientVersion": 1.0, "trackProgress": true})";
-
-// A fresh secret for the service started in this process: it exists only in this process's
-// memory, so there is no key to leak. A shipped game takes its key from its deployment settings.
-std::string RandomSecret() {
-    std::random_device device;
-    std::string secret;
-    for (int i = 0; i < 32; ++i)
-        secret += "0123456789abcdef"[device() % 16];
-    return secret;
-}
 
 engine::GameObject* Block(engine::World& world, const char* name, glm::vec3 position, glm::vec3 size,
                           const std::shared_ptr<engine::Material>& material) {
@@ -362,7 +351,7 @@ int RunTemplateGame(const TemplateOptions& options, TemplateRun* result) {
     // The local service, in this process, with its database in the data folder.
     TavloGM::TavGmDeploymentSettings deployment;
     deployment.gameId = kGameId;
-    deployment.secretKey = RandomSecret();
+    deployment.secretKey = gmservice::NewSecretKey();
     deployment.applicationVersion = "1.0";
     deployment.storeIdentifier = "com.example.templategame";
     gmservice::ServiceConfig config;

@@ -1,22 +1,17 @@
 #pragma once
 // Plays the game's sound effects when things happen in play: a swallow when the player eats, a
 // coin for every credit, an upgrade chime on a purchase and a fanfare when the level is done. It
-// listens to the game's class-level events, and to the player's eating on each level start.
+// hears the moments of play it shares with the vibrations, and every coin credited.
 
 #include <functional>
 
 #include "engine/audio/SoundSynth.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/event/Event.h"
-
-namespace Protokit::Game::Scripts::Controllers {
-class CharacterController;
-}
+#include "game/common/sounds/PlayEventListener.h"
 
 namespace Game::Scripts::Audio {
 
-class GameSoundsController : public engine::Component {
+class GameSoundsController : public PlayEventListener {
 public:
     // What plays an effect; the audio device unless a test records instead.
     using EffectPlayer = std::function<void(engine::audio::SoundEffect)>;
@@ -30,17 +25,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Listens to this character's eating (the level start finds the player by itself).
-    void ListenTo(Protokit::Game::Scripts::Controllers::CharacterController* character);
+protected:
+    void OnSwallow() override { PlayEffect(engine::audio::SoundEffect::Swallow); }
+    void OnUpgrade() override { PlayEffect(engine::audio::SoundEffect::Upgrade); }
+    void OnLevelComplete() override { PlayEffect(engine::audio::SoundEffect::LevelComplete); }
 
 private:
     static void PlayEffect(engine::audio::SoundEffect effect);
-    void OnLevelStarted();
-    void StopListeningToCharacter();
 
-    engine::EventToken _coinToken, _mouthToken, _speedToken, _capacityToken, _completeToken, _startedToken;
-    engine::Ref<Protokit::Game::Scripts::Controllers::CharacterController> _character;
-    engine::EventToken _eatenToken;
+    engine::EventToken _coinToken;
 };
 
 }  // namespace Game::Scripts::Audio

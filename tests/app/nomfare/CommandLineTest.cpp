@@ -125,6 +125,23 @@ TEST_F(CommandLineTest, ResetClearsTheSavedProfileWithoutAsking) {
     EXPECT_NE(fresh.console.find("upgrades mouth 1 speed 1 capacity 1"), std::string::npos) << fresh.console;
 }
 
+// The seed a run plays with is named in its log, whether given or picked by the device, so that
+// the run can be played again; one that is not a 32-bit unsigned number is refused.
+TEST_F(CommandLineTest, TheLogNamesTheRunsSeedAndAnInvalidSeedIsRefused) {
+    const Run seeded = Start("--headless --frames 5 --seed 4294967295");
+    ASSERT_EQ(seeded.status, 0) << seeded.console;
+    EXPECT_NE(seeded.console.find("[log] nomfare: random seed 4294967295\n"), std::string::npos)
+        << seeded.console;
+    const Run picked = Start("--headless --frames 5");
+    ASSERT_EQ(picked.status, 0) << picked.console;
+    EXPECT_NE(picked.console.find("[log] nomfare: random seed "), std::string::npos) << picked.console;
+    for (const char* bad : {"-1", "4294967296", "seven"}) {
+        const Run refused = Start(std::string("--headless --frames 5 --seed ") + bad);
+        EXPECT_NE(refused.status, 0) << bad << "\n" << refused.console;
+        EXPECT_EQ(refused.console.find("random seed"), std::string::npos) << bad;
+    }
+}
+
 TEST_F(CommandLineTest, HelpNamesEveryFlagWithItsDefaultAndWhereSavesLive) {
     const Run help = Start("--help");
     ASSERT_EQ(help.status, 0);
@@ -146,6 +163,7 @@ TEST_F(CommandLineTest, HelpNamesEveryFlagWithItsDefaultAndWhereSavesLive) {
                              "--level",
                              "--fake-cursor",
                              "--frame-times",
+                             "--seed UINT",
                              "--verbose",
                              "--version",
                              "Saves live in the data folder",

@@ -298,6 +298,42 @@ TEST_F(GameBootTest, ARunWithAnotherDataFolderStartsAFreshPlayer) {
     EXPECT_EQ(fresh.coins, 0);
 }
 
+// A bot run is played again exactly from its seed: the same frames, the same level times and the
+// same coins, however fast the machine and the service answer.
+TEST_F(GameBootTest, TheSameSeedPlaysTheSameRunAgain) {
+    struct Run {
+        long long startFrame = -1;
+        nomfare::GameSummary summary;
+    };
+    auto play = [this](const std::string& dataDir) {
+        nomfare::GameOptions options = Options();
+        options.dataDir = dataDir;
+        options.autoplay = true;
+        options.levels = 1;
+        options.seed = 20261225u;
+        constexpr long long kPlayFrames = 20000;
+        FirstLevelBound bound(options,
+                              [](engine::World&, long long levelFrame) { return levelFrame == kPlayFrames; });
+        Run run;
+        EXPECT_EQ(nomfare::RunGame(options, &run.summary), 0);
+        run.startFrame = bound.StartFrame();
+        return run;
+    };
+    const Run first = play(folder.Path().string());
+    engine::testing::TempFolder other;
+    const Run second = play(other.Path().string());
+    ASSERT_EQ(first.summary.levelsCompleted, 1);
+    EXPECT_EQ(second.startFrame, first.startFrame) << "the service's answers took no game time";
+    EXPECT_EQ(second.summary.frames, first.summary.frames);
+    EXPECT_EQ(second.summary.levelSeconds, first.summary.levelSeconds);
+    EXPECT_EQ(second.summary.coinsEarned, first.summary.coinsEarned);
+    EXPECT_EQ(second.summary.coinsSpent, first.summary.coinsSpent);
+    EXPECT_EQ(second.summary.coins, first.summary.coins);
+    EXPECT_EQ(second.summary.mouthLevel, first.summary.mouthLevel);
+    EXPECT_EQ(second.summary.speedLevel, first.summary.speedLevel);
+    EXPECT_EQ(second.summary.capacityLevel, first.summary.capacityLevel);
+}
+
 // When the level ends, the character hears it too: it stops taking input behind the level-end
 // screen.
 TEST_F(GameBootTest, TheEndOfALevelTurnsThePlayersInputOff) {

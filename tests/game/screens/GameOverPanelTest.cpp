@@ -111,6 +111,41 @@ TEST_F(GameOverPanelTest, TakingTheRewardOfAWonLevelPopsAPraiseWord) {
     }
 }
 
+// What reacts to the payout hears both buttons that pay it: the plain layout's claim and the
+// advert layout's decline, while the advert layout's claim (a video first) pays nothing and
+// leaves the praise and the card alone.
+TEST_F(GameOverPanelTest, EitherPayoutButtonPopsThePraiseAndStepsTheCardAside) {
+    for (const bool ads : {false, true}) {
+        SCOPED_TRACE(ads ? "advert layout, decline" : "plain layout, claim");
+        GameOverPanel* panel = MakePanel(ads, true);
+        auto* words = panel->GetGameObject()->GetComponentInChildren<SuccessWordsElement>(true);
+        auto* look = panel->GetGameObject()->GetComponentInChildren<RewardPayoutLook>(true);
+        ASSERT_NE(words, nullptr);
+        ASSERT_NE(look, nullptr);
+        engine::GameObject* word = words->_successWord->GetGameObject();
+        engine::ui::CanvasGroup* card = look->_card.Get();
+        Open(panel, true, 140);
+        WaitForButtons(panel);
+        engine::ui::Button* payout = panel->_uiGroupWithNoAd.ClaimButton.Get();
+        if (ads) {
+            panel->ClaimButton()->Press();
+            world.AdvanceRealtime(2.5);  // the decline has grown in by now
+            EXPECT_FALSE(word->ActiveSelf());
+            EXPECT_FLOAT_EQ(card->Alpha(), 1.0f);
+            payout = panel->_rejectButton.Get();
+        }
+        ASSERT_NE(payout, nullptr);
+        payout->Press();
+        EXPECT_TRUE(word->ActiveSelf());
+        world.AdvanceRealtime(0.6);
+        EXPECT_FLOAT_EQ(card->Alpha(), 0.0f);
+        ASSERT_TRUE(world.StepUntil([&] { return completed == 1; }, 400));
+        completed = 0;
+        engine::GameObject::Destroy(panel->GetGameObject());
+        world.Step();
+    }
+}
+
 // Paying the reward out: the leaderboard card has stepped aside before the first coin sets off
 // from its scatter, the pill reads as emptied once its count reaches "0", and the next opening
 // shows both as before.

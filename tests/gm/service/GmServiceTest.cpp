@@ -411,5 +411,16 @@ TEST(LocalServiceTest, ServesTheDeployedGameFromTheDataFolder) {
     std::filesystem::remove_all(folder);
 }
 
+// A key made for an in-process service is 128 random bits in hexadecimal, new every time.
+TEST(LocalServiceTest, EachNewSecretKeyIsThirtyTwoFreshHexDigits) {
+    const std::string first = NewSecretKey();
+    const std::string second = NewSecretKey();
+    for (const std::string& key : {first, second}) {
+        EXPECT_EQ(key.size(), 32u) << key;
+        EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    }
+    EXPECT_NE(first, second);
+}
+
 }  // namespace
 }  // namespace gmservice

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
 #include "game/character/CharacterController.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/UpgradeController.h"
 #include "game/flow/PlayerData.h"
@@ -25,7 +26,7 @@ void GameHapticsController::OnEnable() {
     _capacityToken = UpgradeController::CapacityUpgraded.Add([](int) { Buzz(UpgradeMilliseconds); });
     _completeToken = PlayerController::Complete.Add([] { Buzz(LevelCompleteMilliseconds); });
     _startedToken = Behaviours::LevelBehaviour::Started.Add(
-        [this] { ListenTo(engine::World::Current().FindObjectOfType<PlayerController>()); });
+        [this] { ListenTo(Character::CharacterSeams::Current().LevelPlayer()); });
 }
 
 void GameHapticsController::OnDisable() {

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "game/character/CharacterController.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/common/SettingsPopup.h"
 #include "game/economy/CollectableCoinBehaviour.h"
@@ -50,7 +51,7 @@ void GameSoundsController::OnDisable() {
 }
 
 void GameSoundsController::OnLevelStarted() {
-    ListenTo(engine::World::Current().FindObjectOfType<PlayerController>());
+    ListenTo(Character::CharacterSeams::Current().LevelPlayer());
 }
 
 void GameSoundsController::ListenTo(CharacterController* character) {

@@ -11,12 +11,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
 #include "game/character/CharacterPrefabs.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleBehaviour.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/AreaPrefabs.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelContentLoader.h"
+#include "game/loop/NomfareLevelBehaviour.h"
 
 namespace {
 
@@ -179,6 +181,17 @@ TEST_F(LevelLoadTest, ABigLevelGrowsASliceAFrameAndWakesItsFoodWhenComplete) {
     EXPECT_NE(root->GetComponentInChildren<Protokit::Game::Scripts::Controllers::PlayerController>(true),
               nullptr);
     EXPECT_EQ(awake(), total);
+    // The level starts with the player its builder placed and names it to whoever listens to the
+    // character, without searching the items for it.
+    auto* player = root->GetComponentInChildren<Protokit::Game::Scripts::Controllers::PlayerController>(true);
+    auto* level = root->GetComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Player(), player);
+    bool started = false;
+    level->Initialize([&] { started = true; });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(level->Player(), player);
+    EXPECT_EQ(Game::Scripts::Character::CharacterSeams::Of(world).LevelPlayer(), player);
 }
 
 }  // namespace

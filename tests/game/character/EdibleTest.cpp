@@ -62,6 +62,41 @@ TEST_F(EdibleTest, LevelCountsOnlyItsActiveEdibles) {
     EXPECT_TRUE(world.Logs().Contains("TotalObjectCount40"));
 }
 
+// A builder that lists the items it placed gets the holder a search would make: the items gone,
+// switched off or placed elsewhere since are not counted, and the order is the hierarchy's.
+TEST_F(EdibleTest, HolderGivenThePlacedItemsCountsWhatASearchWould) {
+    const engine::Prefab* food = engine::Resources::Load(CharacterPrefabs::EdiblePath(EdibleType::Cookie));
+    engine::GameObject* holder = world.Create("Food");
+    engine::GameObject* elsewhere = world.Create("Elsewhere");
+    std::vector<engine::Ref<EdibleBehaviour>> placed;
+    std::vector<engine::GameObject*> piles;
+    for (int p = 0; p < 3; ++p) {
+        piles.push_back(world.Create("Pile", holder->GetTransform()));
+        for (int i = 0; i < 4; ++i)
+            placed.emplace_back(food->Instantiate({i * 1.0f, 0.5f, p * 2.0f}, glm::quat(1, 0, 0, 0),
+                                                  piles.back()->GetTransform())
+                                    ->GetComponent<EdibleBehaviour>());
+    }
+    placed.emplace_back(food->Instantiate({0, 0.5f, 9}, glm::quat(1, 0, 0, 0), elsewhere->GetTransform())
+                            ->GetComponent<EdibleBehaviour>());
+    engine::GameObject::DestroyImmediate(placed[1]->GetGameObject());
+    placed[6]->GetGameObject()->SetActive(false);
+    piles[2]->SetActive(false);
+
+    const std::vector<EdibleBehaviour*> searched = holder->GetComponentsInChildren<EdibleBehaviour>();
+    ASSERT_EQ(searched.size(), 6u);  // pile 0 less the destroyed one, pile 1 less the one switched off
+    auto* base = holder->AddComponent<EdibleBaseBehaviour>(std::move(placed));
+    std::vector<EdibleBehaviour*> counted;
+    for (const auto& edible : base->Edibles())
+        counted.push_back(edible.Get());
+    EXPECT_EQ(counted, searched);
+    EXPECT_EQ(EdibleBaseBehaviour::TotalObjectCount, 6);
+    EXPECT_EQ(base->Remaining().size(), 6u);
+    // Items switched on later join the holder as those of a searching holder do.
+    piles[2]->SetActive(true);
+    EXPECT_EQ(base->Remaining().size(), 10u);
+}
+
 // The holder's list of remaining food follows every way an item comes and goes, whether the holder
 // was made before its items or after them.
 TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {

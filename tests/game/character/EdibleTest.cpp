@@ -1,6 +1,7 @@
 #include "game/character/EdibleBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 #include "CharacterFixture.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleDetectorBehaviour.h"
 #include "game/character/EdibleValueBehaviour.h"
@@ -130,6 +133,39 @@ TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {
     pile->SetActive(true);
     engine::GameObject::DestroyImmediate(items[0]->GetGameObject());
     EXPECT_EQ(remaining(), sorted({items[2], items[3], spare->GetComponent<EdibleBehaviour>()}));
+}
+
+// Every kind of food is one object per colour of its parts (a cookie's five chips are one mesh),
+// and all items of a kind share those meshes and materials, so thousands of them are few objects
+// and draw in one instanced call per part.
+TEST_F(EdibleTest, EveryKindIsOneSharedPartPerColour) {
+    for (int i = 0; i < Game::Scripts::Character::EdibleTypeCount; ++i) {
+        const auto type = static_cast<EdibleType>(i);
+        SCOPED_TRACE(std::string(Game::Scripts::Character::EdibleTypeName(type)));
+        const auto parts = [](EdibleBehaviour* edible) {
+            return edible->GetComponentsInChildren<engine::MeshRenderer>();
+        };
+        const std::vector<engine::MeshRenderer*> first = parts(Edible(type, {0, 0.5f, 0}));
+        const std::vector<engine::MeshRenderer*> second = parts(Edible(type, {3, 0.5f, 0}));
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        for (std::size_t a = 0; a < first.size(); ++a) {
+            EXPECT_EQ(first[a]->GetMesh(), second[a]->GetMesh());
+            EXPECT_EQ(first[a]->SharedMaterial(), second[a]->SharedMaterial());
+            for (std::size_t b = a + 1; b < first.size(); ++b)
+                EXPECT_NE(first[a]->SharedMaterial()->GetColor(), first[b]->SharedMaterial()->GetColor());
+        }
+    }
+    // The cookie: its dough and its five chips, each chip where it was placed on the dough.
+    const std::vector<engine::MeshRenderer*> cookie =
+        Edible(EdibleType::Cookie, {0, 0.5f, 0})->GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_EQ(cookie.size(), 2u);
+    const float r = CharacterPrefabs::RecipeOf(EdibleType::Cookie).radius;
+    const auto chip = engine::Primitives::Sphere(r * 0.14f);
+    const engine::Mesh& chips = *cookie[1]->GetMesh();
+    EXPECT_EQ(chips.VertexCount(), 5 * chip->VertexCount());
+    EXPECT_NEAR(chips.GetBounds().Max().y, r * 0.2f + r * 0.14f, 1e-3f);
+    EXPECT_NEAR(chips.GetBounds().Max().x, std::sin(1.256f) * r * 0.55f + r * 0.14f, 1e-3f);
 }
 
 TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {

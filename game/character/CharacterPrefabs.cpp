@@ -462,17 +462,17 @@ void DressEdible(EdibleType type, Transform* t, float r) {
     // The parts as listed below; those of one colour become one object with their meshes merged,
     // so an item is a few objects however many chips or toppings it has (a level of thousands is
     // built and drawn with that many fewer).
-    struct PartSpec {
+    struct PlannedPart {
         std::string name;
         std::shared_ptr<const engine::Mesh> mesh;
         Color color;
         glm::vec3 position, scale, euler;
     };
-    std::vector<PartSpec> specs;
+    std::vector<PlannedPart> planned;
     const auto Part = [&](const std::string& name, Transform*, std::shared_ptr<const engine::Mesh> mesh,
                           Color color, glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
                           glm::vec3 euler = glm::vec3(0)) {
-        specs.push_back({name, std::move(mesh), color, position, scale, euler});
+        planned.push_back({name, std::move(mesh), color, position, scale, euler});
     };
     switch (type) {
         case EdibleType::Macaron:
@@ -571,15 +571,15 @@ void DressEdible(EdibleType type, Transform* t, float r) {
     // Their materials are shared the same way (a renderer that changes its own gets a copy).
     static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<engine::Material>> materials;
     static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<const engine::Mesh>> merged;
-    std::vector<bool> placed(specs.size(), false);
+    std::vector<bool> placed(planned.size(), false);
     int group = 0;
-    for (std::size_t first = 0; first < specs.size(); ++first) {
+    for (std::size_t first = 0; first < planned.size(); ++first) {
         if (placed[first])
             continue;
-        const PartSpec& lead = specs[first];
+        const PlannedPart& lead = planned[first];
         std::vector<std::size_t> members;
-        for (std::size_t i = first; i < specs.size(); ++i)
-            if (!placed[i] && specs[i].color == lead.color) {
+        for (std::size_t i = first; i < planned.size(); ++i)
+            if (!placed[i] && planned[i].color == lead.color) {
                 members.push_back(i);
                 placed[i] = true;
             }
@@ -594,7 +594,7 @@ void DressEdible(EdibleType type, Transform* t, float r) {
                 auto combined = std::make_shared<engine::Mesh>();
                 combined->name = lead.name;
                 for (const std::size_t i : members) {
-                    const PartSpec& part = specs[i];
+                    const PlannedPart& part = planned[i];
                     const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), part.position) *
                                              glm::toMat4(Transform::FromEuler(part.euler)) *
                                              glm::scale(glm::mat4(1.0f), part.scale);

@@ -73,6 +73,8 @@ struct FoodSpawner {
     // the frames of the load simulate nothing nobody can reach yet; it wakes when the level starts.
     bool holdAsleep = false;
     std::vector<engine::Ref<engine::Rigidbody>> held;
+    // Every item placed, in hierarchy order: the level's food holder counts these.
+    std::vector<engine::Ref<Game::Scripts::Character::EdibleBehaviour>> placedEdibles;
 
     // Spawns up to `budget` items; true once every pile is complete.
     bool Spawn(int budget) {
@@ -99,6 +101,9 @@ struct FoodSpawner {
                 const ItemPlacement& at = build->placements[flat];
                 engine::GameObject* placed =
                     edible->Instantiate(at.position, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
+                if (placed)
+                    if (auto* behaviour = placed->GetComponent<Game::Scripts::Character::EdibleBehaviour>())
+                        placedEdibles.emplace_back(behaviour);
                 engine::Rigidbody* body = placed ? placed->GetComponent<engine::Rigidbody>() : nullptr;
                 if (!body)
                     continue;
@@ -129,7 +134,8 @@ void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild
     const engine::LevelData& level = build->level;
     engine::Transform* parent = root.GetTransform();
     // The level puts its own sky up when it starts.
-    root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>()->_skybox =
+    auto* levelOwner = root.AddComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>();
+    levelOwner->_skybox =
         engine::Material::CreateSky(level.sky.top, level.sky.horizon, level.sky.bottom, 0.6f);
 
     const int wallLayer = engine::LayerMask::NameToLayer("Wall");
@@ -171,12 +177,20 @@ void BuildLevel(engine::GameObject& root, const std::shared_ptr<const LevelBuild
     auto spawner = std::make_shared<FoodSpawner>();
     spawner->build = build;
     spawner->food = food->GetTransform();
-    auto count = [food] { food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>(); };
-    auto placePlayer = [parent, boundsObject, start = level.characterStart] {
+    // The holder is handed the items placed rather than searching a level of thousands for them.
+    auto count = [food, spawner] {
+        food->AddComponent<Game::Scripts::Character::EdibleBaseBehaviour>(std::move(spawner->placedEdibles));
+    };
+    // The level is told its player, so starting it does not search every item for the player.
+    auto placePlayer = [parent, boundsObject, levelBehaviour = engine::Ref(levelOwner),
+                        start = level.characterStart] {
         if (const engine::Prefab* player = engine::Resources::Load(CharacterPrefabs::PlayerPath))
             if (engine::GameObject* character = player->Instantiate(start.position, start.Rotation(), parent))
-                if (auto* controller = character->GetComponentInChildren<PlayerController>(true))
+                if (auto* controller = character->GetComponentInChildren<PlayerController>(true)) {
                     controller->_bounds = boundsObject;
+                    if (auto* owner = levelBehaviour.Get())
+                        owner->SetPlayer(controller);
+                }
     };
     if (spawner->Spawn(ItemsPerLoadSlice)) {
         count();

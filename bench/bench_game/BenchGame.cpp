@@ -9,16 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "app/nomfare/GameApp.h"
 #include "app/nomfare/LevelPrefabs.h"
+#include "bench/bench_game/BenchRun.h"
 #include "engine/content/LevelFile.h"
 #include "engine/log/Log.h"
 
@@ -55,15 +53,8 @@ void BM_GameFrameOnLargestLevel(benchmark::State& state) {
     long long frames = 0;
     int completed = 0;
     for (auto _ : state) {
-        const auto data =
-            std::filesystem::temp_directory_path() / ("nomfare-bench-game-" + std::to_string(::getpid()));
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-        nomfare::GameOptions options;
-        options.headless = true;
-        options.autoplay = true;
-        options.dataDir = data.string();
-        options.contentDir = content.string();
+        const bench::ScratchData data("game");
+        nomfare::GameOptions options = bench::BotRun(content, data);
         if (level > 1) {
             options.levels = level - 1;  // arrive as a player who played the levels before
             options.frames = 60000;
@@ -77,7 +68,6 @@ void BM_GameFrameOnLargestLevel(benchmark::State& state) {
         stats = nomfare::SummarizeFrameTimes(summary.frameCpuSeconds);
         frames = static_cast<long long>(summary.frameCpuSeconds.size());
         completed = summary.levelsCompleted;
-        std::filesystem::remove_all(data, ec);
     }
     engine::Log::SetTerminalEnabled(true);
     state.counters["level"] = level;

@@ -18,11 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +30,7 @@
 
 #include "app/nomfare/GameApp.h"
 #include "app/nomfare/LevelPrefabs.h"
+#include "bench/bench_game/BenchRun.h"
 #include "engine/content/LevelFile.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/GameObject.h"
@@ -53,11 +51,7 @@ constexpr auto kStartLimit = std::chrono::seconds(180);
 
 using Game::Scripts::Controllers::InGameController;
 
-double ThreadCpuSeconds() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
+using bench::ThreadCpuSeconds;
 
 struct LoadFigures {
     double loadSeconds = 0;
@@ -70,23 +64,11 @@ struct LoadFigures {
     bool started = false;
 };
 
-std::filesystem::path LevelsNamed(const std::string& name) {
-    const char* folder = std::getenv("NOMFARE_BENCH_LEVELS");
-    return std::filesystem::path(folder ? folder : NOMFARE_BENCH_LEVELS) / name;
-}
-
 // Runs in the child: plays the level and measures it.
 LoadFigures PlayLevel(const std::filesystem::path& content) {
     LoadFigures figures;
-    const auto data =
-        std::filesystem::temp_directory_path() / ("nomfare-bench-load-" + std::to_string(::getpid()));
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-    nomfare::GameOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.dataDir = data.string();
-    options.contentDir = content.string();
+    const bench::ScratchData data("load");
+    nomfare::GameOptions options = bench::BotRun(content, data);
     options.frames = 1000000;  // ended from onFrame
     long long loadBegan = -1, loadEnded = -1;
     bool subscribed = false, startedNow = false;
@@ -126,7 +108,6 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
     };
     engine::Log::SetTerminalEnabled(false);
     nomfare::RunGame(options);
-    std::filesystem::remove_all(data, ec);
     figures.started = loadEnded >= 0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -136,11 +117,9 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
 
 // Plays the level in a child process and reads its figures back through a pipe.
 bool Measure(benchmark::State& state, const std::string& name, LoadFigures& figures) {
-    const std::filesystem::path content = LevelsNamed(name);
-    if (!std::filesystem::exists(content / "levels")) {
-        state.SkipWithError(("no level at " + content.string() + " (build the bench_levels target)").c_str());
+    const std::filesystem::path content = bench::BenchLevels(name);
+    if (!bench::RequireLevels(state, content))
         return false;
-    }
     int fds[2];
     if (::pipe(fds) != 0) {
         state.SkipWithError("no pipe");
@@ -204,7 +183,7 @@ void BM_StackedLevelLoad(benchmark::State& state) {
 
 void BM_LevelBuild(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
-    const auto file = LevelsNamed("items-" + std::to_string(items)) / "levels" / "Level_1.json";
+    const auto file = bench::BenchLevels("items-" + std::to_string(items)) / "levels" / "Level_1.json";
     auto read = engine::LevelFile::Load(file);
     if (!read) {
         state.SkipWithError(("no level at " + file.string() + " (build the bench_levels target)").c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/anim/ActiveRagdoll.h"
@@ -458,17 +459,20 @@ void DressEdible(EdibleType type, Transform* t, float r) {
             mesh = make();
         return mesh;
     };
-    // Their materials are shared the same way (a renderer that changes its own gets a copy).
-    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<engine::Material>> materials;
-    int painted = 0;
-    const auto Part = [&](const std::string& name, Transform* parent,
-                          std::shared_ptr<const engine::Mesh> mesh, Color color,
-                          glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
+    // The parts as listed below; those of one colour become one object with their meshes merged,
+    // so an item is a few objects however many chips or toppings it has (a level of thousands is
+    // built and drawn with that many fewer).
+    struct PlannedPart {
+        std::string name;
+        std::shared_ptr<const engine::Mesh> mesh;
+        Color color;
+        glm::vec3 position, scale, euler;
+    };
+    std::vector<PlannedPart> planned;
+    const auto Part = [&](const std::string& name, Transform*, std::shared_ptr<const engine::Mesh> mesh,
+                          Color color, glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
                           glm::vec3 euler = glm::vec3(0)) {
-        auto& material = materials[{type, r, painted++}];
-        if (!material)
-            material = engine::Material::Create(color);
-        return SharedPart(name, parent, std::move(mesh), material, position, scale, euler);
+        planned.push_back({name, std::move(mesh), color, position, scale, euler});
     };
     switch (type) {
         case EdibleType::Macaron:
@@ -563,6 +567,44 @@ void DressEdible(EdibleType type, Transform* t, float r) {
             Part("BunBottom", t, shared([&] { return P::Cylinder(r * 0.95f, r * 0.25f); }), Rgb(220, 150, 70),
                  {0, -r * 0.4f, 0});
             break;
+    }
+    // Their materials are shared the same way (a renderer that changes its own gets a copy).
+    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<engine::Material>> materials;
+    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<const engine::Mesh>> merged;
+    std::vector<bool> placed(planned.size(), false);
+    int group = 0;
+    for (std::size_t first = 0; first < planned.size(); ++first) {
+        if (placed[first])
+            continue;
+        const PlannedPart& lead = planned[first];
+        std::vector<std::size_t> members;
+        for (std::size_t i = first; i < planned.size(); ++i)
+            if (!placed[i] && planned[i].color == lead.color) {
+                members.push_back(i);
+                placed[i] = true;
+            }
+        auto& material = materials[{type, r, group}];
+        if (!material)
+            material = engine::Material::Create(lead.color);
+        if (members.size() == 1) {
+            SharedPart(lead.name, t, lead.mesh, material, lead.position, lead.scale, lead.euler);
+        } else {
+            auto& mesh = merged[{type, r, group}];
+            if (!mesh) {
+                auto combined = std::make_shared<engine::Mesh>();
+                combined->name = lead.name;
+                for (const std::size_t i : members) {
+                    const PlannedPart& part = planned[i];
+                    const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), part.position) *
+                                             glm::toMat4(Transform::FromEuler(part.euler)) *
+                                             glm::scale(glm::mat4(1.0f), part.scale);
+                    combined->Append(*part.mesh, matrix);
+                }
+                mesh = std::move(combined);
+            }
+            SharedPart(lead.name, t, mesh, material, glm::vec3(0), glm::vec3(1), glm::vec3(0));
+        }
+        ++group;
     }
 }
 

@@ -12,11 +12,16 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/event/Event.h"
 #include "game/flow/CameraType.h"
 #include "game/flow/InfoType.h"
 #include "game/flow/TutorialType.h"
+
+namespace Protokit::Game::Scripts::Controllers {
+class PlayerController;
+}
 
 namespace Game::Scripts::Character {
 
@@ -60,6 +65,13 @@ public:
     // Progress reporting: a new step starts when the belly empties, the running one ends when it fills.
     std::function<void()> StartProgress;
     std::function<void(int)> StopProgress;
+
+    // The player character of the level in play, set by the level as it starts.
+    engine::Ref<::Protokit::Game::Scripts::Controllers::PlayerController> Player;
+    // That player, or the first active one in the world when no level has named one (a scene
+    // made without a level): those who listen to the character as a level starts ask here
+    // instead of searching a level of thousands of objects.
+    ::Protokit::Game::Scripts::Controllers::PlayerController* LevelPlayer() const;
 
     // Calls an installed function, or does nothing when it is absent.
     template <typename F, typename... Args>

@@ -1,6 +1,7 @@
 #include "game/character/EdibleBaseBehaviour.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -8,9 +9,26 @@
 
 namespace Game::Scripts::Character {
 
+EdibleBaseBehaviour::EdibleBaseBehaviour(std::vector<engine::Ref<EdibleBehaviour>> placed)
+    : _placed(std::move(placed)), _listed(true) {}
+
 void EdibleBaseBehaviour::Awake() {
+    std::vector<EdibleBehaviour*> found;
+    if (_listed) {
+        // The same items a search would find: those still there, active, and under this holder.
+        found.reserve(_placed.size());
+        for (const auto& ref : _placed)
+            if (EdibleBehaviour* edible = ref.Get(); edible && edible->GetGameObject()->ActiveInHierarchy() &&
+                                                     edible->GetTransform()->IsChildOf(*GetTransform()))
+                found.push_back(edible);
+        _placed.clear();
+        _placed.shrink_to_fit();
+    } else {
+        found = GetComponentsInChildren<EdibleBehaviour>(false);
+    }
     _edibles.clear();
-    for (EdibleBehaviour* edible : GetComponentsInChildren<EdibleBehaviour>(false)) {
+    _edibles.reserve(found.size());
+    for (EdibleBehaviour* edible : found) {
         _edibles.emplace_back(edible);
         // Items enabled before their holder existed join now; later ones join as they are enabled.
         edible->_base = this;

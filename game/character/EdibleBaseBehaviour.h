@@ -19,6 +19,12 @@ public:
     // The items active when the level was made, across every level made since (class-level).
     static inline int TotalObjectCount = 0;
 
+    EdibleBaseBehaviour() = default;
+    // A holder whose builder placed the items itself and lists them here, in hierarchy order, so
+    // making it counts them without searching the level's objects (thousands of items with their
+    // parts each).
+    explicit EdibleBaseBehaviour(std::vector<engine::Ref<EdibleBehaviour>> placed);
+
     const std::vector<engine::Ref<EdibleBehaviour>>& Edibles() const { return _edibles; }
     // The items under this holder that are enabled, in no particular order.
     const std::vector<EdibleBehaviour*>& Remaining() const { return _remaining; }
@@ -31,6 +37,8 @@ private:
     void Remove(EdibleBehaviour& edible);
 
     std::vector<engine::Ref<EdibleBehaviour>> _edibles;
+    std::vector<engine::Ref<EdibleBehaviour>> _placed;
+    bool _listed = false;  // the builder listed the items: no search
     std::vector<EdibleBehaviour*> _remaining;
 };
 

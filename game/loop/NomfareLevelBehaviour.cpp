@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/character/wiring/CharacterAreaAdapter.h"
 #include "game/character/wiring/CharacterWiring.h"
@@ -21,7 +22,12 @@ void NomfareLevelBehaviour::Initialize(std::function<void()> onInitialized) {
     _nextLevelArea = GetComponentInChildren<Economy::NextLevelAreaBehaviour>(true);
     _upgradeArea = GetComponentInChildren<Economy::UpgradeAreaBehaviour>(true);
     _exchangeArea = GetComponentInChildren<Economy::ExchangeAreaBehaviour>(true);
-    _player = GetComponentInChildren<PlayerController>(false);
+    PlayerController* placed = _player.Get();
+    if (!placed || !placed->GetGameObject()->ActiveInHierarchy() ||
+        !placed->GetTransform()->IsChildOf(*GetTransform()))
+        _player = GetComponentInChildren<PlayerController>(false);
+    // Who listens to the character as the level starts finds it here, without a search.
+    Character::CharacterSeams::Of(GetWorld()).Player = _player;
 
     if (PlayerController* player = _player.Get()) {
         auto* character = Character::CharacterAreaAdapter::For(*player);

@@ -31,6 +31,9 @@ public:
     void TestAddMoney();
 
     Protokit::Game::Scripts::Controllers::PlayerController* Player() const { return _player.Get(); }
+    // The player the level's builder placed: starting the level then takes it rather than
+    // searching the level (thousands of items in a large one) for it.
+    void SetPlayer(Protokit::Game::Scripts::Controllers::PlayerController* player) { _player = player; }
     Economy::NextLevelAreaBehaviour* NextLevelArea() const { return _nextLevelArea.Get(); }
     Economy::UpgradeAreaBehaviour* UpgradeArea() const { return _upgradeArea.Get(); }
     Economy::ExchangeAreaBehaviour* ExchangeArea() const { return _exchangeArea.Get(); }

@@ -1,7 +1,7 @@
 #include "game/common/sounds/PlayEventListener.h"
 
-#include "engine/core/World.h"
 #include "game/character/CharacterController.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/UpgradeController.h"
 #include "game/loop/LevelBehaviour.h"
@@ -18,7 +18,7 @@ void PlayEventListener::OnEnable() {
     _capacityToken = UpgradeController::CapacityUpgraded.Add([this](int) { OnUpgrade(); });
     _completeToken = PlayerController::Complete.Add([this] { OnLevelComplete(); });
     _startedToken = Behaviours::LevelBehaviour::Started.Add(
-        [this] { ListenTo(engine::World::Current().FindObjectOfType<PlayerController>()); });
+        [this] { ListenTo(Character::CharacterSeams::Current().LevelPlayer()); });
 }
 
 void PlayEventListener::OnDisable() {

@@ -9,14 +9,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/DeviceSettings.h"
 #include "engine/testing/TestWorld.h"
 #include "game/character/CharacterPrefabs.h"
+#include "game/character/CharacterSeams.h"
 #include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleBehaviour.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/AreaPrefabs.h"
+#include "game/flow/PlayerData.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelContentLoader.h"
+#include "game/loop/NomfareLevelBehaviour.h"
+#include "game/stats/PlayerStats.h"
+#include "tests/engine/storage/TempFolder.h"
 
 namespace {
 
@@ -179,6 +186,24 @@ TEST_F(LevelLoadTest, ABigLevelGrowsASliceAFrameAndWakesItsFoodWhenComplete) {
     EXPECT_NE(root->GetComponentInChildren<Protokit::Game::Scripts::Controllers::PlayerController>(true),
               nullptr);
     EXPECT_EQ(awake(), total);
+    // The level starts with the player its builder placed and names it to whoever listens to the
+    // character, without searching the items for it.
+    auto* player = root->GetComponentInChildren<Protokit::Game::Scripts::Controllers::PlayerController>(true);
+    auto* level = root->GetComponent<Game::Scripts::Behaviours::NomfareLevelBehaviour>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Player(), player);
+    // Starting it reads the player's stored stats.
+    engine::testing::TempFolder folder;
+    engine::DataFolder::Set(folder.Path());
+    engine::DeviceSettings::Reset();
+    Game::Scripts::Models::PlayerData::ResetStats();
+    Plugins::OrvStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::Stats());
+    bool started = false;
+    level->Initialize([&] { started = true; });
+    Plugins::OrvStats::PlayerStats::Reset();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(level->Player(), player);
+    EXPECT_EQ(Game::Scripts::Character::CharacterSeams::Of(world.GetWorld()).Player.Get(), player);
 }
 
 }  // namespace

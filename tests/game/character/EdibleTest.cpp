@@ -1,6 +1,7 @@
 #include "game/character/EdibleBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 #include "CharacterFixture.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "game/character/EdibleBaseBehaviour.h"
 #include "game/character/EdibleDetectorBehaviour.h"
 #include "game/character/EdibleValueBehaviour.h"
@@ -62,6 +65,41 @@ TEST_F(EdibleTest, LevelCountsOnlyItsActiveEdibles) {
     EXPECT_TRUE(world.Logs().Contains("TotalObjectCount40"));
 }
 
+// A builder that lists the items it placed gets the holder a search would make: the items gone,
+// switched off or placed elsewhere since are not counted, and the order is the hierarchy's.
+TEST_F(EdibleTest, HolderGivenThePlacedItemsCountsWhatASearchWould) {
+    const engine::Prefab* food = engine::Resources::Load(CharacterPrefabs::EdiblePath(EdibleType::Cookie));
+    engine::GameObject* holder = world.Create("Food");
+    engine::GameObject* elsewhere = world.Create("Elsewhere");
+    std::vector<engine::Ref<EdibleBehaviour>> placed;
+    std::vector<engine::GameObject*> piles;
+    for (int p = 0; p < 3; ++p) {
+        piles.push_back(world.Create("Pile", holder->GetTransform()));
+        for (int i = 0; i < 4; ++i)
+            placed.emplace_back(food->Instantiate({i * 1.0f, 0.5f, p * 2.0f}, glm::quat(1, 0, 0, 0),
+                                                  piles.back()->GetTransform())
+                                    ->GetComponent<EdibleBehaviour>());
+    }
+    placed.emplace_back(food->Instantiate({0, 0.5f, 9}, glm::quat(1, 0, 0, 0), elsewhere->GetTransform())
+                            ->GetComponent<EdibleBehaviour>());
+    engine::GameObject::DestroyImmediate(placed[1]->GetGameObject());
+    placed[6]->GetGameObject()->SetActive(false);
+    piles[2]->SetActive(false);
+
+    const std::vector<EdibleBehaviour*> searched = holder->GetComponentsInChildren<EdibleBehaviour>();
+    ASSERT_EQ(searched.size(), 6u);  // pile 0 less the destroyed one, pile 1 less the one switched off
+    auto* base = holder->AddComponent<EdibleBaseBehaviour>(std::move(placed));
+    std::vector<EdibleBehaviour*> counted;
+    for (const auto& edible : base->Edibles())
+        counted.push_back(edible.Get());
+    EXPECT_EQ(counted, searched);
+    EXPECT_EQ(EdibleBaseBehaviour::TotalObjectCount, 6);
+    EXPECT_EQ(base->Remaining().size(), 6u);
+    // Items switched on later join the holder as those of a searching holder do.
+    piles[2]->SetActive(true);
+    EXPECT_EQ(base->Remaining().size(), 10u);
+}
+
 // The holder's list of remaining food follows every way an item comes and goes, whether the holder
 // was made before its items or after them.
 TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {
@@ -95,6 +133,39 @@ TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {
     pile->SetActive(true);
     engine::GameObject::DestroyImmediate(items[0]->GetGameObject());
     EXPECT_EQ(remaining(), sorted({items[2], items[3], spare->GetComponent<EdibleBehaviour>()}));
+}
+
+// Every kind of food is one object per colour of its parts (a cookie's five chips are one mesh),
+// and all items of a kind share those meshes and materials, so thousands of them are few objects
+// and draw in one instanced call per part.
+TEST_F(EdibleTest, EveryKindIsOneSharedPartPerColour) {
+    for (int i = 0; i < Game::Scripts::Character::EdibleTypeCount; ++i) {
+        const auto type = static_cast<EdibleType>(i);
+        SCOPED_TRACE(std::string(Game::Scripts::Character::EdibleTypeName(type)));
+        const auto parts = [](EdibleBehaviour* edible) {
+            return edible->GetComponentsInChildren<engine::MeshRenderer>();
+        };
+        const std::vector<engine::MeshRenderer*> first = parts(Edible(type, {0, 0.5f, 0}));
+        const std::vector<engine::MeshRenderer*> second = parts(Edible(type, {3, 0.5f, 0}));
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        for (std::size_t a = 0; a < first.size(); ++a) {
+            EXPECT_EQ(first[a]->GetMesh(), second[a]->GetMesh());
+            EXPECT_EQ(first[a]->SharedMaterial(), second[a]->SharedMaterial());
+            for (std::size_t b = a + 1; b < first.size(); ++b)
+                EXPECT_NE(first[a]->SharedMaterial()->GetColor(), first[b]->SharedMaterial()->GetColor());
+        }
+    }
+    // The cookie: its dough and its five chips, each chip where it was placed on the dough.
+    const std::vector<engine::MeshRenderer*> cookie =
+        Edible(EdibleType::Cookie, {0, 0.5f, 0})->GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_EQ(cookie.size(), 2u);
+    const float r = CharacterPrefabs::RecipeOf(EdibleType::Cookie).radius;
+    const auto chip = engine::Primitives::Sphere(r * 0.14f);
+    const engine::Mesh& chips = *cookie[1]->GetMesh();
+    EXPECT_EQ(chips.VertexCount(), 5 * chip->VertexCount());
+    EXPECT_NEAR(chips.GetBounds().Max().y, r * 0.2f + r * 0.14f, 1e-3f);
+    EXPECT_NEAR(chips.GetBounds().Max().x, std::sin(1.256f) * r * 0.55f + r * 0.14f, 1e-3f);
 }
 
 TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {

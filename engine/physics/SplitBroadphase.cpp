@@ -1,0 +1,145 @@
+#include "engine/physics/SplitBroadphase.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// A proxy's set is kept in six bits of its filter group, which nothing of ours reads: the world's
+// pair filter and ray queries go by the objects' own data, and the group's low bits stay as Bullet
+// set them.
+constexpr int kSetShift = 24;
+constexpr int kSetMask = 63 << kSetShift;
+
+// Adds the pair of every leaf it meets with the proxy searched for.
+struct CrossPairs : btDbvt::ICollide {
+    btOverlappingPairCache* pairs = nullptr;
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        auto* pa = static_cast<btBroadphaseProxy*>(a->data);
+        auto* pb = static_cast<btBroadphaseProxy*>(b->data);
+        if (pa != pb)
+            pairs->addOverlappingPair(pa, pb);
+    }
+};
+
+}  // namespace
+
+SplitBroadphase::SplitBroadphase() = default;
+
+SplitBroadphase::~SplitBroadphase() = default;
+
+int SplitBroadphase::SetOf(const btBroadphaseProxy* proxy) {
+    return ((proxy->m_collisionFilterGroup & kSetMask) >> kSetShift) - 1;
+}
+
+btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                int shapeType, void* userPtr, int collisionFilterGroup,
+                                                int collisionFilterMask, btDispatcher* dispatcher) {
+    const int set = _next;
+    _next = Open;
+    if (set != Open && !_sides[static_cast<std::size_t>(set)]) {
+        auto side = std::make_unique<btDbvtBroadphase>(&_pairs);
+        // A side set never sweeps itself: its members meet only the other sets, searched for each
+        // member as it is made or moves.
+        side->m_deferedcollide = true;
+        _sides[static_cast<std::size_t>(set)] = std::move(side);
+        _anySide = true;
+    }
+    btDbvtBroadphase& owner = Owner(set);
+    const int group = (collisionFilterGroup & ~kSetMask) | ((set + 1) << kSetShift);
+    owner.m_gid = _nextUid;
+    auto* proxy = static_cast<btDbvtProxy*>(
+        owner.createProxy(aabbMin, aabbMax, shapeType, userPtr, group, collisionFilterMask, dispatcher));
+    _nextUid = owner.m_gid;
+    Cross(proxy, set);
+    return proxy;
+}
+
+void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    Owner(SetOf(proxy)).destroyProxy(proxy, dispatcher);
+}
+
+void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+    const int set = SetOf(proxy);
+    btDbvtBroadphase& owner = Owner(set);
+    // The tree moves a leaf only when its new box leaves the margin around the old one (or the
+    // proxy comes back from the resting stage); only then can it meet anything new.
+    const bool wasResting = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT;
+    const unsigned updates = owner.m_updates_done;
+    owner.setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    if (wasResting || owner.m_updates_done != updates)
+        Cross(dbvtProxy, set);
+}
+
+void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
+    if (!_anySide)
+        return;
+    CrossPairs collider;
+    collider.pairs = &_pairs;
+    const auto search = [&](btDbvtBroadphase& other) {
+        for (btDbvt& tree : other.m_sets)
+            tree.collideTTpersistentStack(tree.m_root, proxy->leaf, collider);
+    };
+    if (set != Open) {
+        search(_open);
+        // The open set drops pairs whose boxes have parted in its sweeps, which it makes only
+        // after something moved.
+        _open.m_needcleanup = true;
+    }
+    for (int i = 0; i < SideCount; ++i)
+        if (i != set && _sides[static_cast<std::size_t>(i)])
+            search(*_sides[static_cast<std::size_t>(i)]);
+}
+
+void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+    aabbMin = proxy->m_aabbMin;
+    aabbMax = proxy->m_aabbMax;
+}
+
+void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                              btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                              const btVector3& aabbMax) {
+    _open.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+    for (auto& side : _sides)
+        if (side)
+            side->rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+}
+
+void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                               btBroadphaseAabbCallback& callback) {
+    _open.aabbTest(aabbMin, aabbMax, callback);
+    for (auto& side : _sides)
+        if (side)
+            side->aabbTest(aabbMin, aabbMax, callback);
+}
+
+void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The open set sweeps itself and drops the parted pairs of every set (they share its cache);
+    // the side sets only keep their trees in shape.
+    _open.calculateOverlappingPairs(dispatcher);
+    for (auto& side : _sides)
+        if (side)
+            side->m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeIncremental(1);
+}
+
+void SplitBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    _open.getBroadphaseAabb(aabbMin, aabbMax);
+    for (const auto& side : _sides) {
+        if (!side || side->m_sets[btDbvtBroadphase::DYNAMIC_SET].empty())
+            continue;
+        btVector3 min, max;
+        side->getBroadphaseAabb(min, max);
+        aabbMin.setMin(min);
+        aabbMax.setMax(max);
+    }
+}
+
+void SplitBroadphase::resetPool(btDispatcher* dispatcher) {
+    _open.resetPool(dispatcher);
+    for (auto& side : _sides)
+        if (side)
+            side->resetPool(dispatcher);
+}
+
+}  // namespace engine::physics_detail

@@ -6,9 +6,10 @@
 // every frame (through the piles or beside them) and a few ray casts, with the heap allocations
 // per frame.
 // BM_KnockedStackSettles: food stacked on one spot as a level may place it (columns of 6, every
-// item after the first column in a contact group of its own, all asleep) is knocked over by a pushing
-// body; every step from the knock until the last item sleeps again is timed: median and maximum
-// step time, the steps it took, the broadphase pairs at their most and the peak heap in use.
+// item after the first column in a contact group of its own, all asleep) is knocked over by a
+// pushing body; every step from the knock until the last item sleeps again is timed (the thread's
+// CPU time): median and maximum step time, the steps it took, the broadphase pairs at their most
+// and the peak heap in use.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -192,6 +194,13 @@ void BM_EngineFrameWithProbes(benchmark::State& state) {
     state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
 }
 
+// The calling thread's CPU time: a step's cost without the machine's other work.
+double ThreadCpuMs() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) * 1e-6;
+}
+
 // Heap bytes in use now (the allocator's view: small blocks and mapped ones).
 double HeapInUseMb() {
     const struct mallinfo2 info = mallinfo2();
@@ -203,7 +212,7 @@ void BM_KnockedStackSettles(benchmark::State& state) {
     constexpr float kRadius = 0.25f;
     // A stack that has not settled after a minute of game time, or of the wall clock, is left so.
     constexpr int kStepLimit = 3000;
-    constexpr auto kWallLimit = std::chrono::seconds(60);
+    constexpr auto kWallLimit = std::chrono::seconds(120);
     const int items = static_cast<int>(state.range(0));
     const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
     const int playerLayer = engine::LayerMask::NameToLayer("Player");
@@ -263,10 +272,9 @@ void BM_KnockedStackSettles(benchmark::State& state) {
                 push->MovePosition({x, 0.6f, 0});
             else
                 pusher->SetActive(false);
-            const auto began = std::chrono::steady_clock::now();
+            const double began = ThreadCpuMs();
             testWorld.Step();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            const double ms = ThreadCpuMs() - began;
             const bool awake = std::any_of(bodies.begin(), bodies.end(),
                                            [](engine::Rigidbody* b) { return !b->IsSleeping(); });
             knocked = knocked || awake;

@@ -1,5 +1,7 @@
 #include "engine/physics/SplitBroadphase.h"
 
+#include <cstdint>
+
 namespace engine::physics_detail {
 
 namespace {
@@ -20,6 +22,23 @@ struct CrossPairs : btDbvt::ICollide {
             pairs->addOverlappingPair(pa, pb);
     }
 };
+
+// Side sets hold many objects on one spot (food stacked in one place has identical boxes), and the
+// tree, when it inserts a leaf between two children that are as near to it as each other, always
+// takes the same side: a thousand identical boxes would make a chain a thousand deep, to be walked
+// by every insertion. Each side proxy's box is therefore widened by a hair of its own (under a
+// millimetre, taken from its id), which breaks those ties and keeps the tree balanced; boxes that
+// much wider change no contact, only which pairs the narrow phase is asked about.
+btVector3 TieBreak(int uid) {
+    auto x = static_cast<std::uint32_t>(uid);
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    const btScalar hair = btScalar(0.001) * static_cast<btScalar>(x >> 8) / static_cast<btScalar>(1 << 24);
+    return btVector3(hair, hair, hair);
+}
 
 }  // namespace
 
@@ -46,9 +65,11 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
     }
     btDbvtBroadphase& owner = Owner(set);
     const int group = (collisionFilterGroup & ~kSetMask) | ((set + 1) << kSetShift);
+    // The tree numbers its proxies from its counter: the next id is known beforehand.
     owner.m_gid = _nextUid;
+    const btVector3 max = set == Open ? aabbMax : aabbMax + TieBreak(_nextUid + 1);
     auto* proxy = static_cast<btDbvtProxy*>(
-        owner.createProxy(aabbMin, aabbMax, shapeType, userPtr, group, collisionFilterMask, dispatcher));
+        owner.createProxy(aabbMin, max, shapeType, userPtr, group, collisionFilterMask, dispatcher));
     _nextUid = owner.m_gid;
     Cross(proxy, set);
     return proxy;
@@ -67,7 +88,7 @@ void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     // proxy comes back from the resting stage); only then can it meet anything new.
     const bool wasResting = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT;
     const unsigned updates = owner.m_updates_done;
-    owner.setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    owner.setAabb(proxy, aabbMin, set == Open ? aabbMax : aabbMax + TieBreak(proxy->m_uniqueId), dispatcher);
     if (wasResting || owner.m_updates_done != updates)
         Cross(dbvtProxy, set);
 }

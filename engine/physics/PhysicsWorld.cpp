@@ -178,11 +178,22 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : from(from), to(to), mask(mask), includeTriggers(triggers), collectAll(all) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        // What the ray could not report is not tested against it: a ray for walls passes a pile
+        // of food without a shape test for every item.
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!includeTriggers && object->getUserIndex() == kColliderObject &&
-            static_cast<const Collider*>(object->getUserPointer())->IsTrigger())
+        if (object->getUserIndex() == kColliderObject) {
+            const auto* collider = static_cast<const Collider*>(object->getUserPointer());
+            return (includeTriggers || !collider->IsTrigger()) &&
+                   mask.Contains(collider->GetGameObject()->Layer());
+        }
+        if (object->getUserIndex() != kBodyObject)
             return false;
-        return object->getUserIndex() == kBodyObject || object->getUserIndex() == kColliderObject;
+        // A body's shape is made of its solid colliders, which may sit on other layers than it.
+        const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
+        for (const Collider* collider : body->AttachedColliders())
+            if (mask.Contains(collider->GetGameObject()->Layer()))
+                return true;
+        return false;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {

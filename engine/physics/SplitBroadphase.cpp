@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+
 namespace engine::physics_detail {
 
 namespace {
@@ -11,6 +13,15 @@ namespace {
 // set them.
 constexpr int kSetShift = 24;
 constexpr int kSetMask = 63 << kSetShift;
+// And whether a sweep may stop at it (see SplitBroadphase::rayTest).
+constexpr int kSweepStop = 1 << 30;
+
+// Bullet sweeps a fast body (continuous collision) against static and kinematic objects that
+// respond to contact, and only those.
+bool StopsSweeps(const void* userPtr) {
+    const auto* object = static_cast<const btCollisionObject*>(userPtr);
+    return object && object->isStaticOrKinematicObject() && object->hasContactResponse();
+}
 
 // Adds the pair of every leaf it meets with the proxy searched for.
 struct CrossPairs : btDbvt::ICollide {
@@ -64,7 +75,11 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
         _anySide = true;
     }
     btDbvtBroadphase& owner = Owner(set);
-    const int group = (collisionFilterGroup & ~kSetMask) | ((set + 1) << kSetShift);
+    const bool stops = set != Open && StopsSweeps(userPtr);
+    const int group = (collisionFilterGroup & ~(kSetMask | kSweepStop)) | ((set + 1) << kSetShift) |
+                      (stops ? kSweepStop : 0);
+    if (stops)
+        ++_sweepStops[static_cast<std::size_t>(set)];
     // The tree numbers its proxies from its counter: the next id is known beforehand.
     owner.m_gid = _nextUid;
     const btVector3 max = set == Open ? aabbMax : aabbMax + TieBreak(_nextUid + 1);
@@ -76,7 +91,10 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    Owner(SetOf(proxy)).destroyProxy(proxy, dispatcher);
+    const int set = SetOf(proxy);
+    if (proxy->m_collisionFilterGroup & kSweepStop)
+        --_sweepStops[static_cast<std::size_t>(set)];
+    Owner(set).destroyProxy(proxy, dispatcher);
 }
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -122,9 +140,10 @@ void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                               btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                               const btVector3& aabbMax) {
     _open.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
-    for (auto& side : _sides)
-        if (side)
-            side->rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+    const bool sweep = !aabbMin.isZero() || !aabbMax.isZero();
+    for (std::size_t i = 0; i < _sides.size(); ++i)
+        if (_sides[i] && (!sweep || _sweepStops[i] > 0))
+            _sides[i]->rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
 }
 
 void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,

@@ -4,7 +4,10 @@
 // sets, never against their own set. A side set holds objects that can never pair with one another
 // (the physics world puts there only what its pair filter would reject anyway), so a thousand of
 // them on one spot cost a thousand tree searches instead of a million pair tests while they move.
-// All sets share one pair cache, and ray and box queries visit every set.
+// All sets share one pair cache. Rays and box queries visit every set; a sweep (a ray with a box,
+// which Bullet casts only for continuous collision, and then only against static and kinematic
+// objects that respond to contact) skips the side sets that hold no such object: food flung out of
+// a stack would otherwise visit every item of the stack to find the floor.
 
 #include <array>
 #include <memory>
@@ -60,6 +63,8 @@ private:
     btDbvtBroadphase _open{&_pairs};
     std::array<std::unique_ptr<btDbvtBroadphase>, SideCount> _sides;
     bool _anySide = false;
+    // How many objects of each side set a sweep may stop at.
+    std::array<int, SideCount> _sweepStops{};
     int _next = Open;
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;

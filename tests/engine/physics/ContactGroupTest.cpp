@@ -185,3 +185,38 @@ TEST_F(PhysicsTest, FoodThatChangesLayerMeetsWhatItsNewLayerMeets) {
         EXPECT_EQ(log->events, Events{"enter:" + visitor->Name()});
     }
 }
+
+// A fast ball sweeps against a thin wall even when the wall shares a side of the broadphase with
+// sensors that a sweep never needs; without continuous collision the ball passes through.
+TEST_F(PhysicsTest, AFastBallSweepsAgainstAWallBesideFoodSensors) {
+    const int food = engine::LayerMask::NameToLayer("Edible");
+    for (const bool continuous : {true, false}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        engine::testing::TestWorld fresh(0.02);
+        fresh.GetWorld().Service<engine::PhysicsWorld>().SetGravity({0, 0, 0});
+        const auto ignoringFood = [&](const char* name, glm::vec3 position, glm::vec3 size, bool trigger) {
+            auto* go = fresh.Create(name);
+            go->SetLayer(food);
+            go->GetTransform()->SetPosition(position);
+            auto* box = go->AddComponent<engine::BoxCollider>();
+            box->SetSize(size);
+            box->SetIsTrigger(trigger);
+            box->SetExcludeLayers(engine::LayerMask(1u << food));
+        };
+        ignoringFood("Wall", {0, 0, 0}, {0.1f, 4, 4}, false);
+        for (int i = 0; i < 5; ++i)
+            ignoringFood("Sensor", {0, 0, 0}, {1, 1, 1}, true);
+        auto* ball = fresh.Create("Ball");
+        ball->GetTransform()->SetPosition({-2, 0, 0});
+        ball->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
+        auto* body = ball->AddComponent<Rigidbody>();
+        if (continuous)
+            body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+        body->SetVelocity({60, 0, 0});
+        fresh.Step(10);
+        if (continuous)
+            EXPECT_LT(ball->GetTransform()->Position().x, 0.0f);
+        else
+            EXPECT_GT(ball->GetTransform()->Position().x, 1.0f);
+    }
+}

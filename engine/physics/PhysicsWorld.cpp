@@ -566,6 +566,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     object->setCollisionFlags(flags);
     _impl->broadphase.SetNextSet(ColliderSet(collider.GetGameObject()->Layer(), collider._excludeLayers));
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
+    _impl->broadphase.SetNextSet(SplitBroadphase::Open);
     collider._object = std::move(object);
     ListIn(_objectColliders, collider, &Collider::_objectIndex);
     if (body) {
@@ -640,6 +641,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     _impl->broadphase.SetNextSet(JoinGroup(body));
     _world->addRigidBody(&rb);
+    _impl->broadphase.SetNextSet(SplitBroadphase::Open);  // in case no proxy was made
     body.ApplyMaterialAndMotionSettings();
     if (!body._isKinematic) {
         rb.setLinearVelocity(ToBt(body._velocity));

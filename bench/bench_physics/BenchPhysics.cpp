@@ -5,15 +5,26 @@
 // BM_EngineFrameWithProbes adds what a game frame does around them: a kinematic trigger moved
 // every frame (through the piles or beside them) and a few ray casts, with the heap allocations
 // per frame.
+// BM_KnockedStackSettles: food stacked on one spot as a level may place it (columns of 6, every
+// item after the first column in a contact group of its own, all asleep) is knocked over by a
+// pushing body; every step from the knock until the last item sleeps again is timed (the thread's
+// CPU time): median and maximum step time, the steps it took, the broadphase pairs at their most
+// and the peak heap in use.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -185,6 +196,113 @@ void BM_EngineFrameWithProbes(benchmark::State& state) {
     state.counters["active"] = static_cast<double>(ActiveBodies(scene.physics->BulletWorld()));
 }
 
+// The calling thread's CPU time: a step's cost without the machine's other work.
+double ThreadCpuMs() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) * 1e-6;
+}
+
+// Heap bytes in use now (the allocator's view: small blocks and mapped ones).
+double HeapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+void BM_KnockedStackSettles(benchmark::State& state) {
+    constexpr int kPerColumn = 6;
+    constexpr float kRadius = 0.25f;
+    // A stack that has not settled after a minute of game time, or of the wall clock, is left so.
+    constexpr int kStepLimit = 3000;
+    constexpr auto kWallLimit = std::chrono::seconds(120);
+    const int items = static_cast<int>(state.range(0));
+    const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    std::vector<double> stepMs;
+    int maxPairs = 0;
+    double peakHeapMb = 0;
+    double heapBeforeMb = 0;
+    bool settled = false;
+    for (auto _ : state) {
+        stepMs.clear();
+        maxPairs = 0;
+        heapBeforeMb = HeapInUseMb();
+        peakHeapMb = heapBeforeMb;
+        engine::testing::TestWorld testWorld{kStep};
+        auto* floor = testWorld.Create("Floor");
+        floor->GetTransform()->SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->SetSize({60, 1, 60});
+        std::vector<engine::Rigidbody*> bodies;
+        for (int i = 0; i < items; ++i) {
+            auto* item = testWorld.Create("Item");
+            item->SetLayer(edibleLayer);
+            item->GetTransform()->SetPosition({0, kRadius * static_cast<float>(1 + 2 * (i % kPerColumn)), 0});
+            item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
+            // The food's sensor: it ignores other food and the floor.
+            auto* sensor = item->AddComponent<engine::SphereCollider>();
+            sensor->SetRadius(kRadius * 1.15f);
+            sensor->SetIsTrigger(true);
+            sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
+            auto* body = item->AddComponent<engine::Rigidbody>();
+            body->SetDrag(0.5f);
+            body->SetAngularDrag(1.0f);
+            // The first column stands clear; every item placed inside it has a group of its own.
+            body->SetContactGroup(i < kPerColumn ? 0u : static_cast<std::uint32_t>(i - kPerColumn + 1));
+            body->Sleep();
+            bodies.push_back(body);
+        }
+        // The pusher comes in at head height, goes through the stack and out of the other side.
+        auto* pusher = testWorld.Create("Pusher");
+        pusher->SetLayer(playerLayer);
+        pusher->GetTransform()->SetPosition({-3, 0.6f, 0});
+        pusher->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+        auto* push = pusher->AddComponent<engine::Rigidbody>();
+        push->SetIsKinematic(true);
+        auto& physics = testWorld.GetWorld().Service<engine::PhysicsWorld>();
+        btOverlappingPairCache* pairs = physics.BulletWorld().getBroadphase()->getOverlappingPairCache();
+        testWorld.Step();
+        bool knocked = false;
+        settled = false;
+        float x = -3;
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0;
+             step < kStepLimit && !settled && std::chrono::steady_clock::now() - start < kWallLimit; ++step) {
+            x += 0.08f;
+            // Through and out of the other side, the pusher leaves (it would keep awake what it
+            // pushed along and still touches).
+            if (x < 6.0f)
+                push->MovePosition({x, 0.6f, 0});
+            else
+                pusher->SetActive(false);
+            const double began = ThreadCpuMs();
+            testWorld.Step();
+            const double ms = ThreadCpuMs() - began;
+            const bool awake = std::any_of(bodies.begin(), bodies.end(),
+                                           [](engine::Rigidbody* b) { return !b->IsSleeping(); });
+            knocked = knocked || awake;
+            if (!knocked)
+                continue;
+            stepMs.push_back(ms);
+            maxPairs = std::max(maxPairs, pairs->getNumOverlappingPairs());
+            peakHeapMb = std::max(peakHeapMb, HeapInUseMb());
+            settled = !awake && x >= 6.0f;
+        }
+    }
+    if (stepMs.empty()) {
+        state.SkipWithError("the stack was never knocked");
+        return;
+    }
+    std::vector<double> sorted = stepMs;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["items"] = items;
+    state.counters["settle_steps"] = static_cast<double>(stepMs.size());
+    state.counters["settled"] = settled ? 1 : 0;
+    state.counters["median_ms"] = sorted[sorted.size() / 2];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["max_pairs"] = maxPairs;
+    state.counters["peak_heap_mb"] = peakHeapMb - heapBeforeMb;
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bodies", "awake"});
     for (int awake : {0, 1})
@@ -201,6 +319,14 @@ BENCHMARK(BM_EngineFrameWithProbes)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnockedStackSettles)
+    ->ArgName("items")
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(18000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SplitBroadphase.h"
 
 namespace engine {
 
@@ -101,6 +102,19 @@ private:
     const PhysicsWorld& _physics;
 };
 
+// The broadphase set of a collider object: one that excludes its own layer can never pair with
+// anything else of that layer that excludes it too, nor with a body of that layer, so it goes into
+// the layer's side set (food's sensors, thousands of which may overlap on one spot).
+int ColliderSet(int layer, LayerMask exclude) {
+    return layer >= 0 && layer < LayerMask::LayerCount && ((exclude.value >> layer) & 1u) != 0
+               ? layer
+               : SplitBroadphase::Open;
+}
+
+int SetOfObject(const btCollisionObject* object) {
+    return SplitBroadphase::SetOf(object->getBroadphaseHandle());
+}
+
 // World pose and scale; a root object's are its local values, read without matrix work.
 void ReadPose(const Transform* t, glm::vec3& position, glm::quat& rotation, glm::vec3& scale) {
     if (!t->Parent()) {
@@ -164,11 +178,22 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : from(from), to(to), mask(mask), includeTriggers(triggers), collectAll(all) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        // What the ray could not report is not tested against it: a ray for walls passes a pile
+        // of food without a shape test for every item.
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!includeTriggers && object->getUserIndex() == kColliderObject &&
-            static_cast<const Collider*>(object->getUserPointer())->IsTrigger())
+        if (object->getUserIndex() == kColliderObject) {
+            const auto* collider = static_cast<const Collider*>(object->getUserPointer());
+            return (includeTriggers || !collider->IsTrigger()) &&
+                   mask.Contains(collider->GetGameObject()->Layer());
+        }
+        if (object->getUserIndex() != kBodyObject)
             return false;
-        return object->getUserIndex() == kBodyObject || object->getUserIndex() == kColliderObject;
+        // A body's shape is made of its solid colliders, which may sit on other layers than it.
+        const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
+        for (const Collider* collider : body->AttachedColliders())
+            if (mask.Contains(collider->GetGameObject()->Layer()))
+                return true;
+        return false;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -216,7 +241,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
-    btDbvtBroadphase broadphase;
+    SplitBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     OwnerFilter filter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -230,7 +255,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
     // New objects find their pairs in the next step's one sweep of the trees instead of one tree
     // search each as they are added: a level of thousands of items joins in bulk.
-    _impl->broadphase.m_deferedcollide = true;
+    _impl->broadphase.OpenSet().m_deferedcollide = true;
     // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
     _impl->world->setForceUpdateAllAabbs(false);
     _world = _impl->world.get();
@@ -555,7 +580,9 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
             object->setActivationState(ISLAND_SLEEPING);
     }
     object->setCollisionFlags(flags);
+    _impl->broadphase.SetNextSet(ColliderSet(collider.GetGameObject()->Layer(), collider._excludeLayers));
     _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
+    _impl->broadphase.SetNextSet(SplitBroadphase::Open);
     collider._object = std::move(object);
     ListIn(_objectColliders, collider, &Collider::_objectIndex);
     if (body) {
@@ -628,7 +655,9 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     }
     if (!body._useGravity)
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    _impl->broadphase.SetNextSet(JoinGroup(body));
     _world->addRigidBody(&rb);
+    _impl->broadphase.SetNextSet(SplitBroadphase::Open);  // in case no proxy was made
     body.ApplyMaterialAndMotionSettings();
     if (!body._isKinematic) {
         rb.setLinearVelocity(ToBt(body._velocity));
@@ -657,11 +686,48 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
         body._velocity = ToGlm(body._body->getLinearVelocity());
         body._angularVelocity = ToGlm(body._body->getAngularVelocity());
     }
+    LeaveGroup(body);
     _world->removeRigidBody(body._body.get());
     body._body.reset();
     body._motionState.reset();
     body._compound.reset();
     body._emptyShape.reset();
+}
+
+int PhysicsWorld::JoinGroup(Rigidbody& body) {
+    const std::uint32_t group = body._contactGroup;
+    if (group == 0)
+        return SplitBroadphase::Open;
+    // A body alone in its group pairs with no other body of its layer in a group, nor with a
+    // collider of that layer that excludes it: it joins the layer's side set. Once a group has two
+    // bodies they must meet, so both are in the open set.
+    std::vector<Rigidbody*>& members = _groupMembers[group];
+    for (Rigidbody* other : members)
+        if (other->_body && SetOfObject(other->_body.get()) != SplitBroadphase::Open)
+            Rebuild(*other);
+    members.push_back(&body);
+    const int layer = body.GetGameObject()->Layer();
+    return members.size() == 1 && layer >= 0 && layer < LayerMask::LayerCount ? layer : SplitBroadphase::Open;
+}
+
+void PhysicsWorld::LeaveGroup(Rigidbody& body) {
+    // The group it was built in (its group may have changed since).
+    const auto group = static_cast<std::uint32_t>(body._body->getUserIndex3());
+    if (group == 0)
+        return;
+    const auto it = _groupMembers.find(group);
+    if (it == _groupMembers.end())
+        return;
+    std::erase(it->second, &body);
+    if (it->second.empty())
+        _groupMembers.erase(it);
+}
+
+void PhysicsWorld::Rebuild(Rigidbody& body) {
+    // Rebuilt at the next flush, asleep if it sleeps now.
+    if (body.IsSleeping())
+        body._sleepWhenBuilt = true;
+    MarkBodyDirty(body);
 }
 
 void PhysicsWorld::DestroyJointsOf(Rigidbody& body) {
@@ -728,7 +794,13 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
     btRigidBody* rb = body._body.get();
     if (!rb)
         return;  // queued again when it is built
-    rb->setUserIndex2(body.GetGameObject()->Layer());
+    const int layer = body.GetGameObject()->Layer();
+    rb->setUserIndex2(layer);
+    if (const int set = SetOfObject(rb); set != SplitBroadphase::Open && set != layer) {
+        // Its side set is its old layer's: it would miss what the new layer meets there.
+        Rebuild(body);
+        return;
+    }
     if (version == body._seenPoseVersion)
         return;  // not moved since it was last pushed or pulled
     glm::vec3 position, scale;
@@ -761,7 +833,12 @@ void PhysicsWorld::PushCollider(Collider& collider) {
     btCollisionObject* object = collider._object.get();
     if (!object)
         return;  // queued again when it is built
-    object->setUserIndex2(collider.GetGameObject()->Layer());
+    const int layer = collider.GetGameObject()->Layer();
+    object->setUserIndex2(layer);
+    if (const int set = SetOfObject(object); set != SplitBroadphase::Open && set != layer) {
+        MarkColliderDirty(collider);
+        return;
+    }
     if (collider._transform->Parent() != collider._cachedParent) {
         // Moved in the hierarchy: it may now belong to a body (or no longer).
         MarkColliderDirty(collider);

@@ -131,6 +131,11 @@ private:
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);
     void DestroyJointsOf(Rigidbody& body);
+    // Counts the body into its contact group as it is built; returns its broadphase set.
+    int JoinGroup(Rigidbody& body);
+    void LeaveGroup(Rigidbody& body);
+    // Marks a body to be built anew, keeping it asleep if it is.
+    void Rebuild(Rigidbody& body);
     void PushTransforms();
     void PushBody(Rigidbody& body);
     void PushCollider(Collider& collider);
@@ -164,6 +169,9 @@ private:
     const Rigidbody* _pulling = nullptr;         // the body whose pose the step is writing back
     std::vector<Ref<Rigidbody>> _ridersAwakeOn;  // bodies whose riding triggers are awake
     std::vector<ConfigurableJoint*> _joints;
+    // The built bodies of each non-zero contact group (a body alone in its group is kept where no
+    // other grouped body is tested against it).
+    std::unordered_map<std::uint32_t, std::vector<Rigidbody*>> _groupMembers;
     std::vector<Ref<Collider>> _dirtyColliders;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
     // Storage of the lists Flush worked through last, and its copy of the joints, kept for reuse.

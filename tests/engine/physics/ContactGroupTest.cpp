@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "PhysicsFixture.h"
@@ -6,6 +8,8 @@ using namespace physics_test;
 using engine::Rigidbody;
 
 namespace {
+
+using Events = std::vector<std::string>;
 
 // The Bullet object of a collider that is a physics object of its own (a trigger).
 const btCollisionObject* ObjectOf(engine::PhysicsWorld& physics, const engine::Collider* collider) {
@@ -98,4 +102,121 @@ TEST_F(PhysicsTest, ARidingTriggerSleepsWithItsBodyAndStillSensesVisitors) {
     EXPECT_TRUE(object->isActive());
     body->Sleep();
     EXPECT_FALSE(object->isActive());
+}
+
+// Food piled on one spot: bodies alone in their groups and sensors that ignore their own layer
+// overlap each other without one pair among them, yet every body still meets the floor, an
+// ungrouped body, a visitor's trigger and ray casts.
+TEST_F(PhysicsTest, OverlappingGroupedFoodMeetsEverythingButItself) {
+    const int food = engine::LayerMask::NameToLayer("Edible");
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<engine::GameObject*> items;
+    for (int i = 0; i < 40; ++i) {
+        auto* item = Ball("Item", {0, 0.25f, 0}, 0.25f);
+        item->SetLayer(food);
+        auto* sensor = item->AddComponent<engine::SphereCollider>();
+        sensor->SetRadius(0.3f);
+        sensor->SetIsTrigger(true);
+        sensor->SetExcludeLayers(engine::LayerMask((1u << food) | 1u));
+        item->GetComponent<Rigidbody>()->SetContactGroup(static_cast<std::uint32_t>(i + 1));
+        items.push_back(item);
+    }
+    world.Step(2);
+    btOverlappingPairCache* pairs = Physics().BulletWorld().getBroadphase()->getOverlappingPairCache();
+    // Only each body and the floor.
+    EXPECT_EQ(pairs->getNumOverlappingPairs(), 40);
+
+    // An ungrouped ball dropped on the spot lands on the pile, and a visitor's trigger senses it.
+    auto* lid = Ball("Lid", {0, 1.5f, 0}, 0.25f);
+    lid->SetLayer(food);
+    auto* visitor = Box("Visitor", {0, 0.25f, 0}, {1, 0.5f, 1}, true);
+    visitor->SetLayer(engine::LayerMask::NameToLayer("Player"));
+    auto* log = visitor->AddComponent<TriggerLog>();
+    Seconds(1.5);
+    EXPECT_NEAR(lid->GetTransform()->Position().y, 0.75f, 0.05f);
+    for (auto* item : items)
+        EXPECT_NEAR(item->GetTransform()->Position().y, 0.25f, 0.05f);
+    // Each item's solid collider and its sensor.
+    EXPECT_EQ(std::count(log->events.begin(), log->events.end(), "enter:Item"), 80);
+
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({-3, 0.25f, 0}, {1, 0, 0}, hit, 10, engine::LayerMask(1u << food)));
+    EXPECT_EQ(hit.collider->GetGameObject()->Name(), "Item");
+}
+
+// Sensors that ignore their own layer and bodies alone in their groups share that layer's side of
+// the broadphase, where they are never tested against each other; when they move to another layer
+// they meet what their new layers meet: a body a sensor no longer excludes, two sensors each other.
+TEST_F(PhysicsTest, FoodThatChangesLayerMeetsWhatItsNewLayerMeets) {
+    const int food = engine::LayerMask::NameToLayer("Edible");
+    const int other = engine::LayerMask::NameToLayer("Player");
+    for (const bool bodyMoves : {true, false}) {
+        SCOPED_TRACE(bodyMoves ? "a grouped body moves" : "two sensors move");
+        engine::testing::TestWorld fresh(0.02);
+        fresh.GetWorld().Service<engine::PhysicsWorld>().SetGravity({0, 0, 0});
+        // A sensor riding on a kinematic body, on the food layer and ignoring it.
+        const auto sensor = [&](const char* name) {
+            auto* go = fresh.Create(name);
+            go->SetLayer(food);
+            go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            auto* box = go->AddComponent<engine::BoxCollider>();
+            box->SetSize({1, 1, 1});
+            box->SetIsTrigger(true);
+            box->SetExcludeLayers(engine::LayerMask(1u << food));
+            return go;
+        };
+        auto* watcher = sensor("Watcher");
+        auto* log = watcher->AddComponent<TriggerLog>();
+        engine::GameObject* visitor = nullptr;
+        if (bodyMoves) {
+            visitor = fresh.Create("Item");
+            visitor->SetLayer(food);
+            visitor->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+            visitor->AddComponent<Rigidbody>()->SetContactGroup(7);
+        } else {
+            visitor = sensor("Sensor");
+        }
+        fresh.Step(3);
+        EXPECT_TRUE(log->events.empty());
+        visitor->SetLayer(other);
+        if (!bodyMoves)
+            watcher->SetLayer(other);
+        fresh.Step(3);
+        EXPECT_EQ(log->events, Events{"enter:" + visitor->Name()});
+    }
+}
+
+// A fast ball sweeps against a thin wall even when the wall shares a side of the broadphase with
+// sensors that a sweep never needs; without continuous collision the ball passes through.
+TEST_F(PhysicsTest, AFastBallSweepsAgainstAWallBesideFoodSensors) {
+    const int food = engine::LayerMask::NameToLayer("Edible");
+    for (const bool continuous : {true, false}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        engine::testing::TestWorld fresh(0.02);
+        fresh.GetWorld().Service<engine::PhysicsWorld>().SetGravity({0, 0, 0});
+        const auto ignoringFood = [&](const char* name, glm::vec3 position, glm::vec3 size, bool trigger) {
+            auto* go = fresh.Create(name);
+            go->SetLayer(food);
+            go->GetTransform()->SetPosition(position);
+            auto* box = go->AddComponent<engine::BoxCollider>();
+            box->SetSize(size);
+            box->SetIsTrigger(trigger);
+            box->SetExcludeLayers(engine::LayerMask(1u << food));
+        };
+        ignoringFood("Wall", {0, 0, 0}, {0.1f, 4, 4}, false);
+        for (int i = 0; i < 5; ++i)
+            ignoringFood("Sensor", {0, 0, 0}, {1, 1, 1}, true);
+        auto* ball = fresh.Create("Ball");
+        ball->GetTransform()->SetPosition({-2, 0, 0});
+        ball->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
+        auto* body = ball->AddComponent<Rigidbody>();
+        if (continuous)
+            body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+        body->SetVelocity({60, 0, 0});
+        fresh.Step(10);
+        if (continuous)
+            EXPECT_LT(ball->GetTransform()->Position().x, 0.0f);
+        else
+            EXPECT_GT(ball->GetTransform()->Position().x, 1.0f);
+    }
 }

@@ -1,0 +1,73 @@
+#pragma once
+// Bullet's tree broadphase split into an open set and side sets. Members of the open set are tested
+// against everything; members of a side set are tested against the open set and the other side
+// sets, never against their own set. A side set holds objects that can never pair with one another
+// (the physics world puts there only what its pair filter would reject anyway), so a thousand of
+// them on one spot cost a thousand tree searches instead of a million pair tests while they move.
+// All sets share one pair cache. Rays and box queries visit every set; a sweep (a ray with a box,
+// which Bullet casts only for continuous collision, and then only against static and kinematic
+// objects that respond to contact) skips the side sets that hold no such object: food flung out of
+// a stack would otherwise visit every item of the stack to find the floor.
+
+#include <array>
+#include <memory>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+namespace engine::physics_detail {
+
+class SplitBroadphase final : public btBroadphaseInterface {
+public:
+    static constexpr int Open = -1;
+    static constexpr int SideCount = 32;
+
+    SplitBroadphase();
+    ~SplitBroadphase() override;
+    SplitBroadphase(const SplitBroadphase&) = delete;
+    SplitBroadphase& operator=(const SplitBroadphase&) = delete;
+
+    // The set the next proxy made joins (Open or a side set 0 .. SideCount - 1); it applies to one
+    // proxy, then the choice returns to Open.
+    void SetNextSet(int set) { _next = set >= 0 && set < SideCount ? set : Open; }
+    // The set `proxy` was made in.
+    static int SetOf(const btBroadphaseProxy* proxy);
+    // The open set's own broadphase (its settings, such as deferred collision, are the caller's).
+    btDbvtBroadphase& OpenSet() { return _open; }
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &_pairs; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &_pairs; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void resetPool(btDispatcher* dispatcher) override;
+    void printStats() override {}
+
+private:
+    btDbvtBroadphase& Owner(int set) { return set == Open ? _open : *_sides[static_cast<std::size_t>(set)]; }
+    // Pairs `proxy` (of `set`) with what overlaps it in every other set, after it was made or moved.
+    void Cross(btDbvtProxy* proxy, int set);
+
+    btHashedOverlappingPairCache _pairs;
+    btDbvtBroadphase _open{&_pairs};
+    std::array<std::unique_ptr<btDbvtBroadphase>, SideCount> _sides;
+    bool _anySide = false;
+    // How many objects of each side set a sweep may stop at.
+    std::array<int, SideCount> _sweepStops{};
+    int _next = Open;
+    // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
+    int _nextUid = 0;
+};
+
+}  // namespace engine::physics_detail

@@ -1,11 +1,13 @@
 // How the game's frame grows with the amount of food: the first level widened to hold 30 to
 // 20,000 edibles (levels written by scripts/make-bench-levels.sh at build time), played by the
 // autoplay bot for the same number of frames at every size, counted from the frame the level
-// started in (the game first waits for its service, for a time that depends on the machine).
+// started in (the game first waits for its service, for a time that depends on the machine; a
+// large level then builds its food a slice per frame behind the loading screen, and those frames
+// are the load's, not play).
 //
 //   BM_GameFrameAtItems/N   headless: median and 99th percentile of the main thread's CPU time
-//                           per frame of play, the median per item, the CPU time of the frame
-//                           that loaded the level (ms), and heap allocations per frame of play
+//                           per frame of play, the median per item, the CPU time of the level's
+//                           load (ms) and its frames, and heap allocations per frame of play
 //                           (median, and the share of frames that made any): of every thread, the
 //                           in-process service's too (allocs_), and of the main thread alone, the
 //                           game's frame (main_allocs_)
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,7 +49,8 @@ std::filesystem::path LevelsFor(int items) {
 
 struct Played {
     std::vector<double> frameSeconds;            // CPU time of each frame of play
-    double loadSeconds = 0;                      // CPU time of the frame that loaded the level
+    double loadSeconds = 0;                      // CPU time of the load, from the level made to started
+    int loadFrames = 0;                          // the frames of that load
     std::vector<int> drawCalls;                  // per frame of play, when rendered
     std::vector<int> uiCommands;                 // the UI's part of them (its draw calls)
     std::vector<std::uint64_t> allocations;      // heap allocations in each frame of play
@@ -73,7 +77,9 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     options.contentDir = content.string();
     options.recordFrameTimes = true;
     options.frames = 1000000;  // ended from onFrame
-    long long started = -1;    // the frame the level started in
+    long long made = -1;       // the frame the level was made in: its load begins
+    long long started = -1;    // the frame the level started in: play begins after it
+    bool subscribed = false, startedNow = false;
     const auto began = std::chrono::steady_clock::now();
     played.allocations.reserve(kFrames + 1);
     played.mainAllocations.reserve(kFrames + 1);
@@ -81,8 +87,16 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     std::uint64_t mainBefore = 0;
     const engine::testing::AllocationScope mainThread;
     options.onFrame = [&](engine::World& world, long long frame) {
-        auto* levels = Game::Scripts::Controllers::InGameController::Instance();
-        if (started < 0 && levels && levels->CurrentLevel.Get())
+        using Game::Scripts::Controllers::InGameController;
+        if (!subscribed) {
+            // The run resets the class-level events as it starts, so the handler goes in here.
+            InGameController::GameStarted.Add([&] { startedNow = true; });
+            subscribed = true;
+        }
+        auto* levels = InGameController::Instance();
+        if (made < 0 && levels && levels->CurrentLevel.Get())
+            made = frame;
+        if (started < 0 && made >= 0 && startedNow)
             started = frame;
         const std::uint64_t allocated = engine::testing::AllocationCount();
         const std::uint64_t mainAllocated = mainThread.Count();
@@ -106,14 +120,16 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     nomfare::RunGame(options, &summary);
     engine::Log::SetTerminalEnabled(true);
     std::filesystem::remove_all(data, ec);
-    if (started < 1 || static_cast<std::size_t>(started) > summary.frameCpuSeconds.size()) {
+    if (made < 1 || started < made || static_cast<std::size_t>(started) > summary.frameCpuSeconds.size()) {
         state.SkipWithError("the level did not start");
         return false;
     }
     // Frame n (from 1) is the n-th recorded time.
-    const auto load = summary.frameCpuSeconds.begin() + (started - 1);
-    played.loadSeconds = *load;
-    played.frameSeconds.assign(load + 1, summary.frameCpuSeconds.end());
+    const auto loadBegins = summary.frameCpuSeconds.begin() + (made - 1);
+    const auto playBegins = summary.frameCpuSeconds.begin() + started;
+    played.loadSeconds = std::accumulate(loadBegins, playBegins, 0.0);
+    played.loadFrames = static_cast<int>(playBegins - loadBegins);
+    played.frameSeconds.assign(playBegins, summary.frameCpuSeconds.end());
     return true;
 }
 
@@ -148,6 +164,7 @@ void BM_GameFrameAtItems(benchmark::State& state) {
     state.counters["p99_ms"] = stats.p99 * 1e3;
     state.counters["us_per_item"] = stats.median * 1e6 / items;
     state.counters["load_ms"] = played.loadSeconds * 1e3;
+    state.counters["load_frames"] = played.loadFrames;
     ReportAllocations(state, "allocs_", "allocating_frames", played.allocations);
     ReportAllocations(state, "main_allocs_", "main_allocating_frames", played.mainAllocations);
 }

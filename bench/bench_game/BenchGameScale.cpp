@@ -18,34 +18,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "app/nomfare/GameApp.h"
+#include "bench/bench_game/BenchRun.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/render/RenderScene.h"
 #include "engine/testing/AllocationCounter.h"
-#include "game/loop/InGameController.h"
 
 namespace {
 
 constexpr int kFrames = 600;
 // A level that has not started after this long on the wall clock counts as not loading.
 constexpr auto kStartLimit = std::chrono::seconds(120);
-
-std::filesystem::path LevelsFor(int items) {
-    const char* folder = std::getenv("NOMFARE_BENCH_LEVELS");
-    return std::filesystem::path(folder ? folder : NOMFARE_BENCH_LEVELS) / ("items-" + std::to_string(items));
-}
 
 struct Played {
     std::vector<double> frameSeconds;            // CPU time of each frame of play
@@ -60,26 +51,16 @@ struct Played {
 // Plays the level with `items` edibles for kFrames frames from its start; false (the benchmark
 // skipped with the reason) when it is missing or does not start.
 bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
-    const std::filesystem::path content = LevelsFor(items);
-    if (!std::filesystem::exists(content / "levels")) {
-        state.SkipWithError(("no level at " + content.string() + " (build the bench_levels target)").c_str());
+    const std::filesystem::path content = bench::BenchLevels("items-" + std::to_string(items));
+    if (!bench::RequireLevels(state, content))
         return false;
-    }
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("nomfare-bench-scale-" + std::to_string(::getpid()) + "-" + std::to_string(items));
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-    nomfare::GameOptions options;
+    const bench::ScratchData data("scale-" + std::to_string(items));
+    nomfare::GameOptions options = bench::BotRun(content, data);
     options.headless = !rendered;
     options.offscreen = rendered;
-    options.autoplay = true;
-    options.dataDir = data.string();
-    options.contentDir = content.string();
     options.recordFrameTimes = true;
     options.frames = 1000000;  // ended from onFrame
-    long long made = -1;       // the frame the level was made in: its load begins
-    long long started = -1;    // the frame the level started in: play begins after it
-    bool subscribed = false, startedNow = false;
+    bench::LevelStartWatch level;
     const auto began = std::chrono::steady_clock::now();
     played.allocations.reserve(kFrames + 1);
     played.mainAllocations.reserve(kFrames + 1);
@@ -87,17 +68,8 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     std::uint64_t mainBefore = 0;
     const engine::testing::AllocationScope mainThread;
     options.onFrame = [&](engine::World& world, long long frame) {
-        using Game::Scripts::Controllers::InGameController;
-        if (!subscribed) {
-            // The run resets the class-level events as it starts, so the handler goes in here.
-            InGameController::GameStarted.Add([&] { startedNow = true; });
-            subscribed = true;
-        }
-        auto* levels = InGameController::Instance();
-        if (made < 0 && levels && levels->CurrentLevel.Get())
-            made = frame;
-        if (started < 0 && made >= 0 && startedNow)
-            started = frame;
+        level.Observe(frame);
+        const long long started = level.Started();
         const std::uint64_t allocated = engine::testing::AllocationCount();
         const std::uint64_t mainAllocated = mainThread.Count();
         if (started >= 0 && frame > started) {
@@ -119,7 +91,8 @@ bool Play(benchmark::State& state, int items, bool rendered, Played& played) {
     nomfare::GameSummary summary;
     nomfare::RunGame(options, &summary);
     engine::Log::SetTerminalEnabled(true);
-    std::filesystem::remove_all(data, ec);
+    const long long made = level.Made();
+    const long long started = level.Started();
     if (made < 1 || started < made || static_cast<std::size_t>(started) > summary.frameCpuSeconds.size()) {
         state.SkipWithError("the level did not start");
         return false;

@@ -70,32 +70,24 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
     const bench::ScratchData data("load");
     nomfare::GameOptions options = bench::BotRun(content, data);
     options.frames = 1000000;  // ended from onFrame
-    long long loadBegan = -1, loadEnded = -1;
-    bool subscribed = false, startedNow = false;
+    bench::LevelStartWatch level;
     double last = ThreadCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     options.onFrame = [&](engine::World& world, long long frame) {
         const double now = ThreadCpuSeconds();
         const double cpu = now - last;
         last = now;
-        if (!subscribed) {
-            // The run resets the class-level events as it starts, so the handler goes in here.
-            InGameController::GameStarted.Add([&] { startedNow = true; });
-            subscribed = true;
-        }
-        auto* levels = InGameController::Instance();
-        if (loadBegan < 0 && levels && levels->CurrentLevel.Get())
-            loadBegan = frame;
-        if (loadBegan >= 0 && loadEnded < 0) {
+        level.Observe(frame);
+        const long long started = level.Started();
+        // The frame the level starts in is the load's last.
+        if (level.Made() >= 0 && (started < 0 || started == frame)) {
             figures.loadSeconds += cpu;
             figures.longestLoadFrame = std::max(figures.longestLoadFrame, cpu);
             ++figures.loadFrames;
-            if (startedNow)
-                loadEnded = frame;
-        } else if (loadEnded >= 0) {
+        } else if (started >= 0) {
             figures.longestPlayFrame = std::max(figures.longestPlayFrame, cpu);
         }
-        if (loadEnded >= 0 && frame - loadEnded >= kPlayFrames) {
+        if (started >= 0 && frame - started >= kPlayFrames) {
             if (auto* physics = world.FindService<engine::PhysicsWorld>()) {
                 btDiscreteDynamicsWorld& bullet = physics->BulletWorld();
                 figures.pairs = bullet.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
@@ -103,12 +95,12 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
             }
             world.RequestQuit();
         }
-        if (loadEnded < 0 && std::chrono::steady_clock::now() - began > kStartLimit)
+        if (started < 0 && std::chrono::steady_clock::now() - began > kStartLimit)
             world.RequestQuit();
     };
     engine::Log::SetTerminalEnabled(false);
     nomfare::RunGame(options);
-    figures.started = loadEnded >= 0;
+    figures.started = level.Started() >= 0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     figures.peakRssKb = usage.ru_maxrss;

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "game/loop/InGameController.h"
+
 namespace bench {
 
 std::filesystem::path BenchLevels(const std::string& name) {
@@ -39,6 +41,20 @@ nomfare::GameOptions BotRun(const std::filesystem::path& content, const ScratchD
     options.dataDir = data.Path().string();
     options.contentDir = content.string();
     return options;
+}
+
+void LevelStartWatch::Observe(long long frame) {
+    using Game::Scripts::Controllers::InGameController;
+    if (!_subscribed) {
+        // The run resets the class-level events as it starts, so the handler goes in here.
+        InGameController::GameStarted.Add([this] { _startedNow = true; });
+        _subscribed = true;
+    }
+    auto* levels = InGameController::Instance();
+    if (_made < 0 && levels && levels->CurrentLevel.Get())
+        _made = frame;
+    if (_started < 0 && _made >= 0 && _startedNow)
+        _started = frame;
 }
 
 double ThreadCpuSeconds() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the game's benchmarks share to set up a run: where the benchmark levels are, a data folder
 // of the run's own, the options of a headless run played by the autoplay bot, and the main
-// thread's CPU clock.
+// thread's CPU clock, and the frames a level is made and started in.
 
 #include <filesystem>
 #include <string>
@@ -36,6 +36,27 @@ private:
 
 // A run without a window on the levels in `content`, played by the bot, storing in `data`.
 nomfare::GameOptions BotRun(const std::filesystem::path& content, const ScratchData& data);
+
+// Follows a run from its frame observer to the frame its level was made in (its load begins) and
+// the frame the level started in (play begins after it). Lives as long as the run.
+class LevelStartWatch {
+public:
+    LevelStartWatch() = default;
+    LevelStartWatch(const LevelStartWatch&) = delete;
+    LevelStartWatch& operator=(const LevelStartWatch&) = delete;
+
+    // Call first in each frame of the run.
+    void Observe(long long frame);
+    // The frames, or -1 until they come.
+    long long Made() const { return _made; }
+    long long Started() const { return _started; }
+
+private:
+    bool _subscribed = false;
+    bool _startedNow = false;
+    long long _made = -1;
+    long long _started = -1;
+};
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

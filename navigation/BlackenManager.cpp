@@ -39,28 +39,28 @@ void BlackenManager::Start() {
     if (OverlayManager* overlays = Nav::Overlay()) {
         overlays->Opening.Add(this, &BlackenManager::OnOverlayOpening);
         overlays->Closed.Add(this, &BlackenManager::OnOverlayClosed);
+        _subscribedOverlays = overlays;
     }
     if (PopupManager* popups = Nav::Popup()) {
         popups->Opening.Add(this, &BlackenManager::OnPopupOpening);
         popups->Closed.Add(this, &BlackenManager::OnPopupClosed);
         popups->AllPopupsClosed.Add(this, &BlackenManager::OnAllPopupsClosed);
+        _subscribedPopups = popups;
     }
-    _subscribed = true;
 }
 
 void BlackenManager::OnDestroy() {
-    if (!_subscribed)
-        return;
-    if (OverlayManager* overlays = Nav::Overlay()) {
+    if (OverlayManager* overlays = _subscribedOverlays.Get()) {
         overlays->Opening.Remove(this, &BlackenManager::OnOverlayOpening);
         overlays->Closed.Remove(this, &BlackenManager::OnOverlayClosed);
     }
-    if (PopupManager* popups = Nav::Popup()) {
+    if (PopupManager* popups = _subscribedPopups.Get()) {
         popups->Opening.Remove(this, &BlackenManager::OnPopupOpening);
         popups->Closed.Remove(this, &BlackenManager::OnPopupClosed);
         popups->AllPopupsClosed.Remove(this, &BlackenManager::OnAllPopupsClosed);
     }
-    _subscribed = false;
+    _subscribedOverlays.Reset();
+    _subscribedPopups.Reset();
 }
 
 void BlackenManager::OnOverlayOpening(std::string contentType) {

@@ -18,6 +18,9 @@ class Image;
 
 namespace TavloNavigation {
 
+class OverlayManager;
+class PopupManager;
+
 class BlackenManager : public engine::Component {
 public:
     struct NonBlockedObjectInfo {
@@ -62,7 +65,10 @@ private:
     void SetBackgroundAlpha(float alpha);
 
     float _initialAlphaValue = 0;
-    bool _subscribed = false;
+    // The managers it listens to, so leaving needs no search (a world being torn down may already
+    // have lost them, and searching thousands of objects for a manager that is gone costs a lot).
+    engine::Ref<OverlayManager> _subscribedOverlays;
+    engine::Ref<PopupManager> _subscribedPopups;
 };
 
 }  // namespace TavloNavigation

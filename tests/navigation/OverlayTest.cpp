@@ -138,4 +138,24 @@ TEST_F(OverlayTest, OnlyTheFirstMatchingElementIsLiftedAndOthersGoBackFirstInThe
     EXPECT_EQ(gems->Parent(), blacken->_backgroundObject);
 }
 
+TEST_F(OverlayTest, TheBackdropStopsListeningWhenItGoesWhicheverGoesFirst) {
+    AddBackdrop();
+    Begin();
+    const std::size_t popupListeners = popups->Opening.SubscriberCount();
+    const std::size_t overlayListeners = overlays->Closed.SubscriberCount();
+    engine::World::Current().DestroyImmediate(blacken);
+    EXPECT_EQ(popups->Opening.SubscriberCount(), popupListeners - 1);
+    EXPECT_EQ(popups->AllPopupsClosed.SubscriberCount(), 0u);
+    EXPECT_EQ(overlays->Closed.SubscriberCount(), overlayListeners - 1);
+
+    // One manager torn down before the backdrop (as when the whole scene goes): it still leaves
+    // the other.
+    AddBackdrop();
+    world.Step();
+    EXPECT_EQ(popups->Opening.SubscriberCount(), popupListeners);
+    engine::World::Current().DestroyImmediate(overlays);
+    engine::World::Current().DestroyImmediate(blacken);
+    EXPECT_EQ(popups->Opening.SubscriberCount(), popupListeners - 1);
+}
+
 }  // namespace navtest

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Lifecycle.h"
@@ -85,14 +86,41 @@ void Platform::OnFrameStart(World& world) {
         HandleEvent(world, event);
     Screen& screen = world.Service<Screen>();
     if (auto request = screen.TakeResolutionRequest()) {
-        _followWindowSize = false;
-        _window->Resize(request->width, request->height, request->fullScreen);
+        if (_window->Resize(request->width, request->height, request->fullScreen)) {
+            // The window has the size asked for: the screen keeps it.
+            _followWindowSize = false;
+        } else {
+            // The window keeps its own size: the game renders at the share asked for, in the
+            // window's shape, and goes on following the window.
+            _followWindowSize = true;
+            const glm::ivec2 drawable = _window->DrawableSize();
+            _renderScale = RenderScaleFor(drawable, request->width, request->height);
+            const glm::ivec2 size = ScaledSize(drawable, _renderScale);
+            screen.SetSizeFromWindow(size.x, size.y);
+        }
     }
     _window->SetVSync(screen.VSyncCount());
     if (screen.CursorVisible() != _cursorVisible) {
         _cursorVisible = screen.CursorVisible();
         _window->SetCursorVisible(_cursorVisible);
     }
+}
+
+float Platform::RenderScaleFor(glm::ivec2 drawable, int requestedWidth, int requestedHeight) {
+    if (drawable.x <= 0 || drawable.y <= 0 || requestedWidth <= 0 || requestedHeight <= 0)
+        return 1.0f;
+    // Long side against long side: a phone turned since the request still gets the share asked.
+    const auto longSide = [](int a, int b) { return static_cast<float>(std::max(a, b)); };
+    const auto shortSide = [](int a, int b) { return static_cast<float>(std::min(a, b)); };
+    const float scale =
+        std::min(longSide(requestedWidth, requestedHeight) / longSide(drawable.x, drawable.y),
+                 shortSide(requestedWidth, requestedHeight) / shortSide(drawable.x, drawable.y));
+    return std::min(scale, 1.0f);
+}
+
+glm::ivec2 Platform::ScaledSize(glm::ivec2 drawable, float scale) {
+    return {std::max(1, static_cast<int>(std::lround(static_cast<float>(drawable.x) * scale))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(drawable.y) * scale)))};
 }
 
 glm::vec2 Platform::WindowToScreen(float x, float y) const {
@@ -155,7 +183,7 @@ void Platform::HandleEvent(World& world, const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (_followWindowSize) {
-                        const glm::ivec2 size = _window->DrawableSize();
+                        const glm::ivec2 size = ScaledSize(_window->DrawableSize(), _renderScale);
                         world.Service<Screen>().SetSizeFromWindow(size.x, size.y);
                     }
                     // A turned phone covers other edges.

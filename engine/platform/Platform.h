@@ -33,6 +33,14 @@ public:
     Window* GetWindow() const { return _window; }
     bool Headless() const { return _window == nullptr; }
 
+    // The share of the window's pixels the game renders at once a resolution was asked for that
+    // the window would not take (1 until then), and the screen size that gives for a drawable:
+    // the smaller of the requested size's ratios to the drawable (long side to long side), at most
+    // 1, so the picture keeps the window's shape (never stretched) and follows it when resized.
+    float RenderScale() const { return _renderScale; }
+    static float RenderScaleFor(glm::ivec2 drawable, int requestedWidth, int requestedHeight);
+    static glm::ivec2 ScaledSize(glm::ivec2 drawable, float scale);
+
 private:
     void HandleEvent(World& world, const SDL_Event& event);
     glm::vec2 WindowToScreen(float x, float y) const;
@@ -42,6 +50,7 @@ private:
     Window* _window;
     std::unordered_map<long long, int> _fingers;
     bool _followWindowSize = true;
+    float _renderScale = 1.0f;
     bool _cursorVisible = true;
 };
 

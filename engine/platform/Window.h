@@ -50,7 +50,9 @@ public:
     void SetVSync(int count);
     // A resolution the game asks for. On a phone "full screen" is the only way an app is shown; a
     // desktop window the player opened as a window stays one, at the size the player gave it.
-    void Resize(int width, int height, bool fullScreen);
+    // True when the window now has the size asked for; false when it keeps its own (a desktop
+    // window asked to fill the display, or a page, which sizes its canvas itself).
+    bool Resize(int width, int height, bool fullScreen);
     void SetTitle(const std::string& title);
     void SetCursorVisible(bool visible);
 

@@ -119,20 +119,21 @@ void Window::SetVSync(int count) {
         Log::Warningf("Vertical sync is not available here: {}", SDL_GetError());
 }
 
-void Window::Resize(int width, int height, bool fullScreen) {
+bool Window::Resize(int width, int height, bool fullScreen) {
     if (_offscreen) {
         SDL_SetWindowSize(_window, width, height);
-        return;
+        return true;
     }
     if (fullScreen && !_openedFullScreen) {
         // The game's quality tuning asks for a full-screen resolution, as on a phone; turning a
         // desktop player's window into the whole display (and a portrait game into a landscape
         // one) would be a surprise, so the window keeps its mode and size.
-        return;
+        return false;
     }
     SDL_SetWindowFullscreen(_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!fullScreen)
         SDL_SetWindowSize(_window, width, height);
+    return true;
 }
 
 }  // namespace engine

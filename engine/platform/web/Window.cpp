@@ -99,6 +99,8 @@ void Window::SetVSync(int count) {
 }
 
 // The page decides the canvas size: the viewport, whatever the game asks for.
-void Window::Resize(int, int, bool) {}
+bool Window::Resize(int, int, bool) {
+    return false;
+}
 
 }  // namespace engine

@@ -134,4 +134,27 @@ TEST_F(WindowPlatformTest, FingersGetSmallIdsAndKeysAndLifecycleArrive) {
     EXPECT_TRUE(world.GetWorld().QuitRequested());
 }
 
+// A resolution the window would not take (a desktop window asked to fill the display, a page)
+// becomes a share of the window's pixels in the window's own shape.
+TEST(RenderScaleTest, ARefusedResolutionKeepsTheWindowsShapeAtTheShareAsked) {
+    struct Case {
+        glm::ivec2 drawable;
+        int width, height;
+        glm::ivec2 screen;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, 540, 960, {540, 960}},      // half the pixels each way
+        {{1000, 1000}, 540, 960, {540, 540}},      // a square window stays square
+        {{1920, 1080}, 540, 960, {960, 540}},      // turned since: long side to long side
+        {{1080, 1920}, 2160, 3840, {1080, 1920}},  // never more than the window has
+        {{0, 0}, 540, 960, {1, 1}},                // a minimised window
+        {{1080, 1920}, 0, 960, {1080, 1920}},      // a broken request changes nothing
+    };
+    for (const Case& c : cases) {
+        const float scale = engine::Platform::RenderScaleFor(c.drawable, c.width, c.height);
+        EXPECT_EQ(engine::Platform::ScaledSize(c.drawable, scale), c.screen)
+            << c.drawable.x << "x" << c.drawable.y << " asked " << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace

@@ -14,7 +14,13 @@ using engine::GameObject;
 
 OrvObjectPoolManager* OrvObjectPoolManager::Instance() {
     if (!_instance) {
-        OrvObjectPoolManager* found = engine::World::Current().FindObjectOfType<OrvObjectPoolManager>();
+        OrvObjectPoolManager* found = nullptr;
+        std::erase_if(_woken, [](const engine::Ref<OrvObjectPoolManager>& ref) { return !ref.Get(); });
+        for (const auto& ref : _woken)
+            if (ref->GetGameObject()->ActiveInHierarchy()) {
+                found = ref.Get();
+                break;
+            }
         if (!found) {
             // A new object stands at the origin with identity rotation and unit scale; the manager's
             // creation step runs at once.
@@ -35,6 +41,7 @@ OrvObjectPoolManager* OrvObjectPoolManager::Instance() {
 void OrvObjectPoolManager::Awake() {
     GameObject::DontDestroyOnLoad(GetGameObject());
     _instance = this;
+    _woken.emplace_back(this);
     if (StartupPoolMode == StartupPoolModes::OnCreation)
         CreateStartupPools();
 }
@@ -51,6 +58,9 @@ void OrvObjectPoolManager::OnDestroy() {
             TavloCoroutine::CoroutineController::StopCoroutine(key);
     }
     CoroutineKeys.clear();
+    std::erase_if(_woken, [this](const engine::Ref<OrvObjectPoolManager>& ref) {
+        return !ref.Get() || ref.Get() == this;
+    });
     if (_instance.Get() == this)
         _instance.Reset();
 }

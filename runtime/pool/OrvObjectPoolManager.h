@@ -172,6 +172,9 @@ private:
     engine::Ref<engine::GameObject> _pooledObjectsContainer;
 
     static inline engine::Ref<OrvObjectPoolManager> _instance;
+    // Every manager that has woken, so the one in charge is found without searching the scene
+    // (a level of thousands of objects would make the first spawn of a level a long frame).
+    static inline std::vector<engine::Ref<OrvObjectPoolManager>> _woken;
 };
 
 }  // namespace Plugins::OrvObjectPool

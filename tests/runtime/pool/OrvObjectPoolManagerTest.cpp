@@ -264,4 +264,21 @@ TEST_F(ObjectPoolTest, StartupPoolsFillOnceWhenTheirModeSays) {
     }
 }
 
+TEST_F(ObjectPoolTest, WhenTheManagerInChargeGoesAnotherInTheSceneTakesOver) {
+    auto* first = world.Create("First")->AddComponent<OrvObjectPoolManager>();
+    auto* second = world.Create("Second")->AddComponent<OrvObjectPoolManager>();
+    EXPECT_EQ(Pool::Instance(), second) << "the last to wake is in charge";
+    GameObject::DestroyImmediate(second->GetGameObject());
+    EXPECT_EQ(Pool::Instance(), first);
+
+    // An inactive manager is passed over; with no active one left a new one is made.
+    auto* third = world.Create("Third")->AddComponent<OrvObjectPoolManager>();
+    EXPECT_EQ(Pool::Instance(), third);
+    first->GetGameObject()->SetActive(false);
+    GameObject::DestroyImmediate(third->GetGameObject());
+    EXPECT_NE(Pool::Spawn(&kBurst), nullptr);
+    EXPECT_NE(Pool::Instance(), first);
+    EXPECT_EQ(engine::World::Current().FindObjectsOfType<OrvObjectPoolManager>(true).size(), 2u);
+}
+
 }  // namespace

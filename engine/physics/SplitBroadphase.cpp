@@ -81,28 +81,64 @@ btDbvtVolume VolumeOf(const btDbvtProxy* proxy) {
     return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
 }
 
+// Tree nodes come from Bullet's aligned allocator one by one (the tree frees them so), whichever
+// code makes them.
+btDbvtNode* NewNode(btDbvtNode* parent) {
+    auto* node = static_cast<btDbvtNode*>(btAlignedAlloc(sizeof(btDbvtNode), 16));
+    node->parent = parent;
+    node->childs[0] = node->childs[1] = nullptr;
+    return node;
+}
+
+// Builds a tree over the leaves [begin, end) top down, halving them at the median of their centres
+// along the axis where the centres spread most: balanced whatever the order or the overlap of the
+// boxes, in a few passes over leaves that were just made.
+btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) {
+    if (end - begin == 1) {
+        (*begin)->parent = parent;
+        return *begin;
+    }
+    btVector3 lo = (*begin)->volume.Center(), hi = lo;
+    for (btDbvtNode** leaf = begin + 1; leaf != end; ++leaf) {
+        const btVector3 centre = (*leaf)->volume.Center();
+        lo.setMin(centre);
+        hi.setMax(centre);
+    }
+    const int axis = (hi - lo).maxAxis();
+    btDbvtNode** middle = begin + (end - begin) / 2;
+    std::nth_element(begin, middle, end, [axis](const btDbvtNode* a, const btDbvtNode* b) {
+        return a->volume.Center()[axis] < b->volume.Center()[axis];
+    });
+    btDbvtNode* node = NewNode(parent);
+    node->childs[0] = BuildTree(begin, middle, node);
+    node->childs[1] = BuildTree(middle, end, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
 // Adds `proxies` to `tree`, their leaves recorded in them; returns the node above all of them
-// (null when they joined one by one).
-btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies) {
+// (null when they joined one by one). `leaves` is scratch storage.
+btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
+                      std::vector<btDbvtNode*>& leaves) {
     if (proxies.size() < kBulk) {
         for (btDbvtProxy* proxy : proxies)
             proxy->leaf = tree.insert(VolumeOf(proxy), proxy);
         return nullptr;
     }
-    btDbvt batch;
-    for (btDbvtProxy* proxy : proxies)
-        proxy->leaf = batch.insert(VolumeOf(proxy), proxy);
-    // Both trees' nodes come from Bullet's aligned allocator one by one, so the batch's nodes can
-    // change trees; the one joining them is made the same way.
-    btDbvtNode* top = batch.m_root;
-    batch.m_root = nullptr;
-    const int leaves = batch.m_leaves;
-    batch.m_leaves = 0;
+    leaves.clear();
+    for (btDbvtProxy* proxy : proxies) {
+        btDbvtNode* leaf = NewNode(nullptr);
+        leaf->volume = VolumeOf(proxy);
+        leaf->data = proxy;
+        leaf->childs[1] = nullptr;  // what makes it a leaf
+        proxy->leaf = leaf;
+        leaves.push_back(leaf);
+    }
+    btDbvtNode* top = BuildTree(leaves.data(), leaves.data() + leaves.size(), nullptr);
     if (!tree.m_root) {
         tree.m_root = top;
     } else {
-        auto* joint = static_cast<btDbvtNode*>(btAlignedAlloc(sizeof(btDbvtNode), 16));
-        joint->parent = nullptr;
+        btDbvtNode* joint = NewNode(nullptr);
         joint->childs[0] = tree.m_root;
         joint->childs[1] = top;
         Merge(tree.m_root->volume, top->volume, joint->volume);
@@ -110,7 +146,7 @@ btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies) {
         top->parent = joint;
         tree.m_root = joint;
     }
-    tree.m_leaves += leaves;
+    tree.m_leaves += static_cast<int>(proxies.size());
     return top;
 }
 
@@ -260,7 +296,7 @@ void SplitBroadphase::Place() {
         if (pending.empty())
             continue;
         btDbvt& tree = HomeTree(set);
-        if (const btDbvtNode* top = AddLeaves(tree, pending)) {
+        if (const btDbvtNode* top = AddLeaves(tree, pending, _leaves)) {
             CrossAll(top, set);
         } else {
             for (btDbvtProxy* proxy : pending) {

@@ -84,6 +84,7 @@ private:
     // Proxies made and not yet placed, per set (index set + 1), in the order made.
     std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
     bool _anyPending = false;
+    std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

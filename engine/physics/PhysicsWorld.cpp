@@ -102,6 +102,26 @@ private:
     const PhysicsWorld& _physics;
 };
 
+// Bullet's step predicts every dynamic body's motion, asleep or not; a sleeping body has no
+// velocity (the step zeroes it, as Sleep does, and whatever gives it one wakes it), so its
+// prediction is its pose, where it already is. A level of thousands of resting items then costs
+// no integration per item and step.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 // The broadphase set of a collider object: one that excludes its own layer can never pair with
 // anything else of that layer that excludes it too, nor with a body of that layer, so it goes into
 // the layer's side set (food's sensors, thousands of which may overlap on one spot).
@@ -250,8 +270,8 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     std::fill(std::begin(_matrix), std::end(_matrix), 0xFFFFFFFFu);
     _impl->dispatcher = std::make_unique<LayerDispatcher>(&_impl->config, *this);
-    _impl->world = std::make_unique<btDiscreteDynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
-                                                             &_impl->solver, &_impl->config);
+    _impl->world = std::make_unique<DynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
+                                                   &_impl->solver, &_impl->config);
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
     // New objects find their pairs in the next step's one sweep of the trees instead of one tree
     // search each as they are added: a level of thousands of items joins in bulk.

@@ -45,6 +45,43 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
     EXPECT_NEAR(pusher->GetTransform()->Position().y, 0.5f, 1e-5f);
 }
 
+// Drag slows an awake body by the per-step factor 1 / (1 + step * drag); a body put to sleep stays
+// where it is until something knocks it, and then moves off.
+TEST_F(PhysicsTest, DragSlowsAwakeBodiesAndAKnockedSleeperMovesOff) {
+    struct Case {
+        float drag, speedAfterOneSecond;
+    };
+    // 50 steps of 0.02 s from 10 m/s.
+    const Case cases[] = {{0.0f, 10.0f}, {1.0f, 3.715f}, {5.0f, 0.087f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drag " << c.drag);
+        auto* ball = Ball("Coasting", {0, 50, 0}, 0.5f);
+        auto* body = ball->GetComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetDrag(c.drag);
+        body->SetVelocity({10, 0, 0});
+        Seconds(1);
+        EXPECT_NEAR(body->Velocity().x, c.speedAfterOneSecond, 0.01f + 0.01f * c.speedAfterOneSecond);
+        engine::GameObject::DestroyImmediate(ball);
+    }
+
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    auto* sleeper = Ball("Sleeper", {0, 0.5f, 0}, 0.5f);
+    auto* body = sleeper->GetComponent<Rigidbody>();
+    body->Sleep();
+    Seconds(0.5);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_NEAR(sleeper->GetTransform()->Position().x, 0.0f, 1e-5f);
+    auto* pusher = Ball("Pusher", {-2, 0.5f, 0}, 0.5f, true);
+    for (int i = 0; i < 50; ++i) {
+        pusher->GetTransform()->Translate({0.05f, 0, 0}, true);
+        world.Step();
+    }
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_GT(sleeper->GetTransform()->Position().x, 1.0f);
+    EXPECT_NEAR(sleeper->GetTransform()->Position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
     auto* ball = Ball("Ball", {0, 0, 0}, 0.5f);
     ball->GetComponent<Rigidbody>()->SetUseGravity(false);

@@ -102,15 +102,36 @@ private:
     const PhysicsWorld& _physics;
 };
 
-// Bullet's step predicts every dynamic body's motion, asleep or not; a sleeping body has no
-// velocity (the step zeroes it, as Sleep does, and whatever gives it one wakes it), so its
-// prediction is its pose, where it already is. A level of thousands of resting items then costs
-// no integration per item and step.
+// Bullet's step visits every object in places where only a few matter, which a level of thousands
+// of resting items pays for on every step:
+// - it predicts every dynamic body's motion, asleep or not; a sleeping body has no velocity (the
+//   step zeroes it, as Sleep does, and whatever gives it one wakes it), so its prediction is its
+//   pose, where it already is;
+// - it looks through every object for the kinematic bodies, whose poses it saves to derive their
+//   push velocities; they are kept in a list of their own here.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        Track(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        Track(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        std::erase(_kinematic, body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
 protected:
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* body : _kinematic)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -120,6 +141,15 @@ protected:
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
     }
+
+private:
+    // A body's kinematic flag is set before it joins and never changed while it is in the world
+    // (a body that turns kinematic is built anew).
+    void Track(btRigidBody* body) {
+        if (body->isKinematicObject())
+            _kinematic.push_back(body);
+    }
+    std::vector<btRigidBody*> _kinematic;
 };
 
 // The broadphase set of a collider object: one that excludes its own layer can never pair with

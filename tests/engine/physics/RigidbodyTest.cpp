@@ -82,6 +82,24 @@ TEST_F(PhysicsTest, DragSlowsAwakeBodiesAndAKnockedSleeperMovesOff) {
     EXPECT_NEAR(sleeper->GetTransform()->Position().y, 0.5f, 0.05f);
 }
 
+// A kinematic body moved by its Transform moves at the speed it is moved: a crate resting on a
+// platform that slides along is carried with it by friction, and the platform reports that speed.
+TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatRestsOnIt) {
+    auto* platform = Box("Platform", {0, -0.25f, 0}, {6, 0.5f, 6});
+    auto* platformBody = platform->AddComponent<Rigidbody>();
+    platformBody->SetIsKinematic(true);
+    auto* crate = Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    crate->AddComponent<Rigidbody>();
+    Seconds(0.5);
+    for (int i = 0; i < 50; ++i) {
+        platform->GetTransform()->Translate({0.02f, 0, 0}, true);
+        world.Step();
+    }
+    EXPECT_NEAR(platformBody->Velocity().x, 1.0f, 0.05f);
+    EXPECT_NEAR(crate->GetTransform()->Position().x, 1.0f, 0.15f);
+    EXPECT_NEAR(crate->GetTransform()->Position().y, 0.25f, 0.05f);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
     auto* ball = Ball("Ball", {0, 0, 0}, 0.5f);
     ball->GetComponent<Rigidbody>()->SetUseGravity(false);

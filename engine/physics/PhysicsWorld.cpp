@@ -592,7 +592,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     collider._attachedBody = body;
     const Transform* t = collider.GetTransform();
     collider._builtScale = t->LossyScale();
-    collider._shape = collider.CreateShape(collider._builtScale);
+    collider._shape = ShapeFor(collider, collider._builtScale);
     collider._cachedParent = t->Parent();
     collider._cachedPosition = t->Position();
     collider._seenPoseVersion = kUnseenPose;
@@ -646,6 +646,23 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     QueueMoved(collider);
     if (collider._isTrigger)
         ++_triggerCount;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::ShapeFor(const Collider& collider, const glm::vec3& scale) {
+    const std::uint64_t key = collider.ShapeKey(scale);
+    if (key == 0)
+        return collider.CreateShape(scale);
+    std::weak_ptr<btCollisionShape>& slot = _sharedShapes[key];
+    if (std::shared_ptr<btCollisionShape> shape = slot.lock())
+        return shape;
+    std::shared_ptr<btCollisionShape> shape = collider.CreateShape(scale);
+    slot = shape;
+    if (_sharedShapes.size() >= _sharedShapesSweepAt) {
+        // Sizes come and go (a swallowed item shrinks through many): forget the unused ones.
+        std::erase_if(_sharedShapes, [](const auto& entry) { return entry.second.expired(); });
+        _sharedShapesSweepAt = std::max<std::size_t>(64, 2 * _sharedShapes.size());
+    }
+    return shape;
 }
 
 void PhysicsWorld::BuildBody(Rigidbody& body) {

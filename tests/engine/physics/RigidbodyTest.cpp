@@ -1,4 +1,7 @@
 #include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "PhysicsFixture.h"
 
@@ -98,6 +101,39 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatRestsOnIt) {
     EXPECT_NEAR(platformBody->Velocity().x, 1.0f, 0.05f);
     EXPECT_NEAR(crate->GetTransform()->Position().x, 1.0f, 0.15f);
     EXPECT_NEAR(crate->GetTransform()->Position().y, 0.25f, 0.05f);
+}
+
+// Sphere colliders of one world radius share one shape; one whose scale changes gets a shape of
+// its new size, and the others keep theirs.
+TEST_F(PhysicsTest, SpheresOfOneSizeShareAShapeUntilOneIsRescaled) {
+    Physics().SetGravity({0, 0, 0});
+    std::vector<engine::GameObject*> balls;
+    for (int i = 0; i < 3; ++i)
+        balls.push_back(Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, 0.25f));
+    auto* large = Ball("Large", {0, 0, 4}, 0.25f);
+    large->GetTransform()->SetLocalScale(glm::vec3(2));
+    world.Step();
+    const auto shapeOf = [](engine::GameObject* ball) {
+        return static_cast<const btSphereShape*>(
+            ball->GetComponent<Rigidbody>()->BulletBody()->getCollisionShape());
+    };
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[1]));
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[2]));
+    EXPECT_NE(shapeOf(large), shapeOf(balls[0]));
+    EXPECT_FLOAT_EQ(shapeOf(large)->getRadius(), 0.5f);
+
+    balls[1]->GetTransform()->SetLocalScale(glm::vec3(3));
+    world.Step();
+    EXPECT_NE(shapeOf(balls[1]), shapeOf(balls[0]));
+    EXPECT_FLOAT_EQ(shapeOf(balls[1])->getRadius(), 0.75f);
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[2]));
+    EXPECT_FLOAT_EQ(shapeOf(balls[0])->getRadius(), 0.25f);
+    // Each is hit where its own size puts its surface.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({2, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.distance, 5.0f - 0.75f, 1e-3f);
+    ASSERT_TRUE(engine::Physics::Raycast({4, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.distance, 5.0f - 0.25f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {

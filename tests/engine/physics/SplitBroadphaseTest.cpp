@@ -31,6 +31,10 @@ std::pair<int, int> Key(const btBroadphaseProxy* a, const btBroadphaseProxy* b) 
 class Scene {
 public:
     Scene() : _dispatcher(&_config) {}
+    // Proxies go before their broadphase, as objects leave a world before it goes.
+    ~Scene() { Destroy(static_cast<int>(_live.size())); }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     void Make(int count) {
         for (int i = 0; i < count; ++i) {

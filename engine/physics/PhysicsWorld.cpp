@@ -303,8 +303,8 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     _impl->world = std::make_unique<DynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
                                                    &_impl->solver, &_impl->config);
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
-    // New objects find their pairs in the next step's one sweep of the trees instead of one tree
-    // search each as they are added: a level of thousands of items joins in bulk.
+    // Moved objects find their pairs in the next step's one sweep of the trees instead of one tree
+    // search each as they move (new ones join in bulk, as the broadphase places them).
     _impl->broadphase.OpenSet().m_deferedcollide = true;
     // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
     _impl->world->setForceUpdateAllAabbs(false);

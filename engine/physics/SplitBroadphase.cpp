@@ -172,8 +172,8 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
     _next = Open;
     if (set != Open && !_sides[static_cast<std::size_t>(set)]) {
         auto side = std::make_unique<btDbvtBroadphase>(&_pairs);
-        // A side set never sweeps itself: its members meet only the other sets, searched for each
-        // member as it is made or moves.
+        // A side set never sweeps itself: its members meet only the other sets, searched for the
+        // members placed together (see Place) and for each member as it moves.
         side->m_deferedcollide = true;
         _sides[static_cast<std::size_t>(set)] = std::move(side);
         _anySide = true;

@@ -25,15 +25,21 @@ bool StopsSweeps(const void* userPtr) {
     return object && object->isStaticOrKinematicObject() && object->hasContactResponse();
 }
 
-// Adds the pair of every leaf it meets with the proxy searched for.
+// Adds the pair of every two leaves it meets, and counts them into the open set's count of pairs
+// found since its last sweep, as its own searches do: its next sweep then checks at least as many
+// pairs for boxes that have parted (pairs just found are the likeliest to part soon, as when a
+// stack is knocked over), rather than leaving them to its slow round of a tenth of all per step.
 struct CrossPairs : btDbvt::ICollide {
-    btOverlappingPairCache* pairs = nullptr;
+    CrossPairs(btOverlappingPairCache& pairs, btDbvtBroadphase& open)
+        : pairs(pairs), found(open.m_newpairs) {}
     void Process(const btDbvtNode* a, const btDbvtNode* b) override {
         auto* pa = static_cast<btBroadphaseProxy*>(a->data);
         auto* pb = static_cast<btBroadphaseProxy*>(b->data);
-        if (pa != pb)
-            pairs->addOverlappingPair(pa, pb);
+        if (pa != pb && pairs.addOverlappingPair(pa, pb))
+            ++found;
     }
+    btOverlappingPairCache& pairs;
+    int& found;
 };
 
 // Side sets hold many objects on one spot (food stacked in one place has identical boxes), and the
@@ -239,8 +245,7 @@ void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
     if (!_anySide)
         return;
-    CrossPairs collider;
-    collider.pairs = &_pairs;
+    CrossPairs collider(_pairs, _open);
     const auto search = [&](btDbvtBroadphase& other) {
         for (btDbvt& tree : other.m_sets)
             tree.collideTTpersistentStack(tree.m_root, proxy->leaf, collider);
@@ -257,8 +262,7 @@ void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
 }
 
 void SplitBroadphase::CrossAll(const btDbvtNode* node, int set) {
-    CrossPairs collider;
-    collider.pairs = &_pairs;
+    CrossPairs collider(_pairs, _open);
     const auto search = [&](btDbvtBroadphase& other) {
         for (btDbvt& tree : other.m_sets)
             if (tree.m_root)
@@ -303,8 +307,7 @@ void SplitBroadphase::Place() {
                 if (set == Open) {
                     // The open set's sweeps pair only proxies that moved lately; a resting one
                     // meets the other resting ones here.
-                    CrossPairs collider;
-                    collider.pairs = &_pairs;
+                    CrossPairs collider(_pairs, _open);
                     for (btDbvt& own : _open.m_sets)
                         own.collideTTpersistentStack(own.m_root, proxy->leaf, collider);
                 }

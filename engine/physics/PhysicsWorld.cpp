@@ -581,9 +581,19 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AttachCollider(Collider& collider) {
+    // The first body in the simulation on the collider's object or the nearest parent with one.
+    // An object has one body at most as a rule: its first is looked at before all are listed.
     Rigidbody* body = nullptr;
     for (Transform* t = collider.GetTransform(); t && !body; t = t->Parent()) {
-        for (Rigidbody* candidate : t->GetGameObject()->GetComponents<Rigidbody>())
+        const GameObject* object = t->GetGameObject();
+        Rigidbody* first = object->GetComponent<Rigidbody>();
+        if (!first)
+            continue;
+        if (first->_registered) {
+            body = first;
+            break;
+        }
+        for (Rigidbody* candidate : object->GetComponents<Rigidbody>())
             if (candidate->_registered) {
                 body = candidate;
                 break;

@@ -10,6 +10,11 @@
 // pushing body; every step from the knock until the last item sleeps again is timed (the thread's
 // CPU time): median and maximum step time, the steps it took, the broadphase pairs at their most
 // and the peak heap in use.
+// BM_FoodJoinsInSlices: a level's food joining the simulation as a level load adds it, 1,000 items
+// per step, each a body with a solid sphere and a sensor that ignores food and the floor, on a grid
+// on a floor, put to sleep as they are made. The steps' CPU time (making the objects is not
+// counted): join_ms over the steps until the last slice has joined, longest_step_ms, and the step
+// after with every item resting (rest_step_ms).
 
 #include <algorithm>
 #include <chrono>
@@ -303,6 +308,49 @@ void BM_KnockedStackSettles(benchmark::State& state) {
     state.counters["peak_heap_mb"] = peakHeapMb - heapBeforeMb;
 }
 
+void BM_FoodJoinsInSlices(benchmark::State& state) {
+    constexpr int kSlice = 1000;
+    constexpr int kRow = 150;
+    constexpr float kRadius = 0.25f;
+    const int items = static_cast<int>(state.range(0));
+    const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
+    double joinMs = 0, longestMs = 0, restMs = 0;
+    for (auto _ : state) {
+        engine::testing::TestWorld testWorld{kStep};
+        auto* floor = testWorld.Create("Floor");
+        floor->GetTransform()->SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
+        joinMs = longestMs = 0;
+        for (int made = 0; made < items;) {
+            for (int i = 0; i < kSlice && made < items; ++i, ++made) {
+                auto* item = testWorld.Create("Item");
+                item->SetLayer(edibleLayer);
+                item->GetTransform()->SetPosition({static_cast<float>(made % kRow) * 0.6f, kRadius,
+                                                   static_cast<float>(made / kRow) * 0.6f});
+                auto* body = item->AddComponent<engine::Rigidbody>();
+                item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
+                auto* sensor = item->AddComponent<engine::SphereCollider>();
+                sensor->SetRadius(kRadius * 1.15f);
+                sensor->SetIsTrigger(true);
+                sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
+                body->Sleep();
+            }
+            const double began = ThreadCpuMs();
+            testWorld.Step();
+            const double ms = ThreadCpuMs() - began;
+            joinMs += ms;
+            longestMs = std::max(longestMs, ms);
+        }
+        const double began = ThreadCpuMs();
+        testWorld.Step();
+        restMs = ThreadCpuMs() - began;
+    }
+    state.counters["items"] = items;
+    state.counters["join_ms"] = joinMs;
+    state.counters["longest_step_ms"] = longestMs;
+    state.counters["rest_step_ms"] = restMs;
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bodies", "awake"});
     for (int awake : {0, 1})
@@ -325,6 +373,12 @@ BENCHMARK(BM_KnockedStackSettles)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(18000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoodJoinsInSlices)
+    ->ArgName("items")
+    ->Arg(3000)
+    ->Arg(20000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
@@ -120,8 +121,17 @@ void SphereCollider::SetRadius(float radius) {
     MarkDirty();
 }
 
+float SphereCollider::ShapeRadius(const glm::vec3& scale) const {
+    return std::max(LocalHalfExtents(scale).x, 1e-4f);
+}
+
 std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& scale) const {
-    return std::make_unique<btSphereShape>(std::max(LocalHalfExtents(scale).x, 1e-4f));
+    return std::make_unique<btSphereShape>(ShapeRadius(scale));
+}
+
+std::uint64_t SphereCollider::ShapeKey(const glm::vec3& scale) const {
+    // The kind in the high half (spheres are 1), the radius's bits in the low half.
+    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(ShapeRadius(scale));
 }
 
 glm::vec3 SphereCollider::LocalHalfExtents(const glm::vec3& scale) const {

@@ -70,6 +70,12 @@ protected:
     virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
     // Half sizes of the local axis-aligned box around the shape at the given world scale.
     virtual glm::vec3 LocalHalfExtents(const glm::vec3& scale) const = 0;
+    // Names the shape CreateShape makes at `scale` when colliders may share it (two colliders with
+    // the same key get alike shapes, which no one changes once made), or 0 for a shape of its own.
+    virtual std::uint64_t ShapeKey(const glm::vec3& scale) const {
+        (void)scale;
+        return 0;
+    }
     // Half sizes of the world axis-aligned box around the shape (an oriented box by default).
     virtual glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat& rotation) const;
     void MarkDirty();
@@ -89,7 +95,7 @@ private:
     PhysicsWorld* _physics = nullptr;
     Transform* _transform = nullptr;  // cached: read for every collider object on every step
     Rigidbody* _attachedBody = nullptr;
-    std::unique_ptr<btCollisionShape> _shape;
+    std::shared_ptr<btCollisionShape> _shape;    // shared with alike colliders (see ShapeKey)
     std::unique_ptr<btCollisionObject> _object;  // static colliders and triggers only
     glm::vec3 _builtScale{1};
     const Transform* _cachedParent = nullptr;
@@ -128,8 +134,11 @@ protected:
     glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat&) const override {
         return LocalHalfExtents(scale);
     }
+    // A sphere is its radius: every sphere collider of one world radius shares one shape.
+    std::uint64_t ShapeKey(const glm::vec3& scale) const override;
 
 private:
+    float ShapeRadius(const glm::vec3& scale) const;
     float _radius = 0.5f;
 };
 

@@ -102,6 +102,56 @@ private:
     const PhysicsWorld& _physics;
 };
 
+// Bullet's step visits every object in places where only a few matter, which a level of thousands
+// of resting items pays for on every step:
+// - it predicts every dynamic body's motion, asleep or not; a sleeping body has no velocity (the
+//   step zeroes it, as Sleep does, and whatever gives it one wakes it), so its prediction is its
+//   pose, where it already is;
+// - it looks through every object for the kinematic bodies, whose poses it saves to derive their
+//   push velocities; they are kept in a list of their own here.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        Track(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        Track(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        std::erase(_kinematic, body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
+protected:
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* body : _kinematic)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+private:
+    // A body's kinematic flag is set before it joins and never changed while it is in the world
+    // (a body that turns kinematic is built anew).
+    void Track(btRigidBody* body) {
+        if (body->isKinematicObject())
+            _kinematic.push_back(body);
+    }
+    std::vector<btRigidBody*> _kinematic;
+};
+
 // The broadphase set of a collider object: one that excludes its own layer can never pair with
 // anything else of that layer that excludes it too, nor with a body of that layer, so it goes into
 // the layer's side set (food's sensors, thousands of which may overlap on one spot).
@@ -250,11 +300,11 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
     std::fill(std::begin(_matrix), std::end(_matrix), 0xFFFFFFFFu);
     _impl->dispatcher = std::make_unique<LayerDispatcher>(&_impl->config, *this);
-    _impl->world = std::make_unique<btDiscreteDynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
-                                                             &_impl->solver, &_impl->config);
+    _impl->world = std::make_unique<DynamicsWorld>(_impl->dispatcher.get(), &_impl->broadphase,
+                                                   &_impl->solver, &_impl->config);
     _impl->world->getPairCache()->setOverlapFilterCallback(&_impl->filter);
-    // New objects find their pairs in the next step's one sweep of the trees instead of one tree
-    // search each as they are added: a level of thousands of items joins in bulk.
+    // Moved objects find their pairs in the next step's one sweep of the trees instead of one tree
+    // search each as they move (new ones join in bulk, as the broadphase places them).
     _impl->broadphase.OpenSet().m_deferedcollide = true;
     // Moved static objects refresh their bounds themselves; sleeping ones need no refresh.
     _impl->world->setForceUpdateAllAabbs(false);
@@ -531,9 +581,19 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AttachCollider(Collider& collider) {
+    // The first body in the simulation on the collider's object or the nearest parent with one.
+    // An object has one body at most as a rule: its first is looked at before all are listed.
     Rigidbody* body = nullptr;
     for (Transform* t = collider.GetTransform(); t && !body; t = t->Parent()) {
-        for (Rigidbody* candidate : t->GetGameObject()->GetComponents<Rigidbody>())
+        const GameObject* object = t->GetGameObject();
+        Rigidbody* first = object->GetComponent<Rigidbody>();
+        if (!first)
+            continue;
+        if (first->_registered) {
+            body = first;
+            break;
+        }
+        for (Rigidbody* candidate : object->GetComponents<Rigidbody>())
             if (candidate->_registered) {
                 body = candidate;
                 break;
@@ -542,7 +602,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     collider._attachedBody = body;
     const Transform* t = collider.GetTransform();
     collider._builtScale = t->LossyScale();
-    collider._shape = collider.CreateShape(collider._builtScale);
+    collider._shape = ShapeFor(collider, collider._builtScale);
     collider._cachedParent = t->Parent();
     collider._cachedPosition = t->Position();
     collider._seenPoseVersion = kUnseenPose;
@@ -596,6 +656,23 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     QueueMoved(collider);
     if (collider._isTrigger)
         ++_triggerCount;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::ShapeFor(const Collider& collider, const glm::vec3& scale) {
+    const std::uint64_t key = collider.ShapeKey(scale);
+    if (key == 0)
+        return collider.CreateShape(scale);
+    std::weak_ptr<btCollisionShape>& slot = _sharedShapes[key];
+    if (std::shared_ptr<btCollisionShape> shape = slot.lock())
+        return shape;
+    std::shared_ptr<btCollisionShape> shape = collider.CreateShape(scale);
+    slot = shape;
+    if (_sharedShapes.size() >= _sharedShapesSweepAt) {
+        // Sizes come and go (a swallowed item shrinks through many): forget the unused ones.
+        std::erase_if(_sharedShapes, [](const auto& entry) { return entry.second.expired(); });
+        _sharedShapesSweepAt = std::max<std::size_t>(64, 2 * _sharedShapes.size());
+    }
+    return shape;
 }
 
 void PhysicsWorld::BuildBody(Rigidbody& body) {

@@ -18,6 +18,7 @@
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
+class btCollisionShape;
 class btRigidBody;
 
 namespace engine {
@@ -127,6 +128,8 @@ private:
     void DetachCollider(Collider& collider);
     void AttachCollider(Collider& collider);
     void BuildBody(Rigidbody& body);
+    // The shape for `collider` at `scale`: the one alike colliders already use, or a new one.
+    std::shared_ptr<btCollisionShape> ShapeFor(const Collider& collider, const glm::vec3& scale);
     void DestroyBody(Rigidbody& body);
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);
@@ -173,6 +176,10 @@ private:
     // other grouped body is tested against it).
     std::unordered_map<std::uint32_t, std::vector<Rigidbody*>> _groupMembers;
     std::vector<Ref<Collider>> _dirtyColliders;
+    // Shapes colliders share, by their keys (Collider::ShapeKey); those no collider uses any more
+    // are dropped whenever the table has doubled.
+    std::unordered_map<std::uint64_t, std::weak_ptr<btCollisionShape>> _sharedShapes;
+    std::size_t _sharedShapesSweepAt = 64;
     std::vector<Ref<Rigidbody>> _dirtyBodies;
     // Storage of the lists Flush worked through last, and its copy of the joints, kept for reuse.
     std::vector<Ref<Collider>> _spareColliders;

@@ -1,6 +1,8 @@
 #include "engine/physics/SplitBroadphase.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
@@ -23,15 +25,21 @@ bool StopsSweeps(const void* userPtr) {
     return object && object->isStaticOrKinematicObject() && object->hasContactResponse();
 }
 
-// Adds the pair of every leaf it meets with the proxy searched for.
+// Adds the pair of every two leaves it meets, and counts them into the open set's count of pairs
+// found since its last sweep, as its own searches do: its next sweep then checks at least as many
+// pairs for boxes that have parted (pairs just found are the likeliest to part soon, as when a
+// stack is knocked over), rather than leaving them to its slow round of a tenth of all per step.
 struct CrossPairs : btDbvt::ICollide {
-    btOverlappingPairCache* pairs = nullptr;
+    CrossPairs(btOverlappingPairCache& pairs, btDbvtBroadphase& open)
+        : pairs(pairs), found(open.m_newpairs) {}
     void Process(const btDbvtNode* a, const btDbvtNode* b) override {
         auto* pa = static_cast<btBroadphaseProxy*>(a->data);
         auto* pb = static_cast<btBroadphaseProxy*>(b->data);
-        if (pa != pb)
-            pairs->addOverlappingPair(pa, pb);
+        if (pa != pb && pairs.addOverlappingPair(pa, pb))
+            ++found;
     }
+    btOverlappingPairCache& pairs;
+    int& found;
 };
 
 // Side sets hold many objects on one spot (food stacked in one place has identical boxes), and the
@@ -51,25 +59,127 @@ btVector3 TieBreak(int uid) {
     return btVector3(hair, hair, hair);
 }
 
+// Fewer new proxies than this join their tree one by one; more are built into a tree of their own
+// first, which then hangs under the tree's root as a whole (one level more, where single insertions
+// would each walk the whole tree and miss the cache at every level).
+constexpr std::size_t kBulk = 64;
+
+// The tree's lists of proxies by stage (links[0] is the previous entry, links[1] the next), which
+// its own calls keep in the same way.
+void StageListAdd(btDbvtProxy* proxy, btDbvtProxy*& list) {
+    proxy->links[0] = nullptr;
+    proxy->links[1] = list;
+    if (list)
+        list->links[0] = proxy;
+    list = proxy;
+}
+
+void StageListRemove(btDbvtProxy* proxy, btDbvtProxy*& list) {
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        list = proxy->links[1];
+    if (proxy->links[1])
+        proxy->links[1]->links[0] = proxy->links[0];
+}
+
+btDbvtVolume VolumeOf(const btDbvtProxy* proxy) {
+    return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+// Tree nodes come from Bullet's aligned allocator one by one (the tree frees them so), whichever
+// code makes them.
+btDbvtNode* NewNode(btDbvtNode* parent) {
+    auto* node = static_cast<btDbvtNode*>(btAlignedAlloc(sizeof(btDbvtNode), 16));
+    node->parent = parent;
+    node->childs[0] = node->childs[1] = nullptr;
+    return node;
+}
+
+// Builds a tree over the leaves [begin, end) top down, halving them at the median of their centres
+// along the axis where the centres spread most: balanced whatever the order or the overlap of the
+// boxes, in a few passes over leaves that were just made.
+btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) {
+    if (end - begin == 1) {
+        (*begin)->parent = parent;
+        return *begin;
+    }
+    btVector3 lo = (*begin)->volume.Center(), hi = lo;
+    for (btDbvtNode** leaf = begin + 1; leaf != end; ++leaf) {
+        const btVector3 centre = (*leaf)->volume.Center();
+        lo.setMin(centre);
+        hi.setMax(centre);
+    }
+    const int axis = (hi - lo).maxAxis();
+    btDbvtNode** middle = begin + (end - begin) / 2;
+    std::nth_element(begin, middle, end, [axis](const btDbvtNode* a, const btDbvtNode* b) {
+        return a->volume.Center()[axis] < b->volume.Center()[axis];
+    });
+    btDbvtNode* node = NewNode(parent);
+    node->childs[0] = BuildTree(begin, middle, node);
+    node->childs[1] = BuildTree(middle, end, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+// Adds `proxies` to `tree`, their leaves recorded in them; returns the node above all of them
+// (null when they joined one by one). `leaves` is scratch storage.
+btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
+                      std::vector<btDbvtNode*>& leaves) {
+    if (proxies.size() < kBulk) {
+        for (btDbvtProxy* proxy : proxies)
+            proxy->leaf = tree.insert(VolumeOf(proxy), proxy);
+        return nullptr;
+    }
+    leaves.clear();
+    for (btDbvtProxy* proxy : proxies) {
+        btDbvtNode* leaf = NewNode(nullptr);
+        leaf->volume = VolumeOf(proxy);
+        leaf->data = proxy;
+        leaf->childs[1] = nullptr;  // what makes it a leaf
+        proxy->leaf = leaf;
+        leaves.push_back(leaf);
+    }
+    btDbvtNode* top = BuildTree(leaves.data(), leaves.data() + leaves.size(), nullptr);
+    if (!tree.m_root) {
+        tree.m_root = top;
+    } else {
+        btDbvtNode* joint = NewNode(nullptr);
+        joint->childs[0] = tree.m_root;
+        joint->childs[1] = top;
+        Merge(tree.m_root->volume, top->volume, joint->volume);
+        tree.m_root->parent = joint;
+        top->parent = joint;
+        tree.m_root = joint;
+    }
+    tree.m_leaves += static_cast<int>(proxies.size());
+    return top;
+}
+
 }  // namespace
 
 SplitBroadphase::SplitBroadphase() = default;
 
-SplitBroadphase::~SplitBroadphase() = default;
+SplitBroadphase::~SplitBroadphase() {
+    // Proxies still waiting belong to no tree (the trees free their own).
+    for (auto& pending : _pending)
+        for (btDbvtProxy* proxy : pending)
+            btAlignedFree(proxy);
+}
 
 int SplitBroadphase::SetOf(const btBroadphaseProxy* proxy) {
     return ((proxy->m_collisionFilterGroup & kSetMask) >> kSetShift) - 1;
 }
 
 btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
-                                                int shapeType, void* userPtr, int collisionFilterGroup,
-                                                int collisionFilterMask, btDispatcher* dispatcher) {
+                                                int /*shapeType*/, void* userPtr, int collisionFilterGroup,
+                                                int collisionFilterMask, btDispatcher* /*dispatcher*/) {
     const int set = _next;
     _next = Open;
     if (set != Open && !_sides[static_cast<std::size_t>(set)]) {
         auto side = std::make_unique<btDbvtBroadphase>(&_pairs);
-        // A side set never sweeps itself: its members meet only the other sets, searched for each
-        // member as it is made or moves.
+        // A side set never sweeps itself: its members meet only the other sets, searched for the
+        // members placed together (see Place) and for each member as it moves.
         side->m_deferedcollide = true;
         _sides[static_cast<std::size_t>(set)] = std::move(side);
         _anySide = true;
@@ -80,13 +190,17 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
                       (stops ? kSweepStop : 0);
     if (stops)
         ++_sweepStops[static_cast<std::size_t>(set)];
-    // The tree numbers its proxies from its counter: the next id is known beforehand.
-    owner.m_gid = _nextUid;
-    const btVector3 max = set == Open ? aabbMax : aabbMax + TieBreak(_nextUid + 1);
-    auto* proxy = static_cast<btDbvtProxy*>(
-        owner.createProxy(aabbMin, max, shapeType, userPtr, group, collisionFilterMask, dispatcher));
-    _nextUid = owner.m_gid;
-    Cross(proxy, set);
+    const int uid = ++_nextUid;
+    const btVector3 max = set == Open ? aabbMax : aabbMax + TieBreak(uid);
+    // Made as the tree makes its proxies, but placed later (see Place).
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+        btDbvtProxy(aabbMin, max, userPtr, group, collisionFilterMask);
+    proxy->m_uniqueId = uid;
+    proxy->leaf = nullptr;
+    proxy->stage = set == Open ? static_cast<int>(btDbvtBroadphase::STAGECOUNT) : owner.m_stageCurrent;
+    StageListAdd(proxy, owner.m_stageRoots[proxy->stage]);
+    _pending[static_cast<std::size_t>(set + 1)].push_back(proxy);
+    _anyPending = true;
     return proxy;
 }
 
@@ -94,13 +208,30 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
     const int set = SetOf(proxy);
     if (proxy->m_collisionFilterGroup & kSweepStop)
         --_sweepStops[static_cast<std::size_t>(set)];
-    Owner(set).destroyProxy(proxy, dispatcher);
+    auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+    if (dbvtProxy->leaf) {
+        Owner(set).destroyProxy(proxy, dispatcher);
+        return;
+    }
+    // Never placed: in no tree and in no pair yet. The last made is the likeliest to go first.
+    std::vector<btDbvtProxy*>& pending = _pending[static_cast<std::size_t>(set + 1)];
+    const auto it = std::find(pending.rbegin(), pending.rend(), dbvtProxy);
+    if (it != pending.rend())
+        pending.erase(std::next(it).base());
+    StageListRemove(dbvtProxy, Owner(set).m_stageRoots[dbvtProxy->stage]);
+    btAlignedFree(dbvtProxy);
 }
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
     const int set = SetOf(proxy);
+    if (!dbvtProxy->leaf) {
+        // Not placed yet: it joins its tree with this box, and finds its pairs then.
+        proxy->m_aabbMin = aabbMin;
+        proxy->m_aabbMax = set == Open ? aabbMax : aabbMax + TieBreak(proxy->m_uniqueId);
+        return;
+    }
     btDbvtBroadphase& owner = Owner(set);
     // The tree moves a leaf only when its new box leaves the margin around the old one (or the
     // proxy comes back from the resting stage); only then can it meet anything new.
@@ -114,8 +245,7 @@ void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
     if (!_anySide)
         return;
-    CrossPairs collider;
-    collider.pairs = &_pairs;
+    CrossPairs collider(_pairs, _open);
     const auto search = [&](btDbvtBroadphase& other) {
         for (btDbvt& tree : other.m_sets)
             tree.collideTTpersistentStack(tree.m_root, proxy->leaf, collider);
@@ -131,6 +261,68 @@ void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
             search(*_sides[static_cast<std::size_t>(i)]);
 }
 
+void SplitBroadphase::CrossAll(const btDbvtNode* node, int set) {
+    CrossPairs collider(_pairs, _open);
+    const auto search = [&](btDbvtBroadphase& other) {
+        for (btDbvt& tree : other.m_sets)
+            if (tree.m_root)
+                tree.collideTTpersistentStack(node, tree.m_root, collider);
+    };
+    // The open set meets itself too (its tree holds `node`: each pair among the new proxies is
+    // found from both sides, and the cache keeps one).
+    search(_open);
+    _open.m_needcleanup = true;
+    for (int i = 0; i < SideCount; ++i)
+        if (i != set && _sides[static_cast<std::size_t>(i)])
+            search(*_sides[static_cast<std::size_t>(i)]);
+}
+
+btDbvt& SplitBroadphase::HomeTree(int set) {
+    return set == Open ? _open.m_sets[btDbvtBroadphase::FIXED_SET]
+                       : _sides[static_cast<std::size_t>(set)]->m_sets[btDbvtBroadphase::DYNAMIC_SET];
+}
+
+std::size_t SplitBroadphase::PendingCount() const {
+    std::size_t count = 0;
+    for (const auto& pending : _pending)
+        count += pending.size();
+    return count;
+}
+
+void SplitBroadphase::Place() {
+    if (!_anyPending)
+        return;
+    _anyPending = false;
+    // One set after the other: the new proxies of a set meet those of the sets placed before it
+    // in their trees, and those placed after meet them in theirs.
+    for (int set = Open; set < SideCount; ++set) {
+        std::vector<btDbvtProxy*>& pending = _pending[static_cast<std::size_t>(set + 1)];
+        if (pending.empty())
+            continue;
+        btDbvt& tree = HomeTree(set);
+        if (const btDbvtNode* top = AddLeaves(tree, pending, _leaves)) {
+            CrossAll(top, set);
+        } else {
+            for (btDbvtProxy* proxy : pending) {
+                if (set == Open) {
+                    // The open set's sweeps pair only proxies that moved lately; a resting one
+                    // meets the other resting ones here.
+                    CrossPairs collider(_pairs, _open);
+                    for (btDbvt& own : _open.m_sets)
+                        own.collideTTpersistentStack(own.m_root, proxy->leaf, collider);
+                }
+                Cross(proxy, set);
+            }
+        }
+        if (set == Open) {
+            // As after its own moves into the resting tree: keep improving that tree for a while.
+            _open.m_fixedleft = tree.m_leaves;
+            _open.m_needcleanup = true;
+        }
+        pending.clear();
+    }
+}
+
 void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
     aabbMin = proxy->m_aabbMin;
     aabbMax = proxy->m_aabbMax;
@@ -139,6 +331,7 @@ void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVe
 void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                               btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                               const btVector3& aabbMax) {
+    Place();
     _open.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
     const bool sweep = !aabbMin.isZero() || !aabbMax.isZero();
     for (std::size_t i = 0; i < _sides.size(); ++i)
@@ -148,6 +341,7 @@ void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
 
 void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                                btBroadphaseAabbCallback& callback) {
+    Place();
     _open.aabbTest(aabbMin, aabbMax, callback);
     for (auto& side : _sides)
         if (side)
@@ -157,6 +351,7 @@ void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // The open set sweeps itself and drops the parted pairs of every set (they share its cache);
     // the side sets only keep their trees in shape.
+    Place();
     _open.calculateOverlappingPairs(dispatcher);
     for (auto& side : _sides)
         if (side)
@@ -173,9 +368,15 @@ void SplitBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) 
         aabbMin.setMin(min);
         aabbMax.setMax(max);
     }
+    for (const auto& pending : _pending)
+        for (const btDbvtProxy* proxy : pending) {
+            aabbMin.setMin(proxy->m_aabbMin);
+            aabbMax.setMax(proxy->m_aabbMax);
+        }
 }
 
 void SplitBroadphase::resetPool(btDispatcher* dispatcher) {
+    Place();
     _open.resetPool(dispatcher);
     for (auto& side : _sides)
         if (side)

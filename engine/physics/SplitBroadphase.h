@@ -4,13 +4,18 @@
 // sets, never against their own set. A side set holds objects that can never pair with one another
 // (the physics world puts there only what its pair filter would reject anyway), so a thousand of
 // them on one spot cost a thousand tree searches instead of a million pair tests while they move.
-// All sets share one pair cache. Rays and box queries visit every set; a sweep (a ray with a box,
+// All sets share one pair cache. A proxy joins its tree, and finds its pairs, in bulk with the
+// others made since: at the next pair update or query (a level of thousands of items joins in one
+// tree build and one tree-against-tree search per set rather than a tree insertion and a tree
+// search each). Pairs of a proxy are therefore formed by the next step, as the open set's deferred
+// sweeps form theirs. Rays and box queries visit every set; a sweep (a ray with a box,
 // which Bullet casts only for continuous collision, and then only against static and kinematic
 // objects that respond to contact) skips the side sets that hold no such object: food flung out of
 // a stack would otherwise visit every item of the stack to find the floor.
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -34,6 +39,11 @@ public:
     static int SetOf(const btBroadphaseProxy* proxy);
     // The open set's own broadphase (its settings, such as deferred collision, are the caller's).
     btDbvtBroadphase& OpenSet() { return _open; }
+    // Puts the proxies made since the last call into their trees and pairs them with what they
+    // overlap; pair updates and queries call it first.
+    void Place();
+    // How many proxies wait to be placed.
+    std::size_t PendingCount() const;
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                    void* userPtr, int collisionFilterGroup, int collisionFilterMask,
@@ -58,6 +68,11 @@ private:
     btDbvtBroadphase& Owner(int set) { return set == Open ? _open : *_sides[static_cast<std::size_t>(set)]; }
     // Pairs `proxy` (of `set`) with what overlaps it in every other set, after it was made or moved.
     void Cross(btDbvtProxy* proxy, int set);
+    // The same for every leaf below `node` (proxies of `set` just placed together).
+    void CrossAll(const btDbvtNode* node, int set);
+    // The tree a new proxy of `set` joins: the open set's resting tree (a new proxy has not moved
+    // yet; the open set moves it to its moving tree when it moves) or the side set's only tree.
+    btDbvt& HomeTree(int set);
 
     btHashedOverlappingPairCache _pairs;
     btDbvtBroadphase _open{&_pairs};
@@ -66,6 +81,10 @@ private:
     // How many objects of each side set a sweep may stop at.
     std::array<int, SideCount> _sweepStops{};
     int _next = Open;
+    // Proxies made and not yet placed, per set (index set + 1), in the order made.
+    std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
+    bool _anyPending = false;
+    std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

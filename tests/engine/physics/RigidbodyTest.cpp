@@ -1,4 +1,7 @@
 #include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "PhysicsFixture.h"
 
@@ -43,6 +46,94 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
     EXPECT_NEAR(pusher->GetComponent<Rigidbody>()->Position().x, 2.0f, 1e-4f);
     EXPECT_GT(ball->GetTransform()->Position().x, 2.5f);
     EXPECT_NEAR(pusher->GetTransform()->Position().y, 0.5f, 1e-5f);
+}
+
+// Drag slows an awake body by the per-step factor 1 / (1 + step * drag); a body put to sleep stays
+// where it is until something knocks it, and then moves off.
+TEST_F(PhysicsTest, DragSlowsAwakeBodiesAndAKnockedSleeperMovesOff) {
+    struct Case {
+        float drag, speedAfterOneSecond;
+    };
+    // 50 steps of 0.02 s from 10 m/s.
+    const Case cases[] = {{0.0f, 10.0f}, {1.0f, 3.715f}, {5.0f, 0.087f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drag " << c.drag);
+        auto* ball = Ball("Coasting", {0, 50, 0}, 0.5f);
+        auto* body = ball->GetComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetDrag(c.drag);
+        body->SetVelocity({10, 0, 0});
+        Seconds(1);
+        EXPECT_NEAR(body->Velocity().x, c.speedAfterOneSecond, 0.01f + 0.01f * c.speedAfterOneSecond);
+        engine::GameObject::DestroyImmediate(ball);
+    }
+
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    auto* sleeper = Ball("Sleeper", {0, 0.5f, 0}, 0.5f);
+    auto* body = sleeper->GetComponent<Rigidbody>();
+    body->Sleep();
+    Seconds(0.5);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_NEAR(sleeper->GetTransform()->Position().x, 0.0f, 1e-5f);
+    auto* pusher = Ball("Pusher", {-2, 0.5f, 0}, 0.5f, true);
+    for (int i = 0; i < 50; ++i) {
+        pusher->GetTransform()->Translate({0.05f, 0, 0}, true);
+        world.Step();
+    }
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_GT(sleeper->GetTransform()->Position().x, 1.0f);
+    EXPECT_NEAR(sleeper->GetTransform()->Position().y, 0.5f, 0.05f);
+}
+
+// A kinematic body moved by its Transform moves at the speed it is moved: a crate resting on a
+// platform that slides along is carried with it by friction, and the platform reports that speed.
+TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatRestsOnIt) {
+    auto* platform = Box("Platform", {0, -0.25f, 0}, {6, 0.5f, 6});
+    auto* platformBody = platform->AddComponent<Rigidbody>();
+    platformBody->SetIsKinematic(true);
+    auto* crate = Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    crate->AddComponent<Rigidbody>();
+    Seconds(0.5);
+    for (int i = 0; i < 50; ++i) {
+        platform->GetTransform()->Translate({0.02f, 0, 0}, true);
+        world.Step();
+    }
+    EXPECT_NEAR(platformBody->Velocity().x, 1.0f, 0.05f);
+    EXPECT_NEAR(crate->GetTransform()->Position().x, 1.0f, 0.15f);
+    EXPECT_NEAR(crate->GetTransform()->Position().y, 0.25f, 0.05f);
+}
+
+// Sphere colliders of one world radius share one shape; one whose scale changes gets a shape of
+// its new size, and the others keep theirs.
+TEST_F(PhysicsTest, SpheresOfOneSizeShareAShapeUntilOneIsRescaled) {
+    Physics().SetGravity({0, 0, 0});
+    std::vector<engine::GameObject*> balls;
+    for (int i = 0; i < 3; ++i)
+        balls.push_back(Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, 0.25f));
+    auto* large = Ball("Large", {0, 0, 4}, 0.25f);
+    large->GetTransform()->SetLocalScale(glm::vec3(2));
+    world.Step();
+    const auto shapeOf = [](engine::GameObject* ball) {
+        return static_cast<const btSphereShape*>(
+            ball->GetComponent<Rigidbody>()->BulletBody()->getCollisionShape());
+    };
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[1]));
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[2]));
+    EXPECT_NE(shapeOf(large), shapeOf(balls[0]));
+    EXPECT_FLOAT_EQ(shapeOf(large)->getRadius(), 0.5f);
+
+    balls[1]->GetTransform()->SetLocalScale(glm::vec3(3));
+    world.Step();
+    EXPECT_NE(shapeOf(balls[1]), shapeOf(balls[0]));
+    EXPECT_FLOAT_EQ(shapeOf(balls[1])->getRadius(), 0.75f);
+    EXPECT_EQ(shapeOf(balls[0]), shapeOf(balls[2]));
+    EXPECT_FLOAT_EQ(shapeOf(balls[0])->getRadius(), 0.25f);
+    // Each is hit where its own size puts its surface.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({2, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.distance, 5.0f - 0.75f, 1e-3f);
+    ASSERT_TRUE(engine::Physics::Raycast({4, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_NEAR(hit.distance, 5.0f - 0.25f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {

@@ -247,17 +247,14 @@ bool CharacterController::Eat(EdibleBehaviour* edible, EatenCallback onEaten) {
     // when it is destroyed, so this never runs after it has gone. That keeps the capture small
     // enough to be held inside the tween.
     auto swallowed = [this, eaten, onEaten = std::move(onEaten)] {
-        CharacterController* controller = this;
         EdibleBehaviour* item = eaten.Get();
-        if (controller)
-            controller->ItemEaten.Raise(item);
+        ItemEaten.Raise(item);
         if (onEaten)
             onEaten();
-        if (controller && item)
-            controller->PlayEatParticle(*item);
-        if (controller)
-            if (HeadBehaviour* h = controller->Head())
-                h->CloseMouth([] {});
+        if (item)
+            PlayEatParticle(*item);
+        if (HeadBehaviour* h = Head())
+            h->CloseMouth([] {});
     };
     static_assert(engine::TweenCallback::StoresInPlace<decltype(swallowed)>());
     move.OnComplete(std::move(swallowed));

@@ -6,11 +6,26 @@
 namespace engine {
 namespace {
 
+using Outlets = std::vector<std::shared_ptr<LogSink>>;
+
 struct Channels {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     std::shared_ptr<LogSink> terminal = std::make_shared<TerminalSink>();
     bool terminalEnabled = true;
+    // Where a line goes: the sinks, then the terminal when it is on. Made anew whenever they
+    // change and never changed in place, so a write holds the list it began with (a sink added or
+    // removed meanwhile, even by a sink, disturbs no write) and takes it without a copy.
+    std::shared_ptr<const Outlets> outlets;
+
+    Channels() { Remake(); }
+    // Called with the mutex held.
+    void Remake() {
+        auto next = std::make_shared<Outlets>(sinks);
+        if (terminalEnabled)
+            next->push_back(terminal);
+        outlets = std::move(next);
+    }
 };
 
 Channels& State() {
@@ -88,16 +103,32 @@ void CaptureSink::Clear() {
 
 void Log::Write(LogType type, std::string_view message) {
     auto& state = State();
-    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::shared_ptr<const Outlets> outlets;
     {
         std::lock_guard lock(state.mutex);
-        sinks = state.sinks;
-        if (state.terminalEnabled)
-            sinks.push_back(state.terminal);
+        outlets = state.outlets;
     }
-    LogEntry entry{type, std::string(message)};
-    for (auto& sink : sinks)
-        sink->Write(entry);
+    if (!outlets || outlets->empty())
+        return;
+    // The entry handed to the sinks keeps its text's storage from line to line, so writing a line
+    // allocates nothing once lines of that length have been written. A sink that writes a line of
+    // its own meanwhile gets an entry of its own.
+    thread_local LogEntry reused;
+    thread_local bool inUse = false;
+    if (inUse) {
+        const LogEntry entry{type, std::string(message)};
+        for (const auto& sink : *outlets)
+            sink->Write(entry);
+        return;
+    }
+    inUse = true;
+    struct Release {
+        ~Release() { inUse = false; }
+    } release;
+    reused.type = type;
+    reused.message.assign(message);
+    for (const auto& sink : *outlets)
+        sink->Write(reused);
 }
 
 void Log::Info(std::string_view message) {
@@ -120,18 +151,21 @@ void Log::AddSink(std::shared_ptr<LogSink> sink) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.sinks.push_back(std::move(sink));
+    state.Remake();
 }
 
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     std::erase(state.sinks, sink);
+    state.Remake();
 }
 
 void Log::SetTerminalEnabled(bool enabled) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.terminalEnabled = enabled;
+    state.Remake();
 }
 
 bool Log::TerminalEnabled() {

@@ -2,6 +2,7 @@
 // The platform's log channels (ordinary, warning, error, exception) and the sinks they go to.
 
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,17 +72,25 @@ public:
     static void Exception(const std::exception& error);
     static void Write(LogType type, std::string_view message);
 
+    // Formatted lines, formatted into a buffer on the stack: a line of up to 500 characters
+    // allocates nothing on its way to the sinks.
     template <typename... Args>
     static void Infof(fmt::format_string<Args...> format, Args&&... args) {
-        Info(fmt::format(format, std::forward<Args>(args)...));
+        Writef(LogType::Log, format, std::forward<Args>(args)...);
     }
     template <typename... Args>
     static void Warningf(fmt::format_string<Args...> format, Args&&... args) {
-        Warning(fmt::format(format, std::forward<Args>(args)...));
+        Writef(LogType::Warning, format, std::forward<Args>(args)...);
     }
     template <typename... Args>
     static void Errorf(fmt::format_string<Args...> format, Args&&... args) {
-        Error(fmt::format(format, std::forward<Args>(args)...));
+        Writef(LogType::Error, format, std::forward<Args>(args)...);
+    }
+    template <typename... Args>
+    static void Writef(LogType type, fmt::format_string<Args...> format, Args&&... args) {
+        fmt::memory_buffer line;
+        fmt::format_to(std::back_inserter(line), format, std::forward<Args>(args)...);
+        Write(type, std::string_view(line.data(), line.size()));
     }
 
     static void AddSink(std::shared_ptr<LogSink> sink);

@@ -15,6 +15,25 @@ namespace engine {
 
 using namespace physics_detail;
 
+namespace {
+
+// Overwrites `shape` with `fresh` when it is of the same kind, keeping what its owner stored on it.
+template <typename Shape>
+bool Reshape(btCollisionShape& shape, int type, const Shape& fresh) {
+    if (shape.getShapeType() != type)
+        return false;
+    void* user = shape.getUserPointer();
+    const int index = shape.getUserIndex();
+    const int index2 = shape.getUserIndex2();
+    static_cast<Shape&>(shape) = fresh;
+    shape.setUserPointer(user);
+    shape.setUserIndex(index);
+    shape.setUserIndex2(index2);
+    return true;
+}
+
+}  // namespace
+
 Collider::Collider() = default;
 
 Collider::~Collider() {
@@ -102,12 +121,22 @@ void BoxCollider::SetSize(const glm::vec3& size) {
     MarkDirty();
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scale) const {
-    const glm::vec3 half = glm::max(LocalHalfExtents(scale), glm::vec3(1e-4f));
-    auto shape = std::make_unique<btBoxShape>(ToBt(half));
+namespace {
+btBoxShape MakeBox(const glm::vec3& halfExtents) {
+    const glm::vec3 half = glm::max(halfExtents, glm::vec3(1e-4f));
+    btBoxShape shape(ToBt(half));
     // Keep the collision margin inside small boxes.
-    shape->setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
+    shape.setMargin(std::min(0.04f, 0.25f * std::min({half.x, half.y, half.z})));
     return shape;
+}
+}  // namespace
+
+std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scale) const {
+    return std::make_unique<btBoxShape>(MakeBox(LocalHalfExtents(scale)));
+}
+
+bool BoxCollider::ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const {
+    return Reshape<btBoxShape>(shape, BOX_SHAPE_PROXYTYPE, MakeBox(LocalHalfExtents(scale)));
 }
 
 glm::vec3 BoxCollider::LocalHalfExtents(const glm::vec3& scale) const {
@@ -132,6 +161,11 @@ std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& s
 std::uint64_t SphereCollider::ShapeKey(const glm::vec3& scale) const {
     // The kind in the high half (spheres are 1), the radius's bits in the low half.
     return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(ShapeRadius(scale));
+}
+
+bool SphereCollider::ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const {
+    return Reshape<btSphereShape>(shape, SPHERE_SHAPE_PROXYTYPE,
+                                  btSphereShape(std::max(LocalHalfExtents(scale).x, 1e-4f)));
 }
 
 glm::vec3 SphereCollider::LocalHalfExtents(const glm::vec3& scale) const {
@@ -176,6 +210,27 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const glm::vec3& 
             return std::make_unique<btCapsuleShapeZ>(radius, halfSegment * 2);
         default:
             return std::make_unique<btCapsuleShape>(radius, halfSegment * 2);
+    }
+}
+
+bool CapsuleCollider::ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const {
+    // The axis is part of the shape's kind: a capsule turned to another axis is built anew.
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+        static_cast<const btCapsuleShape&>(shape).getUpAxis() != _direction)
+        return false;
+    float radius = 0, halfSegment = 0;
+    Dimensions(scale, radius, halfSegment);
+    radius = std::max(radius, 1e-4f);
+    switch (_direction) {
+        case 0:
+            return Reshape<btCapsuleShape>(shape, CAPSULE_SHAPE_PROXYTYPE,
+                                           btCapsuleShapeX(radius, halfSegment * 2));
+        case 2:
+            return Reshape<btCapsuleShape>(shape, CAPSULE_SHAPE_PROXYTYPE,
+                                           btCapsuleShapeZ(radius, halfSegment * 2));
+        default:
+            return Reshape<btCapsuleShape>(shape, CAPSULE_SHAPE_PROXYTYPE,
+                                           btCapsuleShape(radius, halfSegment * 2));
     }
 }
 

@@ -68,6 +68,10 @@ protected:
     // The shape for this collider at the given world scale, centred on the origin (Center is
     // applied by the caller).
     virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
+    // Gives `shape`, made by CreateShape, the dimensions CreateShape would give it at `scale`,
+    // in place: a rescaled object keeps its Bullet objects. False when the shape cannot be
+    // resized (the caller builds a new one).
+    virtual bool ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const = 0;
     // Half sizes of the local axis-aligned box around the shape at the given world scale.
     virtual glm::vec3 LocalHalfExtents(const glm::vec3& scale) const = 0;
     // Names the shape CreateShape makes at `scale` when colliders may share it (two colliders with
@@ -117,6 +121,7 @@ public:
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    bool ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const override;
     glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
 
 private:
@@ -130,6 +135,7 @@ public:
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    bool ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const override;
     glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
     glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat&) const override {
         return LocalHalfExtents(scale);
@@ -154,6 +160,7 @@ public:
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
+    bool ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const override;
     glm::vec3 LocalHalfExtents(const glm::vec3& scale) const override;
     glm::vec3 WorldExtents(const glm::vec3& scale, const glm::quat& rotation) const override;
 

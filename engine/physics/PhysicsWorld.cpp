@@ -675,6 +675,31 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::ShapeFor(const Collider& collide
     return shape;
 }
 
+bool PhysicsWorld::OwnShape(Collider& collider, btCollisionObject* holder) {
+    if (!collider._shape)
+        return false;
+    const std::uint64_t key = collider.ShapeKey(collider._builtScale);
+    if (key == 0)
+        return true;  // never shared
+    const auto it = _sharedShapes.find(key);
+    const bool listed = it != _sharedShapes.end() && !it->second.owner_before(collider._shape) &&
+                        !collider._shape.owner_before(it->second);
+    if (collider._shape.use_count() == 1) {
+        // No other collider holds it: it leaves the table, so none made later takes it at its old size.
+        if (listed)
+            _sharedShapes.erase(it);
+        return true;
+    }
+    // Still shared: this collider takes a copy of its own into the object that holds the shape, so
+    // only its first resize allocates.
+    if (!holder || holder->getCollisionShape() != collider._shape.get())
+        return false;
+    std::shared_ptr<btCollisionShape> own = collider.CreateShape(collider._builtScale);
+    holder->setCollisionShape(own.get());
+    collider._shape = std::move(own);
+    return true;
+}
+
 void PhysicsWorld::BuildBody(Rigidbody& body) {
     DestroyBody(body);
     Transform* t = body.GetTransform();
@@ -800,6 +825,55 @@ void PhysicsWorld::LeaveGroup(Rigidbody& body) {
         _groupMembers.erase(it);
 }
 
+bool PhysicsWorld::RescaleBody(Rigidbody& body, const glm::vec3& scale) {
+    btRigidBody* rb = body._body.get();
+    if (!rb)
+        return false;
+    // Each solid collider takes its own object's scale (one on a child object may differ). A body
+    // of one collider holds that collider's shape itself; a compound's children are not swapped.
+    btCollisionObject* holder = body._compound ? nullptr : rb;
+    for (Collider* collider : body._colliders) {
+        const glm::vec3 own = collider->GetTransform()->LossyScale();
+        if (!ScaleDiffers(own, collider->_builtScale))
+            continue;
+        if (!OwnShape(*collider, holder) || !collider->ResizeShape(*collider->_shape, own))
+            return false;
+        collider->_builtScale = own;
+    }
+    body._builtScale = scale;
+    if (btCompoundShape* compound = body._compound.get()) {
+        // The colliders' centres and child offsets scale with the body.
+        const Transform* t = body.GetTransform();
+        const btTransform inversePose = ToBt(t->Position(), t->Rotation()).inverse();
+        const auto& colliders = body._colliders;
+        for (std::size_t i = 0; i < colliders.size() && static_cast<int>(i) < compound->getNumChildShapes();
+             ++i)
+            compound->updateChildTransform(static_cast<int>(i), inversePose * ColliderPose(*colliders[i]),
+                                           false);
+        compound->recalculateLocalAabb();
+    }
+    if (!body._isKinematic && !body._colliders.empty()) {
+        const float mass = std::max(body._mass, 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+    }
+    // Sweep thresholds follow the new size; the body wakes, as a rebuilt one would.
+    body.ApplyMaterialAndMotionSettings();
+    _world->updateSingleAabb(rb);
+    ForgetContacts(*rb);
+    return true;
+}
+
+void PhysicsWorld::ForgetContacts(btCollisionObject& object) {
+    // Contact points are kept on the shapes' surfaces as they were: after a resize they would
+    // hold (or miss) a touch that is no longer (or now) there. The pairs stay; their contacts are
+    // found afresh at the next step.
+    if (btBroadphaseProxy* proxy = object.getBroadphaseHandle())
+        _world->getPairCache()->cleanProxyFromPairs(proxy, _world->getDispatcher());
+}
+
 void PhysicsWorld::Rebuild(Rigidbody& body) {
     // Rebuilt at the next flush, asleep if it sleeps now.
     if (body.IsSleeping())
@@ -883,7 +957,9 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
     glm::vec3 position, scale;
     glm::quat rotation;
     ReadPose(t, position, rotation, scale);
-    if (ScaleDiffers(scale, body._builtScale)) {
+    // A body that grows or shrinks (food being swallowed, a pulsing head) keeps its Bullet objects:
+    // rebuilding them every frame of a scale tween would allocate a body and its shapes each time.
+    if (ScaleDiffers(scale, body._builtScale) && !RescaleBody(body, scale)) {
         for (Collider* collider : body._colliders)
             MarkColliderDirty(*collider);
         MarkBodyDirty(body);
@@ -926,17 +1002,24 @@ void PhysicsWorld::PushCollider(Collider& collider) {
     glm::vec3 position, scale;
     glm::quat rotation;
     ReadPose(collider._transform, position, rotation, scale);
-    if (ScaleDiffers(scale, collider._builtScale)) {
-        MarkColliderDirty(collider);
-        return;
+    // A rescaled collider object keeps its object and its pairs; its shape takes the new size.
+    const bool resized = ScaleDiffers(scale, collider._builtScale);
+    if (resized) {
+        if (!OwnShape(collider, object) || !collider.ResizeShape(*collider._shape, scale)) {
+            MarkColliderDirty(collider);
+            return;
+        }
+        collider._builtScale = scale;
+        ForgetContacts(*object);
     }
     collider._seenPoseVersion = version;
-    if (!PoseDiffers(position, rotation, collider._cachedPosition, collider._cachedRotation))
+    if (!resized && !PoseDiffers(position, rotation, collider._cachedPosition, collider._cachedRotation))
         return;
     collider._cachedPosition = position;
     collider._cachedRotation = rotation;
+    // The scaled centre moves the shape too.
     object->setWorldTransform(ColliderPose(collider));
-    if (!collider._attachedBody)
+    if (!collider._attachedBody || resized)
         _world->updateSingleAabb(object);
 }
 
@@ -1066,7 +1149,10 @@ void PhysicsWorld::UpdateTriggers() {
             if (!LayersInteract(ca->GetGameObject()->Layer(), cb->GetGameObject()->Layer()))
                 continue;
             const std::uint64_t key = PairKey(*ca, *cb);
-            auto [it, inserted] = _pairs.try_emplace(key);
+            auto it = _pairs.find(key);
+            const bool inserted = it == _pairs.end();
+            if (inserted)
+                it = NewPair(key);
             it->second.seen = true;
             if (inserted) {
                 it->second.a = ca;
@@ -1081,7 +1167,7 @@ void PhysicsWorld::UpdateTriggers() {
         if (!it->second.seen) {
             if (it->second.announced)
                 exited.push_back(it->second);
-            it = _pairs.erase(it);
+            it = ErasePair(it);
         } else {
             ++it;
         }
@@ -1123,10 +1209,27 @@ void PhysicsWorld::EndPairsOf(Collider& collider) {
     // object that is going away, and a collider that comes back inside enters afresh.
     for (auto it = _pairs.begin(); it != _pairs.end();) {
         if (it->second.rawA == &collider || it->second.rawB == &collider)
-            it = _pairs.erase(it);
+            it = ErasePair(it);
         else
             ++it;
     }
+}
+
+PhysicsWorld::PairMap::iterator PhysicsWorld::NewPair(std::uint64_t key) {
+    if (_sparePairs.empty())
+        return _pairs.try_emplace(key).first;
+    PairMap::node_type node = std::move(_sparePairs.back());
+    _sparePairs.pop_back();
+    node.key() = key;
+    return _pairs.insert(std::move(node)).position;
+}
+
+PhysicsWorld::PairMap::iterator PhysicsWorld::ErasePair(PairMap::iterator it) {
+    const auto next = std::next(it);
+    PairMap::node_type node = _pairs.extract(it);
+    node.mapped() = TriggerPair{};  // lets go of the colliders
+    _sparePairs.push_back(std::move(node));
+    return next;
 }
 
 void PhysicsWorld::Deliver(Collider& receiver, Collider& other, bool enter) {

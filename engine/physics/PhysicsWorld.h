@@ -123,6 +123,7 @@ private:
         bool enteredB = false;
         bool seen = false;
     };
+    using PairMap = std::unordered_map<std::uint64_t, TriggerPair>;
 
     void Flush();
     void DetachCollider(Collider& collider);
@@ -130,6 +131,9 @@ private:
     void BuildBody(Rigidbody& body);
     // The shape for `collider` at `scale`: the one alike colliders already use, or a new one.
     std::shared_ptr<btCollisionShape> ShapeFor(const Collider& collider, const glm::vec3& scale);
+    // Makes the collider's shape its own before it is changed in place (a shape shared with alike
+    // colliders is copied into `holder`, the Bullet object that holds it); false when it cannot.
+    bool OwnShape(Collider& collider, btCollisionObject* holder);
     void DestroyBody(Rigidbody& body);
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);
@@ -139,6 +143,12 @@ private:
     void LeaveGroup(Rigidbody& body);
     // Marks a body to be built anew, keeping it asleep if it is.
     void Rebuild(Rigidbody& body);
+    // Gives a built body and its solid colliders' shapes the new scale in place (its mass
+    // properties and bounds follow); false when a shape cannot be resized and the body must be
+    // built anew.
+    bool RescaleBody(Rigidbody& body, const glm::vec3& scale);
+    // Drops the contact points of an object whose shape changed in place.
+    void ForgetContacts(btCollisionObject& object);
     void PushTransforms();
     void PushBody(Rigidbody& body);
     void PushCollider(Collider& collider);
@@ -151,6 +161,10 @@ private:
     // Ends every trigger pair of `collider` without notifying either side.
     void EndPairsOf(Collider& collider);
     void Deliver(Collider& receiver, Collider& other, bool enter);
+    // The pair of `key`, made from a spare node when there is one.
+    PairMap::iterator NewPair(std::uint64_t key);
+    // Ends the pair at `it`, keeping its node; returns the pair after it.
+    PairMap::iterator ErasePair(PairMap::iterator it);
     static std::uint64_t PairKey(const Collider& a, const Collider& b);
 
     std::unique_ptr<Impl> _impl;
@@ -187,7 +201,10 @@ private:
     std::vector<ConfigurableJoint*> _flushJoints;
     bool _dirty = false;
     int _triggerCount = 0;
-    std::unordered_map<std::uint64_t, TriggerPair> _pairs;
+    PairMap _pairs;
+    // Nodes of ended pairs, reused by new ones: items touching and leaving a trigger frame after
+    // frame make no map node each.
+    std::vector<PairMap::node_type> _sparePairs;
     // Buffers kept between steps, so a step in which triggers enter and exit allocates nothing
     // but the new pairs themselves.
     std::vector<std::uint64_t> _entered;

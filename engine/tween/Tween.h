@@ -22,11 +22,16 @@
 #include "engine/base/Color.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/InlineFunction.h"
 
 namespace engine {
 
 class Object;
 class TweenManager;
+
+// A tween's callback; a lambda capturing up to 64 bytes (a few pointers and handles) is kept
+// inside it, so setting one allocates nothing.
+using TweenCallback = InlineFunction<void()>;
 
 enum class LoopType : std::uint8_t {
     Restart,      // each loop starts again from the start value
@@ -91,11 +96,11 @@ public:
     Self& From(const Color& value);
 
     // Runs `callback` at `event` (replacing an earlier one for that event).
-    Self& On(TweenEvent event, std::function<void()> callback);
-    Self& OnStart(std::function<void()> callback) { return On(TweenEvent::Start, std::move(callback)); }
-    Self& OnUpdate(std::function<void()> callback) { return On(TweenEvent::Update, std::move(callback)); }
-    Self& OnComplete(std::function<void()> callback) { return On(TweenEvent::Complete, std::move(callback)); }
-    Self& OnKill(std::function<void()> callback) { return On(TweenEvent::Kill, std::move(callback)); }
+    Self& On(TweenEvent event, TweenCallback callback);
+    Self& OnStart(TweenCallback callback) { return On(TweenEvent::Start, std::move(callback)); }
+    Self& OnUpdate(TweenCallback callback) { return On(TweenEvent::Update, std::move(callback)); }
+    Self& OnComplete(TweenCallback callback) { return On(TweenEvent::Complete, std::move(callback)); }
+    Self& OnKill(TweenCallback callback) { return On(TweenEvent::Kill, std::move(callback)); }
 
     // Ends the tween; with `complete` it first jumps to its end and runs its completion.
     void Kill(bool complete = false);
@@ -138,8 +143,8 @@ public:
     Sequence& AppendInterval(float seconds);
     // Moves everything added so far later by `seconds`.
     Sequence& PrependInterval(float seconds);
-    Sequence& AppendCallback(std::function<void()> callback);
-    Sequence& InsertCallback(float atSeconds, std::function<void()> callback);
+    Sequence& AppendCallback(TweenCallback callback);
+    Sequence& InsertCallback(float atSeconds, TweenCallback callback);
 };
 
 extern template class TweenHandle<Tween>;

@@ -107,7 +107,7 @@ Self& TweenHandle<Self>::From(const Color& value) {
 }
 
 template <typename Self>
-Self& TweenHandle<Self>::On(TweenEvent event, std::function<void()> callback) {
+Self& TweenHandle<Self>::On(TweenEvent event, TweenCallback callback) {
     return EditRecord(static_cast<Self&>(*this),
                       [&](TweenRecord& r) { r.Callback(event) = std::move(callback); });
 }

@@ -150,7 +150,7 @@ Tween TweenManager::CreatePath(Reader read, Writer write, std::span<const glm::v
     return tween;
 }
 
-Tween TweenManager::CreateDelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tween TweenManager::CreateDelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale) {
     TweenRecord& record = Allocate();
     record.kind = ValueKind::None;
     record.duration = std::max(0.0f, delay);

@@ -24,8 +24,9 @@ class TweenManager : public LoopSystem, public WorldService {
 public:
     // What a value tween interpolates; values travel as vec4 (quaternions as x, y, z, w).
     enum class ValueKind : std::uint8_t { None, Float, Int, Vec2, Vec3, Vec4, Color, Quat, Euler, Path };
-    using Reader = std::function<glm::vec4()>;
-    using Writer = std::function<void(const glm::vec4&)>;
+    // Held in place like the callbacks (see TweenCallback).
+    using Reader = InlineFunction<glm::vec4()>;
+    using Writer = InlineFunction<void(const glm::vec4&)>;
 
     TweenManager();
     ~TweenManager() override;
@@ -46,7 +47,7 @@ public:
     Tween CreatePath(Reader read, Writer write, std::span<const glm::vec3> points, float duration,
                      const Object* target = nullptr);
     // Calls `callback` once after `delay` seconds (unscaled unless told otherwise).
-    Tween CreateDelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+    Tween CreateDelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale = true);
     Sequence CreateSequence();
 
     // Ends every running tween or sequence with this target (also sequences holding a tween of it);

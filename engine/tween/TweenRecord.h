@@ -30,7 +30,7 @@ using tween_detail::kUnapplied;
 struct SequenceItem {
     std::uint32_t child = kNone;  // a tween or sequence, or kNone for a callback
     double time = 0;
-    std::function<void()> callback;
+    TweenCallback callback;
 };
 
 struct TweenRecord {
@@ -68,11 +68,11 @@ struct TweenRecord {
     std::vector<glm::vec3> points;  // path: start point first once started
     std::vector<float> lengths;     // path: distance from the start to each point
 
-    std::function<void()> onStart;
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
-    std::function<void()> onKill;
-    std::function<void()>& Callback(TweenEvent event) {
+    TweenCallback onStart;
+    TweenCallback onUpdate;
+    TweenCallback onComplete;
+    TweenCallback onKill;
+    TweenCallback& Callback(TweenEvent event) {
         switch (event) {
             case TweenEvent::Start:
                 return onStart;

@@ -71,13 +71,13 @@ Sequence& Sequence::PrependInterval(float seconds) {
     return AddItem(*this, {}, 4, seconds);
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+Sequence& Sequence::AppendCallback(TweenCallback callback) {
     if (auto* r = TweenManager::Resolve(*this); r && r->isSequence)
         return InsertCallback(r->duration, std::move(callback));
     return *this;
 }
 
-Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
+Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
     auto* r = TweenManager::Resolve(*this);
     if (!r || !r->isSequence)
         return *this;

@@ -37,7 +37,7 @@ Tween MoveAxis(Transform* transform, int axis, float to, float duration, bool sn
 
 }  // namespace
 
-Tween Tweens::Float(float from, float to, float duration, std::function<void(float)> onValue) {
+Tween Tweens::Float(float from, float to, float duration, InlineFunction<void(float), 48> onValue) {
     return Manager()
         .CreateValue(
             Kind::Float, [from] { return glm::vec4(from, 0, 0, 0); },
@@ -49,7 +49,7 @@ Tween Tweens::Float(float from, float to, float duration, std::function<void(flo
         .From(from);
 }
 
-Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tween Tweens::DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale) {
     return Manager().CreateDelayedCall(delay, std::move(callback), ignoreTimeScale);
 }
 

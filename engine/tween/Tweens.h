@@ -161,10 +161,10 @@ public:
     }
 
     // A number from `from` to `to`, handed to `onValue` on every step.
-    static Tween Float(float from, float to, float duration, std::function<void(float)> onValue);
+    static Tween Float(float from, float to, float duration, InlineFunction<void(float), 48> onValue);
 
     // Calls `callback` once after `delay` seconds (of unscaled time unless told otherwise).
-    static Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+    static Tween DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale = true);
     static Sequence NewSequence();
 
     // Transforms (world or local position, one axis of it, rotation, local Euler, scale, a path).

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/render/ParticleSystem.h"
@@ -208,7 +206,7 @@ bool CharacterController::CanEat(EdibleBehaviour* edible) {
     return true;
 }
 
-bool CharacterController::Eat(EdibleBehaviour* edible, std::function<void()> onEaten) {
+bool CharacterController::Eat(EdibleBehaviour* edible, EatenCallback onEaten) {
     if (!edible)
         return false;
     if (Stat.MouthSize() < edible->Size()) {
@@ -216,8 +214,7 @@ bool CharacterController::Eat(EdibleBehaviour* edible, std::function<void()> onE
         return false;
     }
     const float newCalorie = Stat.Calorie() + edible->Calorie();
-    engine::Log::Info("NewCalorie" + fmt::format("{}", newCalorie) + "Capacity" +
-                      fmt::format("{}", Stat.Capacity()));
+    engine::Log::Infof("NewCalorie{}Capacity{}", newCalorie, Stat.Capacity());
     // Judged on the fill before this item, so the last one may overfill the belly.
     if (Stat.Calorie() / Stat.Capacity() >= FullFraction) {
         CheckCapacity();
@@ -235,31 +232,32 @@ bool CharacterController::Eat(EdibleBehaviour* edible, std::function<void()> onE
         // A level that never counted its edibles cannot measure progress; keep it where it was.
         engine::Log::Error("Edible eaten but the level counted no edibles");
     }
-    engine::Log::Info(fmt::format(
-        "eatenCount: {0},  total: {1}, progress: {2}, pr: {3}", _eatenItemCount, total,
-        total > 0 ? static_cast<float>(_eatenItemCount) / static_cast<float>(total) : 0.0f, _progress));
+    engine::Log::Infof("eatenCount: {0},  total: {1}, progress: {2}, pr: {3}", _eatenItemCount, total,
+                       total > 0 ? static_cast<float>(_eatenItemCount) / static_cast<float>(total) : 0.0f,
+                       _progress);
     CheckProgress();
 
     engine::Transform* target = edible->GetTransform();
     HeadBehaviour* head = Head();
     engine::Transform* mouth = head ? head->MouthPoint() : nullptr;
     const glm::vec3 mouthPosition = mouth ? mouth->Position() : Position();
-    engine::Ref<CharacterController> self(this);
     engine::Ref<EdibleBehaviour> eaten(edible);
     engine::Tween move = engine::Tweens::Move(target, mouthPosition, SwallowSeconds);
-    move.OnComplete([self, eaten, onEaten = std::move(onEaten)] {
-        CharacterController* controller = self.Get();
+    // The controller is named by a plain pointer: its swallows are killed (with no completion)
+    // when it is destroyed, so this never runs after it has gone. That keeps the capture small
+    // enough to be held inside the tween.
+    auto swallowed = [this, eaten, onEaten = std::move(onEaten)] {
         EdibleBehaviour* item = eaten.Get();
-        if (controller)
-            controller->ItemEaten.Raise(item);
+        ItemEaten.Raise(item);
         if (onEaten)
             onEaten();
-        if (controller && item)
-            controller->PlayEatParticle(*item);
-        if (controller)
-            if (HeadBehaviour* h = controller->Head())
-                h->CloseMouth([] {});
-    });
+        if (item)
+            PlayEatParticle(*item);
+        if (HeadBehaviour* h = Head())
+            h->CloseMouth([] {});
+    };
+    static_assert(engine::TweenCallback::StoresInPlace<decltype(swallowed)>());
+    move.OnComplete(std::move(swallowed));
     engine::Sequence sequence = engine::Tweens::NewSequence();
     sequence.Append(engine::Tweens::Scale(target, 0.0f, SwallowSeconds)).Join(move);
     sequence.SetTarget(edible);

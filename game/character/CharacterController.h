@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/event/Event.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/tween/InlineFunction.h"
 #include "engine/tween/Tween.h"
 #include "game/character/AreaSeams.h"
 #include "game/character/CharacterStat.h"
@@ -94,7 +95,10 @@ public:
     void Update() override {}
     void FixedUpdate() override {}
     // Called when the edible touches the head; true when it is being swallowed.
-    virtual bool Eat(EdibleBehaviour* edible, std::function<void()> onEaten);
+    // What Eat calls once the item is swallowed; a callable of up to 24 bytes (a handle to the
+    // item) is held in place, so a swallow allocates nothing for it.
+    using EatenCallback = engine::InlineFunction<void(), 24>;
+    virtual bool Eat(EdibleBehaviour* edible, EatenCallback onEaten);
     virtual void OnLevelCompleted(bool success);
     virtual void SpeedUpgraded(int level);
     virtual void EnteredExchangeArea(ExchangeAreaSeam* area, std::function<void()> onReadyToStart);

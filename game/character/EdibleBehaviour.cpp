@@ -79,9 +79,11 @@ void EdibleBehaviour::OnTriggerEnter(engine::Collider& other) {
             if (EdibleBehaviour* edible = self.Get())
                 edible->EdibleEaten.Raise();
         })) {
-        // It can no longer touch anything; the swallow finishes the job.
-        for (engine::Collider* collider : GetGameObject()->GetComponents<engine::Collider>())
-            collider->SetEnabled(false);
+        // It can no longer touch anything; the swallow finishes the job. (Read from the component
+        // list itself: a list of the colliders would be made for every item swallowed.)
+        for (const auto& component : GetGameObject()->Components())
+            if (auto* collider = dynamic_cast<engine::Collider*>(component.get()))
+                collider->SetEnabled(false);
         return;
     }
     engine::Log::Info("ElseHere");
@@ -93,7 +95,11 @@ void EdibleBehaviour::OnTriggerEnter(engine::Collider& other) {
 }
 
 void EdibleBehaviour::OnEaten() {
-    EdibleEaten.Remove(this, &EdibleBehaviour::OnEaten);
+    // It stays subscribed and answers once: leaving the event would copy its handler list for
+    // every item swallowed.
+    if (_eatenHandled)
+        return;
+    _eatenHandled = true;
     GetGameObject()->SetActive(false);
 }
 

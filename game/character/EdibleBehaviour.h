@@ -50,7 +50,7 @@ public:
     void UnregisterEvents() override {}
     void OnTriggerEnter(engine::Collider& other) override;
 
-    // The eaten callback: hides the item.
+    // The eaten callback: hides the item, once.
     void OnEaten();
     // Kinematic when `enable` is false, dynamic when true.
     void TogglePhysics(bool enable);
@@ -70,6 +70,7 @@ private:
     mutable engine::Ref<EdibleStackBehaviour> _edibleStackBehaviour;
     std::uint32_t _wallLayer = 0;
     float _boundSize = 0.0f;
+    bool _eatenHandled = false;  // OnEaten has hidden it (it runs once)
 };
 
 }  // namespace Game::Scripts::Character

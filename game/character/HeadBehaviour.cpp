@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "engine/base/Color.h"
@@ -105,7 +104,7 @@ void HeadBehaviour::OpenMouth(float openSize) {
     const float distance = RetrieveMaxMouthDistance();
     // Without lips the mouth has no size to open to; stay shut rather than divide by zero.
     const float target = distance > 0.0f ? openSize / distance * 100.0f : 0.0f;
-    engine::Log::Info("OpenSize" + fmt::format("{}", target));
+    engine::Log::Infof("OpenSize{}", target);
     _mouthTweener.Kill();
     engine::Ref<HeadBehaviour> self(this);
     _mouthTweener = engine::Tweens::Float(0.0f, target, 0.2f,

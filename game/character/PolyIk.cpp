@@ -26,9 +26,10 @@ void PolyIk::OnDestroy() {
 }
 
 void PolyIk::KillTweens() {
-    for (auto& [flag, tween] : _ikTweeners)
+    for (engine::Tween& tween : _ikTweeners) {
         tween.Kill();
-    _ikTweeners.clear();
+        tween = engine::Tween();
+    }
 }
 
 void PolyIk::OnAnimatorIK(int layerIndex) {
@@ -118,15 +119,11 @@ void PolyIk::SetWeight(IkTarget flag, float value, bool rotateWeight) {
 
 void PolyIk::ToggleSmooth(IkTarget ikTarget, bool toggle, float duration, bool rotateWeight) {
     const float to = toggle ? 1.0f : 0.0f;
-    const IkTarget order[] = {IkTarget::LeftHand, IkTarget::RightHand, IkTarget::LeftFoot,
-                              IkTarget::RightFoot, IkTarget::Head};
-    for (IkTarget flag : order) {
+    for (std::size_t goal = 0; goal < std::size(kGoals); ++goal) {
+        const IkTarget flag = kGoals[goal];
         if (!HasFlag(ikTarget, flag))
             continue;
-        if (auto it = _ikTweeners.find(flag); it != _ikTweeners.end()) {
-            it->second.Kill();
-            _ikTweeners.erase(it);
-        }
+        _ikTweeners[goal].Kill();
         float current = 0;
         switch (flag) {
             case IkTarget::LeftHand:
@@ -148,7 +145,7 @@ void PolyIk::ToggleSmooth(IkTarget ikTarget, bool toggle, float duration, bool r
         engine::Tween tween = engine::Tweens::Float(
             current, to, duration, [this, flag, rotateWeight](float v) { SetWeight(flag, v, rotateWeight); });
         tween.SetTarget(this);
-        _ikTweeners[flag] = tween;
+        _ikTweeners[goal] = tween;
     }
 }
 

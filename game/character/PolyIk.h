@@ -2,7 +2,7 @@
 // Drives the humanoid rig's IK goals (feet, hands, look-at) from target transforms, with
 // per-limb weights that can be faded in and out, and optional fixed rotation offsets on bones.
 
-#include <map>
+#include <iterator>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -78,7 +78,10 @@ private:
     void KillTweens();
 
     engine::Ref<engine::Animator> animator;
-    std::map<IkTarget, engine::Tween> _ikTweeners;
+    // The running fade of each goal, in the order of kGoals (a slot each, so fading allocates nothing).
+    static constexpr IkTarget kGoals[] = {IkTarget::LeftHand, IkTarget::RightHand, IkTarget::LeftFoot,
+                                          IkTarget::RightFoot, IkTarget::Head};
+    engine::Tween _ikTweeners[std::size(kGoals)];
 };
 
 }  // namespace Game::Scripts::Character

@@ -23,6 +23,7 @@ void CollectableCoinBehaviour::Dispose() {
     // A coin handed back before its flight ended must not keep moving, nor report an arrival to
     // whoever takes it from the pool next.
     _flight.Kill();
+    _landing = nullptr;
 }
 
 void CollectableCoinBehaviour::ResetScale() {
@@ -44,7 +45,13 @@ void CollectableCoinBehaviour::MoveInitial() {
     _flight.Kill();
     _flight = engine::Tweens::Move(transform, start + glm::vec3(0.0f, FlightHeight, 0.0f), duration)
                   .SetEase(engine::Ease::InQuad)
-                  .OnComplete([this] { OnCollected.Raise(); });
+                  .OnComplete([this] {
+                      OnCollected.Raise();
+                      // Taken first: whoever is told may hand the coin back, or set the next flight's.
+                      Landing landing = std::move(_landing);
+                      _landing = nullptr;
+                      landing();
+                  });
 }
 
 void CollectableCoinBehaviour::OnTriggerEnter(engine::Collider& other) {

@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/event/Event.h"
+#include "engine/tween/InlineFunction.h"
 #include "engine/tween/Tween.h"
 #include "game/economy/BaseCollectableBehaviour.h"
 
@@ -19,6 +20,11 @@ public:
     static void ResetClassState();
     // Raised when this coin's flight has ended.
     engine::Event<> OnCollected;
+    // Who put the coin in flight is told once it has ended, after OnCollected, to hand the coin
+    // back: for this flight only (a coin handed back forgets it). Held in place rather than added
+    // to OnCollected, which would copy the event's handler list twice for every coin paid.
+    using Landing = engine::InlineFunction<void(), 32>;
+    void SetLanding(Landing landing) { _landing = std::move(landing); }
 
     // Coins this object is worth; set by the exchange before Initialize.
     int Amount = 0;
@@ -47,6 +53,7 @@ public:
 private:
     glm::vec3 _initialScale{1.0f};
     engine::Tween _flight;
+    Landing _landing;
 };
 
 }  // namespace Game::Scripts::Economy

@@ -38,9 +38,9 @@ std::vector<ExchangeMoneyBehaviour*> ExchangeAreaBehaviour::MoneySlots() const {
 }
 
 void ExchangeAreaBehaviour::OnDestroy() {
-    for (auto& [coin, token] : _unslottedCoins)
+    for (auto& coin : _unslottedCoins)
         if (CollectableCoinBehaviour* alive = coin.Get())
-            alive->OnCollected.Remove(token);
+            alive->SetLanding(nullptr);
     _unslottedCoins.clear();
     BaseAreaBehaviour::OnDestroy();
 }
@@ -140,17 +140,16 @@ void ExchangeAreaBehaviour::CreateMoney() {
 }
 
 void ExchangeAreaBehaviour::FlyUnslotted(CollectableCoinBehaviour* coin) {
-    auto token = std::make_shared<engine::EventToken>();
     engine::Ref<CollectableCoinBehaviour> ref(coin);
-    *token = coin->OnCollected.Add([this, ref, token] {
+    // The area takes the landing back from every coin still in flight when it is destroyed.
+    coin->SetLanding([this, ref] {
         CollectableCoinBehaviour* landed = ref.Get();
         if (landed == nullptr)
             return;
-        landed->OnCollected.Remove(*token);
-        std::erase_if(_unslottedCoins, [&](const auto& entry) { return entry.first.Get() == landed; });
+        std::erase_if(_unslottedCoins, [&](const auto& entry) { return entry.Get() == landed; });
         OrvObjectPoolManager::Recycle(landed);
     });
-    _unslottedCoins.emplace_back(ref, *token);
+    _unslottedCoins.push_back(ref);
     coin->MoveInitial();
 }
 

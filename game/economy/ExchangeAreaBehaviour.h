@@ -87,7 +87,7 @@ private:
     engine::Ref<engine::TextLabel> _pointTextField;
     glm::vec3 _initialPointPosition{0.0f};
     glm::vec3 _initialPointScale{1.0f};
-    std::vector<std::pair<engine::Ref<CollectableCoinBehaviour>, engine::EventToken>> _unslottedCoins;
+    std::vector<engine::Ref<CollectableCoinBehaviour>> _unslottedCoins;
 };
 
 }  // namespace Game::Scripts::Economy

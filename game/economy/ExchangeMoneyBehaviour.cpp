@@ -9,13 +9,12 @@ void ExchangeMoneyBehaviour::Fill(CollectableCoinBehaviour* coin) {
     _filled = true;
     if (coin == nullptr)
         return;
-    coin->OnCollected.Add(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
+    // The slot outlives no flight of its coin unheard: OnDestroy takes the landing back.
+    coin->SetLanding([this] { OnMoneyCollected(); });
     coin->MoveInitial();
 }
 
 void ExchangeMoneyBehaviour::OnMoneyCollected() {
-    if (CollectableCoinBehaviour* coin = _coin.Get())
-        coin->OnCollected.Remove(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
     Empty();
 }
 
@@ -29,7 +28,7 @@ void ExchangeMoneyBehaviour::Empty() {
 
 void ExchangeMoneyBehaviour::OnDestroy() {
     if (CollectableCoinBehaviour* coin = _coin.Get())
-        coin->OnCollected.Remove(this, &ExchangeMoneyBehaviour::OnMoneyCollected);
+        coin->SetLanding(nullptr);
 }
 
 }  // namespace Game::Scripts::Economy

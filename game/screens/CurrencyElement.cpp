@@ -46,10 +46,11 @@ void CurrencyElement::OnCurrencyChanged() {
                        },
                        amount, CountDuration)
         .SetTarget(this);
-    TavloCoroutine::CoroutineController::DoAfterGivenTime(1.0f, [self] {
+    // A pooled delayed call rather than a routine: a coin is paid every few frames at the exchange.
+    engine::Tweens::DelayedCall(1.0f, [self] {
         if (CurrencyElement* element = self.Get())
             element->_currentCoin = PlayerData::CurrencyAmount();
-    });
+    }).SetTarget(this);
 }
 
 void CurrencyElement::OnInsufficientFunds() {

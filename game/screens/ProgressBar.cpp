@@ -4,8 +4,10 @@
 
 #include "engine/core/ClassState.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -60,7 +62,9 @@ void ProgressBar::PlaceUnlockMark() {
 }
 
 void ProgressBar::OnProgressSet(float value) {
-    _log.Debug(fmt::format("OnProgressSet{}", value));
+    fmt::memory_buffer line;  // on the stack: the bar moves with every item swallowed
+    fmt::format_to(std::back_inserter(line), "OnProgressSet{}", value);
+    _log.Debug(std::string_view(line.data(), line.size()));
     if (engine::ui::Image* fill = _progressFill.Get())
         fill->SetFillAmount(value);
     if (engine::ui::Text* text = _percentage.Get())

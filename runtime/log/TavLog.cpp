@@ -41,6 +41,9 @@ void TavLog::Error(std::string_view log, std::string_view prefix) const {
 }
 
 void TavLog::ShowLog(std::string_view log, DebugLevels level, std::string_view prefix) const {
+    // Nothing is shown outside debug mode, so nothing is put together either.
+    if (!IsDebugModeOn)
+        return;
     std::string message = ComponentName();
     if (!prefix.empty()) {
         message += '[';
@@ -49,9 +52,6 @@ void TavLog::ShowLog(std::string_view log, DebugLevels level, std::string_view p
     }
     message += ": ";
     message += log;
-
-    if (!IsDebugModeOn)
-        return;
 
     switch (level) {
         case DebugLevels::Debug:

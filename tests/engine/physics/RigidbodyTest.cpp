@@ -3,7 +3,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "PhysicsFixture.h"
+#include "engine/physics/ConfigurableJoint.h"
 
 using namespace physics_test;
 using engine::Rigidbody;
@@ -134,6 +137,17 @@ TEST_F(PhysicsTest, SpheresOfOneSizeShareAShapeUntilOneIsRescaled) {
     EXPECT_NEAR(hit.distance, 5.0f - 0.75f, 1e-3f);
     ASSERT_TRUE(engine::Physics::Raycast({4, 5, 0}, {0, -1, 0}, hit, 10));
     EXPECT_NEAR(hit.distance, 5.0f - 0.25f, 1e-3f);
+
+    // A shape no other collider holds is resized in place, and a ball made later at its old size
+    // gets a shape of that size, not the resized one.
+    const btSphereShape* before = shapeOf(large);
+    large->GetTransform()->SetLocalScale(glm::vec3(4));
+    world.Step();
+    EXPECT_EQ(shapeOf(large), before);
+    EXPECT_FLOAT_EQ(shapeOf(large)->getRadius(), 1.0f);
+    auto* late = Ball("Late", {0, 0, -4}, 0.5f);
+    world.Step();
+    EXPECT_FLOAT_EQ(shapeOf(late)->getRadius(), 0.5f);
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {
@@ -286,4 +300,109 @@ TEST_F(PhysicsTest, NestedDynamicBodiesEachKeepTheirOwnSimulatedPose) {
     const glm::vec3 childPosition = child->GetTransform()->Position();
     EXPECT_NEAR(glm::length(childPosition - glm::vec3(2, 5, 0)), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::length(childPosition - child->GetComponent<Rigidbody>()->Position()), 0.0f, 1e-4f);
+}
+
+// Bullet's bounds of an object's shape at its current pose.
+static void BulletBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+}
+
+TEST_F(PhysicsTest, ARescaledBodyKeepsItsBulletObjectsAndMatchesOneBuiltAtThatScale) {
+    // Each kind of shape, alone on the body and offset from it (a compound shape), grown and then
+    // shrunk to nothing (as swallowed food is): the same Bullet body and joint survive, and the
+    // shape, mass properties and bounds are those of a body built at the final scale.
+    enum class Kind { Box, Sphere, Capsule };
+    struct Case {
+        const char* name;
+        Kind kind;
+        glm::vec3 center;
+        glm::vec3 scale;
+    };
+    const Case cases[] = {
+        {"box", Kind::Box, {0, 0, 0}, {2, 0.5f, 3}},
+        {"sphere", Kind::Sphere, {0, 0, 0}, {1.5f, 1.5f, 1.5f}},
+        {"capsule", Kind::Capsule, {0, 0, 0}, {0.5f, 2, 0.5f}},
+        {"offset box", Kind::Box, {0, 1, 0}, {2, 2, 2}},
+        {"shrunk sphere", Kind::Sphere, {0, 0, 0}, {0, 0, 0}},
+    };
+    auto make = [&](const Case& c, const std::string& name, glm::vec3 position) {
+        auto* go = world.Create(name);
+        go->GetTransform()->SetPosition(position);
+        engine::Collider* collider = nullptr;
+        switch (c.kind) {
+            case Kind::Box:
+                collider = go->AddComponent<engine::BoxCollider>();
+                static_cast<engine::BoxCollider*>(collider)->SetSize({1, 2, 1});
+                break;
+            case Kind::Sphere:
+                collider = go->AddComponent<engine::SphereCollider>();
+                break;
+            case Kind::Capsule:
+                collider = go->AddComponent<engine::CapsuleCollider>();
+                break;
+        }
+        collider->SetCenter(c.center);
+        auto* body = go->AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+        return go;
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scaled = make(c, std::string("Scaled ") + c.name, {x, 10, 0});
+        auto* joint = scaled->AddComponent<engine::ConfigurableJoint>();
+        Physics().SyncTransforms();
+        btRigidBody* before = scaled->GetComponent<Rigidbody>()->BulletBody();
+        ASSERT_NE(before, nullptr);
+        scaled->GetTransform()->SetLocalScale(c.scale * 2.0f + glm::vec3(1));
+        world.Step(1);
+        scaled->GetTransform()->SetLocalScale(c.scale);
+        world.Step(1);
+        auto* reference = make(c, std::string("Reference ") + c.name, {x, 10, 0});
+        reference->GetTransform()->SetLocalScale(c.scale);
+        Physics().SyncTransforms();
+        x += 20;
+
+        btRigidBody* after = scaled->GetComponent<Rigidbody>()->BulletBody();
+        const btRigidBody* built = reference->GetComponent<Rigidbody>()->BulletBody();
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(joint->IsBuilt());
+        btVector3 lo, hi, refLo, refHi;
+        BulletBounds(*after, lo, hi);
+        BulletBounds(*built, refLo, refHi);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(hi[axis] - lo[axis], refHi[axis] - refLo[axis], 1e-4f) << "axis " << axis;
+            EXPECT_NEAR(after->getLocalInertia()[axis], built->getLocalInertia()[axis], 1e-3f)
+                << "axis " << axis;
+        }
+        EXPECT_NEAR(after->getCcdMotionThreshold(), built->getCcdMotionThreshold(), 1e-5f);
+    }
+}
+
+TEST_F(PhysicsTest, ATriggerThatGrowsKeepsItsPairsAndMeetsWhatItNowReaches) {
+    // A static trigger and one riding on a body grow until they reach a ball beside them: the
+    // ball enters once, and shrinking them back makes it leave once.
+    for (bool riding : {false, true}) {
+        SCOPED_TRACE(riding ? "riding" : "static");
+        const float x = riding ? 50.0f : 0.0f;
+        auto* sensor = Box(riding ? "Riding" : "Static", {x, 0, 0}, {1, 1, 1}, true);
+        if (riding)
+            sensor->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* log = sensor->AddComponent<TriggerLog>();
+        auto* ball = Ball("Ball", {x + 2, 0, 0}, 0.25f);
+        ball->GetComponent<Rigidbody>()->SetUseGravity(false);
+        world.Step(2);
+        EXPECT_TRUE(log->events.empty());
+        sensor->GetTransform()->SetLocalScale(glm::vec3(4));
+        world.Step(2);
+        sensor->GetTransform()->SetLocalScale(glm::vec3(4.5f));
+        world.Step(2);
+        EXPECT_EQ(log->events, std::vector<std::string>({"enter:Ball"}));
+        sensor->GetTransform()->SetLocalScale(glm::vec3(1));
+        world.Step(2);
+        EXPECT_EQ(log->events, std::vector<std::string>({"enter:Ball", "exit:Ball"}));
+        ball->SetActive(false);
+    }
 }

@@ -201,4 +201,30 @@ TEST_F(CollectableCoinTest, PooledCoinStartsFreshOnReuseAndADisposedFlightStaysS
     EXPECT_EQ(PlayerData::CurrencyAmount(), 3);
 }
 
+TEST_F(CollectableCoinTest, TheLandingIsToldOnceAfterTheArrivalAndNeverAfterTheCoinIsHandedBack) {
+    // Landed: the arrival's listeners hear first, then the landing, once; a second flight without
+    // a landing set tells nobody. Handed back mid-flight: the landing is forgotten.
+    CollectableCoinBehaviour* coin = MakeCoin({0, 0, 0}, 1);
+    std::vector<std::string> heard;
+    coin->OnCollected.Add([&] { heard.push_back("collected"); });
+    coin->SetLanding([&] { heard.push_back("landed"); });
+    coin->InitCoin();
+    coin->MoveInitial();
+    ASSERT_TRUE(world.StepUntil([&] { return !coin->IsFlying(); }, 200));
+    EXPECT_EQ(heard, (std::vector<std::string>{"collected", "landed"}));
+    coin->MoveInitial();
+    ASSERT_TRUE(world.StepUntil([&] { return !coin->IsFlying(); }, 200));
+    EXPECT_EQ(heard, (std::vector<std::string>{"collected", "landed", "collected"}));
+
+    int landings = 0;
+    coin->SetLanding([&] { ++landings; });
+    coin->MoveInitial();
+    world.AdvanceScaled(0.3);
+    coin->Dispose();
+    coin->InitCoin();
+    coin->MoveInitial();
+    ASSERT_TRUE(world.StepUntil([&] { return !coin->IsFlying(); }, 200));
+    EXPECT_EQ(landings, 0);
+}
+
 }  // namespace

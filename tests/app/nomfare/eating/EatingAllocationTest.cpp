@@ -1,0 +1,166 @@
+// What the game allocates while the bot eats: the shipped game, headless in simulated time with the
+// autoplay bot on a fixed seed, plays its first level; the counting allocator counts what the main
+// thread allocates in each frame. The first belly (from the level's start until the bot has been
+// paid for it and walks off the exchange) warms the pools up: the eat particles, the coins, the
+// tween records and the trigger pairs reach the number the level needs. The second belly is the
+// one measured: items swallowed (each scaled down and moved into the mouth, its body shrinking
+// with it), the belly filling and pulsing, the coins paid out and flying, the counter and the
+// progress bar following. As in the steady-frame test, a frame in which something unrelated and new
+// happens (a screen or popup opens, the crossfade runs, the game-management client has a request
+// out) is not counted.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/nomfare/GameApp.h"
+#include "engine/core/World.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/DeviceSettings.h"
+#include "engine/testing/AllocationCounter.h"
+#include "game/character/CharacterSeams.h"
+#include "game/character/PlayerController.h"
+#include "game/economy/CollectableCoinBehaviour.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/InGameController.h"
+#include "game/stats/PlayerStats.h"
+#include "gm/core/TavGmNetwork.h"
+#include "navigation/PanelManager.h"
+#include "navigation/PopupManager.h"
+#include "tests/engine/storage/TempFolder.h"
+
+namespace {
+
+using Game::Scripts::Controllers::InGameController;
+using Game::Scripts::Economy::CollectableCoinBehaviour;
+using Protokit::Game::Scripts::Controllers::PlayerController;
+
+// Allocations per item swallowed in the measured belly: 7 items and 7 coins make 280, none of them
+// made by the eating path's own code. Where they come from, counted from their call stacks:
+//   125  the scene's activation walk, which copies each object's component and child lists:
+//        hiding each eaten item, handing the pooled eat particle and coins out and back, the
+//        exchange's camera and the mouth's parts switching;
+//    84  the game-management client's periodic session report and progress step, which fall
+//        into this belly (one frame of them makes 80);
+//    20  the object pool's own bookkeeping as it hands an object out;
+//    16  the particle system's family list on Play and its first particles;
+//     7  the eaten item's body, built once more without its colliders when they are switched off;
+//    17  tween records, sequence timelines and routine frames made for the first time;
+//    11  the walk onto the exchange (its routine, its completion handler, the running animation)
+//        and the trigger step's buffers growing.
+// The swallow itself (its tweens and callbacks, the body shrinking with the item, the trigger
+// pairs, the log lines, the coins' landings, the mouth, the IK fades, the counter and the progress
+// bar) allocates nothing.
+constexpr double kAllowedPerItem = 40;
+// Frames whose allocations are shown in full when the test fails.
+constexpr int kReportedFrames = 3;
+
+class EatingAllocationTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Plugins::OrvStats::PlayerStats::Reset();
+        engine::DeviceSettings::Reset();
+        engine::DataFolder::Reset();
+    }
+    engine::testing::TempFolder data;
+};
+
+TEST_F(EatingAllocationTest, SwallowingAFullBellyAndCashingItInAllocatesOnlyTheNamedAllowance) {
+    nomfare::GameOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.seed = 7;
+    options.dataDir = data.Path().string();
+    options.frames = 200000;  // a guard only: the run ends once the second belly has been paid for
+
+    std::optional<engine::testing::AllocationScope> frameScope;
+    bool eventful = false;    // something new and unrelated happened in the current frame
+    bool busyBefore = false;  // a fade ran or a request was out at the end of the frame before
+    bool watching = false;
+    engine::EventToken startedToken{}, panelToken{}, popupToken{}, coinToken{};
+    engine::Ref<TavloNavigation::PanelManager> panels;
+    engine::Ref<TavloNavigation::PopupManager> popups;
+    engine::Ref<PlayerController> player;
+    int exits = 0;        // walks off the exchange: 1 once the first belly is paid for, 2 after the second
+    int exitsBefore = 0;  // as the current frame began
+    int eatenNow = 0, coinsNow = 0, fullNow = 0;
+    long long eaten = 0, coins = 0, fulls = 0, counted = 0, skipped = 0;
+    std::uint64_t allocations = 0;
+    std::string report;
+    int reported = 0;
+
+    options.onFrame = [&](engine::World& world, long long frame) {
+        const std::uint64_t count = frameScope ? frameScope->Count() : 0;
+        const auto* fade = Game::Scripts::Behaviours::CrossfadeBehaviour::Instance();
+        auto* network = world.FindService<TavloGM::TavGmNetwork>();
+        const bool busy =
+            (fade && fade->GetGameObject()->ActiveSelf()) || (network && network->Client().Pending() > 0);
+        eventful = eventful || busy || busyBefore;
+        busyBefore = busy;
+        if (frameScope && exitsBefore == 1) {
+            eaten += eatenNow;
+            coins += coinsNow;
+            fulls += fullNow;
+            if (eventful) {
+                ++skipped;
+            } else {
+                ++counted;
+                allocations += count;
+                if (count > 0 && reported < kReportedFrames) {
+                    ++reported;
+                    report += "frame " + std::to_string(frame) + " made " + std::to_string(count) +
+                              " allocation(s):\n" + frameScope->Stacks();
+                }
+            }
+        }
+        frameScope.reset();
+        eatenNow = coinsNow = fullNow = 0;
+        if (!watching) {
+            // The run's start drops every class-level handler, so these go in on its first frame.
+            watching = true;
+            startedToken = InGameController::GameStarted.Add([&] { eventful = true; });
+            coinToken = CollectableCoinBehaviour::OnMoneyEarned.Add([&] { ++coinsNow; });
+            panels = world.FindObjectOfType<TavloNavigation::PanelManager>();
+            popups = world.FindObjectOfType<TavloNavigation::PopupManager>();
+            if (auto* manager = panels.Get())
+                panelToken = manager->ActiveViewChanged.Add([&](const std::string&) { eventful = true; });
+            if (auto* manager = popups.Get())
+                popupToken = manager->Opened.Add([&](const std::string&) { eventful = true; });
+        }
+        if (!player && InGameController::Instance() && InGameController::Instance()->CurrentLevel.Get()) {
+            player = Game::Scripts::Character::CharacterSeams::Of(world).LevelPlayer();
+            if (PlayerController* p = player.Get()) {
+                p->ItemEaten.Add([&](auto*) { ++eatenNow; });
+                p->CapacityFull.Add([&] { ++fullNow; });
+                p->ExitExchangeArea.Add([&] { ++exits; });
+            }
+        }
+        eventful = false;
+        exitsBefore = exits;
+        if (exits >= 2)
+            world.RequestQuit();
+        frameScope.emplace(true);
+    };
+    nomfare::GameSummary summary;
+    const int status = nomfare::RunGame(options, &summary);
+    frameScope.reset();
+    InGameController::GameStarted.Remove(startedToken);
+    CollectableCoinBehaviour::OnMoneyEarned.Remove(coinToken);
+
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(exits, 2) << "the bot was paid for two bellies";
+    // The measured belly is a real one: several items, a full belly, a payout, mostly counted.
+    EXPECT_GE(eaten, 5);
+    EXPECT_GE(fulls, 1);
+    EXPECT_GE(coins, 5);
+    EXPECT_GT(counted, 10 * skipped) << skipped << " frames had something unrelated and new";
+    const double perItem = static_cast<double>(allocations) / static_cast<double>(eaten);
+    std::printf("measured belly: %lld items, %lld coins, %llu allocations (%.1f per item) in %lld frames\n",
+                eaten, coins, static_cast<unsigned long long>(allocations), perItem, counted);
+    EXPECT_LE(perItem, kAllowedPerItem) << allocations << " allocations for " << eaten << " items\n"
+                                        << report;
+}
+
+}  // namespace

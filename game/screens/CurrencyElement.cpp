@@ -46,11 +46,11 @@ void CurrencyElement::OnCurrencyChanged() {
                        },
                        amount, CountDuration)
         .SetTarget(this);
-    // A pooled delayed call rather than a routine: a coin is paid every few frames at the exchange.
-    engine::Tweens::DelayedCall(1.0f, [self] {
+    // On real time, which goes on while the game's time is held (a window in the background).
+    TavloCoroutine::CoroutineController::DoAfterGivenTime(1.0f, [self] {
         if (CurrencyElement* element = self.Get())
             element->_currentCoin = PlayerData::CurrencyAmount();
-    }).SetTarget(this);
+    });
 }
 
 void CurrencyElement::OnInsufficientFunds() {

@@ -37,8 +37,10 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 7 items and 7 coins make 280, none of them
-// made by the eating path's own code. Where they come from, counted from their call stacks:
+// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 290, all but
+// the coin counter's catch-up made outside the eating path's own code. Where they came from,
+// counted from their call stacks at 310 (cheaper collider building has since taken about 20 off
+// the activation walk):
 //   125  the scene's activation walk, which copies each object's component and child lists:
 //        hiding each eaten item, handing the pooled eat particle and coins out and back, the
 //        exchange's camera and the mouth's parts switching;
@@ -49,11 +51,13 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 //     7  the eaten item's body, built once more without its colliders when they are switched off;
 //    17  tween records, sequence timelines and routine frames made for the first time;
 //    11  the walk onto the exchange (its routine, its completion handler, the running animation)
-//        and the trigger step's buffers growing.
+//        and the trigger step's buffers growing;
+//    30  the coin counter's catch-up a second of real time after each coin (a routine each: real
+//        time goes on while the game's time is held, which a pooled tween's time does not).
 // The swallow itself (its tweens and callbacks, the body shrinking with the item, the trigger
 // pairs, the log lines, the coins' landings, the mouth, the IK fades, the counter and the progress
 // bar) allocates nothing.
-constexpr double kAllowedPerItem = 40;
+constexpr double kAllowedPerItem = 45;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 

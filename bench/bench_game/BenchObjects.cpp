@@ -4,11 +4,13 @@
 //
 //   BM_EdibleObjects/N   spawn_ms: main-thread CPU time of instantiating the items;
 //                        destroy_ms: of destroying the food root and the frame that frees it (what
-//                        leaving a level costs); world_teardown_ms: of dropping a world that still
-//                        holds them all (what quitting or a new run costs)
+//                        leaving a level costs), each the best of a few rounds in one world;
+//                        world_teardown_ms: of dropping a world that still holds them all (what
+//                        quitting or a new run costs)
 //
 // Run pinned to one core: taskset -c 3 bench_game --benchmark_filter=EdibleObjects
 
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@ using Game::Scripts::Character::CharacterPrefabs;
 using Game::Scripts::Character::EdibleType;
 
 constexpr int kPerPile = 30;
+constexpr int kRounds = 3;
 
 // Makes `items` food items under a new root in the current world and returns the root.
 engine::GameObject* SpawnFood(engine::World& world, int items) {
@@ -57,18 +60,21 @@ void BM_EdibleObjects(benchmark::State& state) {
     for (auto _ : state) {
         auto world = std::make_unique<engine::testing::TestWorld>(1.0 / 60.0);
         // Once beforehand, so the shared meshes and materials are made and the heap has grown
-        // outside the figures.
+        // outside the figures; then the best of a few rounds, as the machine's noise only adds.
         engine::GameObject::DestroyImmediate(SpawnFood(world->GetWorld(), items));
         world->Step();
-        double start = bench::ThreadCpuSeconds();
-        engine::GameObject* root = SpawnFood(world->GetWorld(), items);
-        spawn = bench::ThreadCpuSeconds() - start;
-        start = bench::ThreadCpuSeconds();
-        engine::GameObject::DestroyImmediate(root);
-        world->Step();
-        destroy = bench::ThreadCpuSeconds() - start;
+        spawn = destroy = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            double start = bench::ThreadCpuSeconds();
+            engine::GameObject* root = SpawnFood(world->GetWorld(), items);
+            spawn = std::min(spawn, bench::ThreadCpuSeconds() - start);
+            start = bench::ThreadCpuSeconds();
+            engine::GameObject::DestroyImmediate(root);
+            world->Step();
+            destroy = std::min(destroy, bench::ThreadCpuSeconds() - start);
+        }
         SpawnFood(world->GetWorld(), items);
-        start = bench::ThreadCpuSeconds();
+        const double start = bench::ThreadCpuSeconds();
         world.reset();
         teardown = bench::ThreadCpuSeconds() - start;
     }

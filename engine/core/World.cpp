@@ -79,16 +79,29 @@ void World::SetCurrent(World* world) {
 
 // [SECTION] Objects and components: creation and activation
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    return CreateGameObject(std::move(name), parent, true);
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent, bool active) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* raw = go.get();
     raw->_scene = _activeScene.handle;
+    raw->_activeSelf = active;
     raw->_registryIndex = _objects.size();
     _objects.push_back(std::move(go));
     auto transform = std::make_unique<Transform>();
-    raw->_transform = transform.get();
-    raw->Attach(std::move(transform));
-    if (parent)
-        raw->_transform->SetParent(parent, false);
+    Transform* t = transform.get();
+    raw->_transform = t;
+    // Under its parent from the start, with a local identity pose, so the Transform is brought to
+    // its final state once rather than woken at the root and put to sleep under an inactive parent.
+    if (parent) {
+        t->_parent = parent;
+        parent->_children.push_back(t);
+    }
+    t->_gameObject = raw;
+    raw->_components.push_back(std::move(transform));
+    RegisterTransform(*t);
+    Refresh(*t);
     return raw;
 }
 
@@ -97,6 +110,14 @@ void World::Register(Component& component) {
     _components.push_back(&component);
     for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
         list->push_back(&component);
+}
+
+void World::RegisterTransform(Transform& transform) {
+    // A Transform has none of the frame hooks (Start, Update, FixedUpdate, LateUpdate): it is left
+    // out of their lists, which would only drop it after calling it once.
+    transform._registryIndex = _components.size();
+    _components.push_back(&transform);
+    transform._started = true;
 }
 
 void World::PruneHookLists() {
@@ -130,17 +151,27 @@ void World::Refresh(Component& component) {
 void World::RefreshSubtree(GameObject& object) {
     if (object.IsDestroyed())
         return;
-    // Copy first: hooks may add components or children while we walk.
-    std::vector<Component*> components;
-    components.reserve(object._components.size());
+    // Hooks may add or remove components and children while we walk, so each list is copied first:
+    // the components, then, once they are refreshed, the children.
+    const std::size_t base = _refreshStack.size();
+    struct Unwind {
+        std::vector<Component*>& stack;
+        std::size_t size;
+        ~Unwind() { stack.resize(size); }
+    } unwind{_refreshStack, base};
     for (auto& c : object._components)
-        components.push_back(c.get());
-    for (Component* c : components)
-        Refresh(*c);
-    std::vector<Transform*> children = object._transform->Children();
-    for (Transform* child : children)
+        _refreshStack.push_back(c.get());
+    const std::size_t components = _refreshStack.size();
+    for (std::size_t i = base; i < components; ++i)
+        Refresh(*_refreshStack[i]);
+    for (Transform* child : object._transform->Children())
+        _refreshStack.push_back(child);
+    const std::size_t end = _refreshStack.size();
+    for (std::size_t i = components; i < end; ++i) {
+        auto* child = static_cast<Transform*>(_refreshStack[i]);
         if (!child->IsDestroyed())
             RefreshSubtree(*child->GetGameObject());
+    }
 }
 
 template <typename Fn>

@@ -2,7 +2,8 @@
 // it: N food items (sushi, cookies and macarons in turn) instantiated from their prefabs in piles
 // of 30 under one food root, in a bare test world, then taken down again.
 //
-//   BM_EdibleObjects/N   spawn_ms: main-thread CPU time of instantiating the items;
+//   BM_EdibleObjects/N   spawn_ms: main-thread CPU time of instantiating the items, and
+//                        allocs_per_item: the heap allocations that makes per item;
 //                        destroy_ms: of destroying the food root and the frame that frees it (what
 //                        leaving a level costs), each the best of a few rounds in one world;
 //                        world_teardown_ms: of dropping a world that still holds them all (what
@@ -20,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 #include "game/character/CharacterPrefabs.h"
 
@@ -56,7 +58,7 @@ void BM_EdibleObjects(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     engine::Log::SetTerminalEnabled(false);
     CharacterPrefabs::Register();
-    double spawn = 0, destroy = 0, teardown = 0;
+    double spawn = 0, destroy = 0, teardown = 0, allocs = 0;
     for (auto _ : state) {
         auto world = std::make_unique<engine::testing::TestWorld>(1.0 / 60.0);
         // Once beforehand, so the shared meshes and materials are made and the heap has grown
@@ -65,9 +67,11 @@ void BM_EdibleObjects(benchmark::State& state) {
         world->Step();
         spawn = destroy = 1e9;
         for (int round = 0; round < kRounds; ++round) {
+            const engine::testing::AllocationScope allocations;
             double start = bench::ThreadCpuSeconds();
             engine::GameObject* root = SpawnFood(world->GetWorld(), items);
             spawn = std::min(spawn, bench::ThreadCpuSeconds() - start);
+            allocs = static_cast<double>(allocations.Count()) / items;
             start = bench::ThreadCpuSeconds();
             engine::GameObject::DestroyImmediate(root);
             world->Step();
@@ -82,6 +86,7 @@ void BM_EdibleObjects(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(true);
     state.counters["items"] = items;
     state.counters["spawn_ms"] = spawn * 1e3;
+    state.counters["allocs_per_item"] = allocs;
     state.counters["destroy_ms"] = destroy * 1e3;
     state.counters["world_teardown_ms"] = teardown * 1e3;
 }

@@ -143,7 +143,7 @@ void World::Refresh(Component& component) {
         component.OnEnable();
     } else if (!live && component._live) {
         component._live = false;
-        _routines.StopAll(&component);
+        StopRoutinesOf(component);
         component.OnDisable();
     }
 }
@@ -153,22 +153,22 @@ void World::RefreshSubtree(GameObject& object) {
         return;
     // Hooks may add or remove components and children while we walk, so each list is copied first:
     // the components, then, once they are refreshed, the children.
-    const std::size_t base = _refreshStack.size();
+    const std::size_t base = _walkStack.size();
     struct Unwind {
         std::vector<Component*>& stack;
         std::size_t size;
         ~Unwind() { stack.resize(size); }
-    } unwind{_refreshStack, base};
+    } unwind{_walkStack, base};
     for (auto& c : object._components)
-        _refreshStack.push_back(c.get());
-    const std::size_t components = _refreshStack.size();
+        _walkStack.push_back(c.get());
+    const std::size_t components = _walkStack.size();
     for (std::size_t i = base; i < components; ++i)
-        Refresh(*_refreshStack[i]);
+        Refresh(*_walkStack[i]);
     for (Transform* child : object._transform->Children())
-        _refreshStack.push_back(child);
-    const std::size_t end = _refreshStack.size();
+        _walkStack.push_back(child);
+    const std::size_t end = _walkStack.size();
     for (std::size_t i = components; i < end; ++i) {
-        auto* child = static_cast<Transform*>(_refreshStack[i]);
+        auto* child = static_cast<Transform*>(_walkStack[i]);
         if (!child->IsDestroyed())
             RefreshSubtree(*child->GetGameObject());
     }
@@ -309,7 +309,7 @@ void World::DestroyComponentNow(Component& component) {
         component._live = false;
         component.OnDisable();
     }
-    _routines.StopAll(&component);
+    StopRoutinesOf(component);
     if (component._awoken)
         component.OnDestroy();
     component.MarkDestroyed();
@@ -329,25 +329,36 @@ void World::DestroyObjectNow(GameObject& object) {
     if (object.IsDestroyed() || object._destroying)
         return;
     object._destroying = true;
+    const std::size_t base = _walkStack.size();
+    struct Unwind {
+        std::vector<Component*>& stack;
+        std::size_t size;
+        ~Unwind() { stack.resize(size); }
+    } unwind{_walkStack, base};
     // Children first, so that each object's hooks still see its parent alive.
-    std::vector<Transform*> children = object._transform->Children();
-    for (Transform* child : children)
-        DestroyObjectNow(*child->GetGameObject());
-    std::vector<Component*> components;
+    for (Transform* child : object._transform->Children())
+        _walkStack.push_back(child);
+    const std::size_t children = _walkStack.size();
+    for (std::size_t i = base; i < children; ++i)
+        DestroyObjectNow(*static_cast<Transform*>(_walkStack[i])->GetGameObject());
     for (auto& c : object._components)
-        components.push_back(c.get());
-    for (Component* c : components) {
+        _walkStack.push_back(c.get());
+    const std::size_t end = _walkStack.size();
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
         if (c->_live) {
             c->_live = false;
             c->OnDisable();
         }
     }
-    for (Component* c : components) {
-        _routines.StopAll(c);
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
+        StopRoutinesOf(*c);
         if (c->_awoken)
             c->OnDestroy();
     }
-    for (Component* c : components) {
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
         c->_destroying = true;
         c->MarkDestroyed();
         if (c->_registryIndex < _components.size() && _components[c->_registryIndex] == c)
@@ -363,6 +374,11 @@ void World::DestroyObjectNow(GameObject& object) {
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
         _deadObjects.push_back(std::move(_objects[object._registryIndex]));
     _needsCompact = true;
+}
+
+void World::StopRoutinesOf(Component& component) {
+    if (component._hasRoutines)
+        _routines.StopAll(&component);
 }
 
 // [SECTION] Scenes and application messages

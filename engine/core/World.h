@@ -181,9 +181,12 @@ private:
     // In registration order: components not started yet, and those that may use each frame hook.
     std::vector<Component*> _unstarted, _updaters, _fixedUpdaters, _lateUpdaters;
     std::vector<Ref<Object>> _pendingDestroy;
-    // The components and children a subtree refresh walks, copied here (a refresh from inside a
-    // hook works above the one that called it) so that walking allocates nothing once grown.
-    std::vector<Component*> _refreshStack;
+    // The components and children a walk over a subtree (a refresh, a destruction) goes through,
+    // copied here, as hooks may change the lists under it; a walk started from inside a hook works
+    // above the one that called it. Walking allocates nothing once this has grown.
+    std::vector<Component*> _walkStack;
+    // Stops the routines a component started, if it ever started one.
+    void StopRoutinesOf(Component& component);
     std::vector<std::unique_ptr<GameObject>> _deadObjects;
     std::vector<std::unique_ptr<Component>> _deadComponents;
     std::vector<LoopSystem*> _systems;

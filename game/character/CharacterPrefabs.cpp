@@ -1,6 +1,7 @@
 #include "game/character/CharacterPrefabs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -606,8 +607,18 @@ void BuildEdible(EdibleType type, GameObject& root) {
 
 }  // namespace
 
-std::string CharacterPrefabs::EdiblePath(EdibleType type) {
-    return "Prefabs/Edibles/" + std::string(EdibleTypeName(type));
+const std::string& CharacterPrefabs::EdiblePath(EdibleType type) {
+    // Made once: every item keeps its prefab's path, and a level names one per pile.
+    static const std::array<std::string, EdibleTypeCount + 1> paths = [] {
+        std::array<std::string, EdibleTypeCount + 1> made;
+        for (int i = 0; i < EdibleTypeCount; ++i)
+            made[static_cast<std::size_t>(i)] =
+                "Prefabs/Edibles/" + std::string(EdibleTypeName(static_cast<EdibleType>(i)));
+        made[EdibleTypeCount] = "Prefabs/Edibles/";
+        return made;
+    }();
+    const int index = static_cast<int>(type);
+    return paths[static_cast<std::size_t>(index >= 0 && index < EdibleTypeCount ? index : EdibleTypeCount)];
 }
 
 EdibleRecipe CharacterPrefabs::RecipeOf(EdibleType type) {

@@ -218,6 +218,33 @@ TEST_F(Lifecycle, FindsComponentsAcrossTheScene) {
     EXPECT_EQ(GameObject::Find("a"), a);
 }
 
+// Lookups by a final type compare the exact type; by any other type they cast. Either way the
+// pointer is the component's own, also where Component is not the type's first base.
+TEST_F(Lifecycle, ComponentLookupsFindExactTypesAndBases) {
+    struct Base : engine::Component {};
+    struct Leaf final : Base {};
+    struct Extra {
+        virtual ~Extra() = default;
+        int padding = 7;
+    };
+    struct Mixed final : Extra, engine::Component {};
+    struct Absent final : engine::Component {};
+    GameObject* parent = world.Create("parent");
+    GameObject* child = world.Create("child", parent->GetTransform());
+    auto* base = parent->AddComponent<Base>();
+    auto* leaf = parent->AddComponent<Leaf>();
+    auto* mixed = child->AddComponent<Mixed>();
+    EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
+    EXPECT_EQ(parent->GetComponent<Base>(), base);
+    EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
+    EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
+    EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
+    EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
+    EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
+    EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
+    EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
+}
+
 TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {
     GameObject* keep = world.Create("keep");
     GameObject* keepChild = world.Create("keepChild", keep->GetTransform());

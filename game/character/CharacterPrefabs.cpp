@@ -434,21 +434,20 @@ void BuildEatParticle(GameObject& root) {
     particle->Emission().bursts.push_back(engine::ParticleBurst{0.0f, 14, 1, 0.01f});
 }
 
-// One part object of a food item as every item of its kind gets it: the mesh and material are
-// shared by all of them.
+// One visible part of a food item as every item of its kind draws it: a mesh already in the
+// item's own space and its material, both shared by all the items.
 struct DressPart {
-    std::string name;
     std::shared_ptr<const engine::Mesh> mesh;
     std::shared_ptr<engine::Material> material;
-    glm::vec3 position, scale, euler;
 };
 
-// The part objects of each kind of food, fitted inside a sphere of radius `r`: worked out once per
-// kind and radius, so that an item only creates its objects. The part meshes are made once and
-// shared by every item of the kind, so the renderer draws them in one instanced call per part;
-// parts of one colour become one object with their meshes merged, so an item is a few objects
-// however many chips or toppings it has (a level of thousands is built and drawn with that many
-// fewer). Their materials are shared the same way (a renderer that changes its own gets a copy).
+// The visible parts of each kind of food, fitted inside a sphere of radius `r`: worked out once per
+// kind and radius, so that an item only adds their renderers. The meshes are made once and shared
+// by every item of the kind, so the renderer draws them in one instanced call per part; parts of
+// one colour are one mesh, and every part's place, size and turn on the item are built into its
+// mesh, so the item draws them all itself and is one object however many chips or toppings it has
+// (a level of thousands is built, drawn and taken down with that many fewer objects). Their
+// materials are shared the same way (a renderer that changes its own gets a copy).
 std::vector<DressPart> PlanDress(EdibleType type, float r) {
     using P = engine::Primitives;
     struct PlannedPart {
@@ -541,40 +540,30 @@ std::vector<DressPart> PlanDress(EdibleType type, float r) {
                 placed[i] = true;
             }
         auto material = engine::Material::Create(lead.color);
-        if (members.size() == 1) {
-            parts.push_back(
-                {lead.name, lead.mesh, std::move(material), lead.position, lead.scale, lead.euler});
+        const auto inPlace = [&](const PlannedPart& part) {
+            return glm::translate(glm::mat4(1.0f), part.position) *
+                   glm::toMat4(Transform::FromEuler(part.euler)) * glm::scale(glm::mat4(1.0f), part.scale);
+        };
+        if (members.size() == 1 && inPlace(lead) == glm::mat4(1.0f)) {
+            parts.push_back({lead.mesh, std::move(material)});
             continue;
         }
         auto combined = std::make_shared<engine::Mesh>();
         combined->name = lead.name;
-        for (const std::size_t i : members) {
-            const PlannedPart& part = planned[i];
-            const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), part.position) *
-                                     glm::toMat4(Transform::FromEuler(part.euler)) *
-                                     glm::scale(glm::mat4(1.0f), part.scale);
-            combined->Append(*part.mesh, matrix);
-        }
-        parts.push_back(
-            {lead.name, std::move(combined), std::move(material), glm::vec3(0), glm::vec3(1), glm::vec3(0)});
+        for (const std::size_t i : members)
+            combined->Append(*planned[i].mesh, inPlace(planned[i]));
+        parts.push_back({std::move(combined), std::move(material)});
     }
     return parts;
 }
 
-void DressEdible(EdibleType type, Transform* t, float r) {
+void DressEdible(EdibleType type, GameObject& root, float r) {
     static std::map<std::pair<EdibleType, float>, std::vector<DressPart>> plans;
     auto found = plans.find({type, r});
     if (found == plans.end())
         found = plans.emplace(std::pair(type, r), PlanDress(type, r)).first;
-    for (const DressPart& part : found->second) {
-        GameObject* object = GameObject::Create(part.name, t);
-        Transform* transform = object->GetTransform();
-        transform->SetLocalPosition(part.position);
-        transform->SetLocalScale(part.scale);
-        if (part.euler != glm::vec3(0))
-            transform->SetLocalEulerAngles(part.euler);
-        object->AddComponent<engine::MeshRenderer>(part.mesh, part.material);
-    }
+    for (const DressPart& part : found->second)
+        root.AddComponent<engine::MeshRenderer>(part.mesh, part.material);
 }
 
 void BuildEdible(EdibleType type, GameObject& root) {
@@ -602,7 +591,7 @@ void BuildEdible(EdibleType type, GameObject& root) {
     edible->_fragmentColor = recipe.fragment;
     edible->Type = type;
     edible->PrefabPath = CharacterPrefabs::EdiblePath(type);
-    DressEdible(type, root.GetTransform(), recipe.radius);
+    DressEdible(type, root, recipe.radius);
 }
 
 }  // namespace

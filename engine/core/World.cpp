@@ -130,14 +130,16 @@ void World::Refresh(Component& component) {
     if (component.IsDestroyed() || component._destroying)
         return;
     GameObject& go = *component._gameObject;
-    const bool active = go.ActiveInHierarchy();
+    bool active = go.ActiveInHierarchy();
     if (active && !component._awoken) {
         component._awoken = true;
         component.Awake();
         if (component.IsDestroyed() || component._destroying)
             return;
+        // Awake may have switched the object or a parent off.
+        active = go.ActiveInHierarchy();
     }
-    const bool live = go.ActiveInHierarchy() && component._enabled;
+    const bool live = active && component._enabled;
     if (live && !component._live) {
         component._live = true;
         component.OnEnable();

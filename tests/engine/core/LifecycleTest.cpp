@@ -114,6 +114,22 @@ TEST_F(Lifecycle, HooksMayWakeOtherSubtreesDuringAnActivation) {
     EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
 }
 
+TEST_F(Lifecycle, AwakeThatSwitchesItsObjectOffIsNotEnabled) {
+    struct Hider : Probe {
+        using Probe::Probe;
+        void Awake() override {
+            Probe::Awake();
+            GetGameObject()->SetActive(false);
+        }
+    };
+    GameObject* go = world.Create("a");
+    auto* hider = go->AddComponent<Hider>("h");
+    EXPECT_EQ(log, std::vector<std::string>{"h:Awake"});
+    EXPECT_FALSE(hider->IsActiveAndEnabled());
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"h:Awake", "h:OnEnable"}));
+}
+
 TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtree) {
     GameObject* parent = world.Create("parent");
     GameObject* child = world.Create("child", parent->GetTransform());

@@ -8,7 +8,8 @@
 //   BM_StackedLevelLoad/N   N items in columns of 6, every column on the same spot
 //   BM_LevelBuild/N         the spread level's template alone, built in a bare world (no service,
 //                           no screens): build_ms and longest_build_frame_ms over the frames from
-//                           making it to the first frame after it is complete
+//                           making it to the first frame after it is complete; destroy_ms for
+//                           the frame that destroys it
 //
 // Counters: load_ms (main-thread CPU time of every frame from the one that began building the
 // level to the one that started it), load_frames, longest_load_frame_ms, peak_rss_mb (the whole
@@ -187,7 +188,7 @@ void BM_LevelBuild(benchmark::State& state) {
     nomfare::LayOutPiles(*read.level);
     nomfare::RegisterLevelPrefab(*read.level);
     const std::string path = std::string(InGameController::LevelPathPrefix) + read.level->name;
-    double total = 0, longest = 0;
+    double total = 0, longest = 0, destroyed = 0;
     long frames = 0;
     for (auto _ : state) {
         engine::testing::TestWorld world(1.0 / 60.0);
@@ -211,6 +212,11 @@ void BM_LevelBuild(benchmark::State& state) {
             frame([&] { world.Step(); });
         // The frame after: the bodies of the last slice join the simulation.
         frame([&] { world.Step(); });
+        // Leaving the level: the frame that destroys it.
+        const double start = ThreadCpuSeconds();
+        engine::GameObject::Destroy(root);
+        world.Step();
+        destroyed = ThreadCpuSeconds() - start;
     }
     engine::Resources::Clear();
     engine::Log::SetTerminalEnabled(true);
@@ -218,6 +224,7 @@ void BM_LevelBuild(benchmark::State& state) {
     state.counters["build_ms"] = total * 1e3;
     state.counters["build_frames"] = static_cast<double>(frames);
     state.counters["longest_build_frame_ms"] = longest * 1e3;
+    state.counters["destroy_ms"] = destroyed * 1e3;
 }
 
 }  // namespace

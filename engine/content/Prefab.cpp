@@ -13,10 +13,7 @@ Prefab::Prefab(std::string path, Builder builder, bool activeOnInstantiate)
 
 GameObject* Prefab::Instantiate(Transform* parent) const {
     World& world = World::Current();
-    GameObject* root = world.CreateGameObject(_name);
-    root->SetActive(false);
-    if (parent)
-        root->GetTransform()->SetParent(parent, false);
+    GameObject* root = world.CreateGameObject(_name, parent, false);
     if (_builder)
         _builder(*root);
     if (_activeOnInstantiate && !root->IsDestroyed())
@@ -27,10 +24,7 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
 GameObject* Prefab::Instantiate(const glm::vec3& position, const glm::quat& rotation,
                                 Transform* parent) const {
     World& world = World::Current();
-    GameObject* root = world.CreateGameObject(_name);
-    root->SetActive(false);
-    if (parent)
-        root->GetTransform()->SetParent(parent, false);
+    GameObject* root = world.CreateGameObject(_name, parent, false);
     root->GetTransform()->SetPosition(position);
     root->GetTransform()->SetRotation(rotation);
     if (_builder)

@@ -26,6 +26,7 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!_gameObject || IsDestroyed())
         return {};
+    _hasRoutines = true;
     return GetWorld().Routines().Start(std::move(routine), this, LifeToken());
 }
 

@@ -78,6 +78,8 @@ private:
     bool _live = false;
     bool _started = false;
     bool _destroying = false;
+    // Set once it has started a routine: only then can there be routines of its own to stop.
+    bool _hasRoutines = false;
     static constexpr std::uint8_t kUnusedUpdate = 1, kUnusedFixedUpdate = 2, kUnusedLateUpdate = 4;
     std::uint8_t _unusedHooks = 0;
 };

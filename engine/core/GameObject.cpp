@@ -6,6 +6,8 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : _world(&world) {
     SetName(std::move(name));
+    // Room for the Transform and the few components most objects have, in one allocation.
+    _components.reserve(4);
 }
 
 GameObject::~GameObject() {

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,17 @@
 namespace engine {
 
 class World;
+
+// `component` as a T, or null when it is none. Searches for components mostly meet components of
+// other types (a search up the parents passes every component of every parent), and for a final T
+// the exact type answers that at the cost of a comparison, where a cast walks the class tree.
+template <typename T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_final_v<T> && requires(Component * c) { static_cast<T*>(c); })
+        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    else
+        return dynamic_cast<T*>(component);
+}
 
 class GameObject : public Object {
 public:
@@ -57,7 +70,20 @@ public:
         for (auto& c : _components) {
             if (c->IsDestroyed() || c->_destroying)
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c.get()))
+            if (auto* typed = ComponentAs<T>(c.get()))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    // The first component of type T for which `accept` holds, or null (GetComponents without the
+    // list, for a search that wants one).
+    template <typename T, typename Pred>
+    T* GetComponentWhere(Pred&& accept) const {
+        for (auto& c : _components) {
+            if (c->IsDestroyed() || c->_destroying)
+                continue;
+            if (auto* typed = ComponentAs<T>(c.get()); typed && accept(*typed))
                 return typed;
         }
         return nullptr;
@@ -68,7 +94,7 @@ public:
         std::vector<T*> out;
         for (auto& c : _components)
             if (!c->IsDestroyed() && !c->_destroying)
-                if (auto* typed = dynamic_cast<T*>(c.get()))
+                if (auto* typed = ComponentAs<T>(c.get()))
                     out.push_back(typed);
         return out;
     }
@@ -127,7 +153,7 @@ private:
             return;
         for (auto& c : _components)
             if (!c->IsDestroyed() && !c->_destroying)
-                if (auto* typed = dynamic_cast<T*>(c.get()))
+                if (auto* typed = ComponentAs<T>(c.get()))
                     out.push_back(typed);
         for (Transform* child : _transform->Children())
             child->GetGameObject()->CollectInChildren<T>(out, includeInactive);

@@ -7,7 +7,7 @@ namespace {
 std::atomic<std::uint64_t> nextInstanceId{1};
 }
 
-Object::Object() : _instanceId(nextInstanceId.fetch_add(1)), _life(std::make_shared<int>(0)) {}
+Object::Object() : _instanceId(nextInstanceId.fetch_add(1)) {}
 Object::~Object() = default;
 
 }  // namespace engine

@@ -20,19 +20,28 @@ public:
     std::uint64_t InstanceId() const { return _instanceId; }
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
-    bool IsDestroyed() const { return !_life; }
+    bool IsDestroyed() const { return _destroyed; }
 
-    // Watched by handles; expires when the object is destroyed.
-    std::weak_ptr<const void> LifeToken() const { return _life; }
+    // Watched by handles; expires when the object is destroyed (and is expired from the start for
+    // an object destroyed already). Made on first use: most objects of a scene are never watched.
+    std::weak_ptr<const void> LifeToken() const {
+        if (!_life && !_destroyed)
+            _life = std::make_shared<int>(0);
+        return _life;
+    }
 
 protected:
     friend class World;
-    void MarkDestroyed() { _life.reset(); }
+    void MarkDestroyed() {
+        _destroyed = true;
+        _life.reset();
+    }
 
 private:
     std::uint64_t _instanceId;
     std::string _name;
-    std::shared_ptr<const void> _life;
+    mutable std::shared_ptr<const void> _life;
+    bool _destroyed = false;
 };
 
 // A non-owning handle that reads as empty once its object has been destroyed.

@@ -79,16 +79,29 @@ void World::SetCurrent(World* world) {
 
 // [SECTION] Objects and components: creation and activation
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    return CreateGameObject(std::move(name), parent, true);
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent, bool active) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* raw = go.get();
     raw->_scene = _activeScene.handle;
+    raw->_activeSelf = active;
     raw->_registryIndex = _objects.size();
     _objects.push_back(std::move(go));
     auto transform = std::make_unique<Transform>();
-    raw->_transform = transform.get();
-    raw->Attach(std::move(transform));
-    if (parent)
-        raw->_transform->SetParent(parent, false);
+    Transform* t = transform.get();
+    raw->_transform = t;
+    // Under its parent from the start, with a local identity pose, so the Transform is brought to
+    // its final state once rather than woken at the root and put to sleep under an inactive parent.
+    if (parent) {
+        t->_parent = parent;
+        parent->_children.push_back(t);
+    }
+    t->_gameObject = raw;
+    raw->_components.push_back(std::move(transform));
+    RegisterTransform(*t);
+    Refresh(*t);
     return raw;
 }
 
@@ -97,6 +110,14 @@ void World::Register(Component& component) {
     _components.push_back(&component);
     for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
         list->push_back(&component);
+}
+
+void World::RegisterTransform(Transform& transform) {
+    // A Transform has none of the frame hooks (Start, Update, FixedUpdate, LateUpdate): it is left
+    // out of their lists, which would only drop it after calling it once.
+    transform._registryIndex = _components.size();
+    _components.push_back(&transform);
+    transform._started = true;
 }
 
 void World::PruneHookLists() {
@@ -109,20 +130,22 @@ void World::Refresh(Component& component) {
     if (component.IsDestroyed() || component._destroying)
         return;
     GameObject& go = *component._gameObject;
-    const bool active = go.ActiveInHierarchy();
+    bool active = go.ActiveInHierarchy();
     if (active && !component._awoken) {
         component._awoken = true;
         component.Awake();
         if (component.IsDestroyed() || component._destroying)
             return;
+        // Awake may have switched the object or a parent off.
+        active = go.ActiveInHierarchy();
     }
-    const bool live = go.ActiveInHierarchy() && component._enabled;
+    const bool live = active && component._enabled;
     if (live && !component._live) {
         component._live = true;
         component.OnEnable();
     } else if (!live && component._live) {
         component._live = false;
-        _routines.StopAll(&component);
+        StopRoutinesOf(component);
         component.OnDisable();
     }
 }
@@ -130,17 +153,27 @@ void World::Refresh(Component& component) {
 void World::RefreshSubtree(GameObject& object) {
     if (object.IsDestroyed())
         return;
-    // Copy first: hooks may add components or children while we walk.
-    std::vector<Component*> components;
-    components.reserve(object._components.size());
+    // Hooks may add or remove components and children while we walk, so each list is copied first:
+    // the components, then, once they are refreshed, the children.
+    const std::size_t base = _walkStack.size();
+    struct Unwind {
+        std::vector<Component*>& stack;
+        std::size_t size;
+        ~Unwind() { stack.resize(size); }
+    } unwind{_walkStack, base};
     for (auto& c : object._components)
-        components.push_back(c.get());
-    for (Component* c : components)
-        Refresh(*c);
-    std::vector<Transform*> children = object._transform->Children();
-    for (Transform* child : children)
+        _walkStack.push_back(c.get());
+    const std::size_t components = _walkStack.size();
+    for (std::size_t i = base; i < components; ++i)
+        Refresh(*_walkStack[i]);
+    for (Transform* child : object._transform->Children())
+        _walkStack.push_back(child);
+    const std::size_t end = _walkStack.size();
+    for (std::size_t i = components; i < end; ++i) {
+        auto* child = static_cast<Transform*>(_walkStack[i]);
         if (!child->IsDestroyed())
             RefreshSubtree(*child->GetGameObject());
+    }
 }
 
 template <typename Fn>
@@ -278,7 +311,7 @@ void World::DestroyComponentNow(Component& component) {
         component._live = false;
         component.OnDisable();
     }
-    _routines.StopAll(&component);
+    StopRoutinesOf(component);
     if (component._awoken)
         component.OnDestroy();
     component.MarkDestroyed();
@@ -298,25 +331,36 @@ void World::DestroyObjectNow(GameObject& object) {
     if (object.IsDestroyed() || object._destroying)
         return;
     object._destroying = true;
+    const std::size_t base = _walkStack.size();
+    struct Unwind {
+        std::vector<Component*>& stack;
+        std::size_t size;
+        ~Unwind() { stack.resize(size); }
+    } unwind{_walkStack, base};
     // Children first, so that each object's hooks still see its parent alive.
-    std::vector<Transform*> children = object._transform->Children();
-    for (Transform* child : children)
-        DestroyObjectNow(*child->GetGameObject());
-    std::vector<Component*> components;
+    for (Transform* child : object._transform->Children())
+        _walkStack.push_back(child);
+    const std::size_t children = _walkStack.size();
+    for (std::size_t i = base; i < children; ++i)
+        DestroyObjectNow(*static_cast<Transform*>(_walkStack[i])->GetGameObject());
     for (auto& c : object._components)
-        components.push_back(c.get());
-    for (Component* c : components) {
+        _walkStack.push_back(c.get());
+    const std::size_t end = _walkStack.size();
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
         if (c->_live) {
             c->_live = false;
             c->OnDisable();
         }
     }
-    for (Component* c : components) {
-        _routines.StopAll(c);
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
+        StopRoutinesOf(*c);
         if (c->_awoken)
             c->OnDestroy();
     }
-    for (Component* c : components) {
+    for (std::size_t i = children; i < end; ++i) {
+        Component* c = _walkStack[i];
         c->_destroying = true;
         c->MarkDestroyed();
         if (c->_registryIndex < _components.size() && _components[c->_registryIndex] == c)
@@ -332,6 +376,11 @@ void World::DestroyObjectNow(GameObject& object) {
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
         _deadObjects.push_back(std::move(_objects[object._registryIndex]));
     _needsCompact = true;
+}
+
+void World::StopRoutinesOf(Component& component) {
+    if (component._hasRoutines)
+        _routines.StopAll(&component);
 }
 
 // [SECTION] Scenes and application messages

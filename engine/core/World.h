@@ -59,6 +59,9 @@ public:
     static void SetCurrent(World* world);
 
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // The same, made with its own active flag as given: an object made inactive wakes nothing (not
+    // even its Transform) until it is activated, which is how a template is built before it wakes.
+    GameObject* CreateGameObject(std::string name, Transform* parent, bool active);
 
     // Runs one frame of `realDeltaSeconds` of real time.
     void Step(double realDeltaSeconds);
@@ -152,6 +155,7 @@ private:
     friend class Component;
     friend class Transform;
     void Register(Component& component);
+    void RegisterTransform(Transform& transform);
     void RefreshSubtree(GameObject& object);
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
@@ -177,6 +181,12 @@ private:
     // In registration order: components not started yet, and those that may use each frame hook.
     std::vector<Component*> _unstarted, _updaters, _fixedUpdaters, _lateUpdaters;
     std::vector<Ref<Object>> _pendingDestroy;
+    // The components and children a walk over a subtree (a refresh, a destruction) goes through,
+    // copied here, as hooks may change the lists under it; a walk started from inside a hook works
+    // above the one that called it. Walking allocates nothing once this has grown.
+    std::vector<Component*> _walkStack;
+    // Stops the routines a component started, if it ever started one.
+    void StopRoutinesOf(Component& component);
     std::vector<std::unique_ptr<GameObject>> _deadObjects;
     std::vector<std::unique_ptr<Component>> _deadComponents;
     std::vector<LoopSystem*> _systems;

@@ -1,10 +1,10 @@
 #include "game/character/CharacterPrefabs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -73,18 +73,6 @@ GameObject* Part(const std::string& name, Transform* parent, std::shared_ptr<con
     part->GetTransform()->SetLocalEulerAngles(euler);
     if (mesh)
         part->AddComponent<engine::MeshRenderer>(std::move(mesh), engine::Material::Create(color));
-    return part;
-}
-
-// A part drawn with a material shared with other objects.
-GameObject* SharedPart(const std::string& name, Transform* parent, std::shared_ptr<const engine::Mesh> mesh,
-                       std::shared_ptr<engine::Material> material, glm::vec3 position, glm::vec3 scale,
-                       glm::vec3 euler) {
-    GameObject* part = GameObject::Create(name, parent);
-    part->GetTransform()->SetLocalPosition(position);
-    part->GetTransform()->SetLocalScale(scale);
-    part->GetTransform()->SetLocalEulerAngles(euler);
-    part->AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
     return part;
 }
 
@@ -446,22 +434,22 @@ void BuildEatParticle(GameObject& root) {
     particle->Emission().bursts.push_back(engine::ParticleBurst{0.0f, 14, 1, 0.01f});
 }
 
-// The visible parts of each kind of food, fitted inside a sphere of the given radius.
-void DressEdible(EdibleType type, Transform* t, float r) {
+// One visible part of a food item as every item of its kind draws it: a mesh already in the
+// item's own space and its material, both shared by all the items.
+struct DressPart {
+    std::shared_ptr<const engine::Mesh> mesh;
+    std::shared_ptr<engine::Material> material;
+};
+
+// The visible parts of each kind of food, fitted inside a sphere of radius `r`: worked out once per
+// kind and radius, so that an item only adds their renderers. The meshes are made once and shared
+// by every item of the kind, so the renderer draws them in one instanced call per part; parts of
+// one colour are one mesh, and every part's place, size and turn on the item are built into its
+// mesh, so the item draws them all itself and is one object however many chips or toppings it has
+// (a level of thousands is built, drawn and taken down with that many fewer objects). Their
+// materials are shared the same way (a renderer that changes its own gets a copy).
+std::vector<DressPart> PlanDress(EdibleType type, float r) {
     using P = engine::Primitives;
-    // Each kind's part meshes are made once and shared by all its items: the renderer then draws
-    // every item of a kind in one instanced call per part, and a level of thousands loads fast.
-    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<const engine::Mesh>> meshes;
-    int part = 0;
-    const auto shared = [&](const auto& make) -> std::shared_ptr<const engine::Mesh> {
-        auto& mesh = meshes[{type, r, part++}];
-        if (!mesh)
-            mesh = make();
-        return mesh;
-    };
-    // The parts as listed below; those of one colour become one object with their meshes merged,
-    // so an item is a few objects however many chips or toppings it has (a level of thousands is
-    // built and drawn with that many fewer).
     struct PlannedPart {
         std::string name;
         std::shared_ptr<const engine::Mesh> mesh;
@@ -469,110 +457,78 @@ void DressEdible(EdibleType type, Transform* t, float r) {
         glm::vec3 position, scale, euler;
     };
     std::vector<PlannedPart> planned;
-    const auto Part = [&](const std::string& name, Transform*, std::shared_ptr<const engine::Mesh> mesh,
-                          Color color, glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
+    const auto Part = [&](const std::string& name, std::shared_ptr<const engine::Mesh> mesh, Color color,
+                          glm::vec3 position = glm::vec3(0), glm::vec3 scale = glm::vec3(1),
                           glm::vec3 euler = glm::vec3(0)) {
         planned.push_back({name, std::move(mesh), color, position, scale, euler});
     };
     switch (type) {
         case EdibleType::Macaron:
-            Part("ShellTop", t, shared([&] { return P::Sphere(r); }), Rgb(250, 160, 190), {0, r * 0.35f, 0},
-                 {1, 0.4f, 1});
-            Part("Cream", t, shared([&] { return P::Cylinder(r * 0.85f, r * 0.25f); }), Rgb(255, 245, 230));
-            Part("ShellBottom", t, shared([&] { return P::Sphere(r); }), Rgb(250, 160, 190),
-                 {0, -r * 0.35f, 0}, {1, 0.4f, 1});
+            Part("ShellTop", P::Sphere(r), Rgb(250, 160, 190), {0, r * 0.35f, 0}, {1, 0.4f, 1});
+            Part("Cream", P::Cylinder(r * 0.85f, r * 0.25f), Rgb(255, 245, 230));
+            Part("ShellBottom", P::Sphere(r), Rgb(250, 160, 190), {0, -r * 0.35f, 0}, {1, 0.4f, 1});
             break;
         case EdibleType::Sushi:
-            Part("Rice", t, shared([&] {
-                     return P::RoundedBox({r * 1.6f, r * 0.8f, r * 1.0f}, r * 0.2f);
-                 }),
-                 Color::White(), {0, -r * 0.2f, 0});
-            Part("Salmon", t, shared([&] {
-                     return P::RoundedBox({r * 1.8f, r * 0.3f, r * 1.1f}, r * 0.1f);
-                 }),
-                 Rgb(250, 130, 80), {0, r * 0.35f, 0});
-            Part("Nori", t, shared([&] {
-                     return P::Box({r * 0.3f, r * 1.25f, r * 1.05f});
-                 }),
-                 Rgb(30, 50, 30), {0, 0, 0});
+            Part("Rice", P::RoundedBox({r * 1.6f, r * 0.8f, r * 1.0f}, r * 0.2f), Color::White(),
+                 {0, -r * 0.2f, 0});
+            Part("Salmon", P::RoundedBox({r * 1.8f, r * 0.3f, r * 1.1f}, r * 0.1f), Rgb(250, 130, 80),
+                 {0, r * 0.35f, 0});
+            Part("Nori", P::Box({r * 0.3f, r * 1.25f, r * 1.05f}), Rgb(30, 50, 30), {0, 0, 0});
             break;
         case EdibleType::Cookie:
-            Part("Dough", t, shared([&] { return P::Cylinder(r, r * 0.4f); }), Rgb(200, 140, 70));
+            Part("Dough", P::Cylinder(r, r * 0.4f), Rgb(200, 140, 70));
             for (int i = 0; i < 5; ++i) {
                 const float a = i * 1.256f;
-                Part("Chip", t, shared([&] { return P::Sphere(r * 0.14f); }), Rgb(70, 40, 20),
+                Part("Chip", P::Sphere(r * 0.14f), Rgb(70, 40, 20),
                      {std::sin(a) * r * 0.55f, r * 0.2f, std::cos(a) * r * 0.55f});
             }
             break;
         case EdibleType::Cupcake:
-            Part("Wrapper", t, shared([&] { return P::Cylinder(r * 0.7f, r); }), Rgb(120, 190, 240),
-                 {0, -r * 0.45f, 0});
-            Part("Frosting", t, shared([&] { return P::Sphere(r * 0.85f); }), Rgb(255, 190, 220),
-                 {0, r * 0.2f, 0}, {1, 0.8f, 1});
-            Part("Cherry", t, shared([&] { return P::Sphere(r * 0.2f); }), Rgb(220, 20, 40),
-                 {0, r * 0.8f, 0});
+            Part("Wrapper", P::Cylinder(r * 0.7f, r), Rgb(120, 190, 240), {0, -r * 0.45f, 0});
+            Part("Frosting", P::Sphere(r * 0.85f), Rgb(255, 190, 220), {0, r * 0.2f, 0}, {1, 0.8f, 1});
+            Part("Cherry", P::Sphere(r * 0.2f), Rgb(220, 20, 40), {0, r * 0.8f, 0});
             break;
         case EdibleType::Donut:
-            Part("Ring", t, shared([&] { return P::Torus(r * 0.65f, r * 0.35f); }), Rgb(210, 150, 80),
-                 {0, 0, 0});
-            Part("Glaze", t, shared([&] { return P::Torus(r * 0.65f, r * 0.3f); }), Rgb(255, 120, 180),
-                 {0, r * 0.1f, 0}, {1, 0.9f, 1});
+            Part("Ring", P::Torus(r * 0.65f, r * 0.35f), Rgb(210, 150, 80), {0, 0, 0});
+            Part("Glaze", P::Torus(r * 0.65f, r * 0.3f), Rgb(255, 120, 180), {0, r * 0.1f, 0}, {1, 0.9f, 1});
             break;
         case EdibleType::Pancake:
             for (int i = 0; i < 3; ++i)
-                Part("Cake", t, shared([&] { return P::Cylinder(r, r * 0.25f); }), Rgb(230, 180, 100),
-                     {0, -r * 0.5f + i * r * 0.3f, 0});
-            Part("Syrup", t, shared([&] { return P::Cylinder(r * 0.7f, r * 0.08f); }), Rgb(150, 70, 10),
-                 {0, r * 0.35f, 0});
-            Part("Butter", t, shared([&] {
-                     return P::Box({r * 0.4f, r * 0.15f, r * 0.4f});
-                 }),
-                 Rgb(255, 240, 140), {0, r * 0.45f, 0});
+                Part("Cake", P::Cylinder(r, r * 0.25f), Rgb(230, 180, 100), {0, -r * 0.5f + i * r * 0.3f, 0});
+            Part("Syrup", P::Cylinder(r * 0.7f, r * 0.08f), Rgb(150, 70, 10), {0, r * 0.35f, 0});
+            Part("Butter", P::Box({r * 0.4f, r * 0.15f, r * 0.4f}), Rgb(255, 240, 140), {0, r * 0.45f, 0});
             break;
         case EdibleType::HotDog:
-            Part("Bun", t, shared([&] { return P::Capsule(r * 0.45f, r * 2.0f); }), Rgb(230, 170, 90),
-                 {0, -r * 0.15f, 0}, {1, 1, 1}, {0, 0, 90});
-            Part("Sausage", t, shared([&] { return P::Capsule(r * 0.3f, r * 2.2f); }), Rgb(190, 70, 50),
-                 {0, r * 0.2f, 0}, {1, 1, 1}, {0, 0, 90});
-            Part("Mustard", t, shared([&] {
-                     return P::Box({r * 1.6f, r * 0.05f, r * 0.1f});
-                 }),
-                 Rgb(250, 210, 30), {0, r * 0.5f, 0});
+            Part("Bun", P::Capsule(r * 0.45f, r * 2.0f), Rgb(230, 170, 90), {0, -r * 0.15f, 0}, {1, 1, 1},
+                 {0, 0, 90});
+            Part("Sausage", P::Capsule(r * 0.3f, r * 2.2f), Rgb(190, 70, 50), {0, r * 0.2f, 0}, {1, 1, 1},
+                 {0, 0, 90});
+            Part("Mustard", P::Box({r * 1.6f, r * 0.05f, r * 0.1f}), Rgb(250, 210, 30), {0, r * 0.5f, 0});
             break;
         case EdibleType::Pizza:
-            Part("Crust", t, shared([&] { return P::Cylinder(r, r * 0.2f); }), Rgb(230, 170, 90));
-            Part("Cheese", t, shared([&] { return P::Cylinder(r * 0.88f, r * 0.22f); }), Rgb(255, 210, 80),
-                 {0, r * 0.02f, 0});
+            Part("Crust", P::Cylinder(r, r * 0.2f), Rgb(230, 170, 90));
+            Part("Cheese", P::Cylinder(r * 0.88f, r * 0.22f), Rgb(255, 210, 80), {0, r * 0.02f, 0});
             for (int i = 0; i < 6; ++i) {
                 const float a = i * 1.047f;
-                Part("Pepperoni", t, shared([&] { return P::Cylinder(r * 0.15f, r * 0.05f); }),
-                     Rgb(190, 40, 30), {std::sin(a) * r * 0.5f, r * 0.14f, std::cos(a) * r * 0.5f});
+                Part("Pepperoni", P::Cylinder(r * 0.15f, r * 0.05f), Rgb(190, 40, 30),
+                     {std::sin(a) * r * 0.5f, r * 0.14f, std::cos(a) * r * 0.5f});
             }
             break;
         case EdibleType::Taco:
-            Part("Shell", t, shared([&] { return P::Torus(r * 0.55f, r * 0.3f); }), Rgb(240, 200, 90),
-                 {0, 0, 0}, {1, 1, 0.6f}, {90, 0, 0});
-            Part("Lettuce", t, shared([&] { return P::Sphere(r * 0.5f); }), Rgb(90, 190, 70),
-                 {0, r * 0.3f, 0}, {1.3f, 0.5f, 0.5f});
-            Part("Tomato", t, shared([&] { return P::Sphere(r * 0.15f); }), Rgb(220, 40, 40),
-                 {r * 0.25f, r * 0.5f, 0});
+            Part("Shell", P::Torus(r * 0.55f, r * 0.3f), Rgb(240, 200, 90), {0, 0, 0}, {1, 1, 0.6f},
+                 {90, 0, 0});
+            Part("Lettuce", P::Sphere(r * 0.5f), Rgb(90, 190, 70), {0, r * 0.3f, 0}, {1.3f, 0.5f, 0.5f});
+            Part("Tomato", P::Sphere(r * 0.15f), Rgb(220, 40, 40), {r * 0.25f, r * 0.5f, 0});
             break;
         case EdibleType::Hamburger:
-            Part("BunTop", t, shared([&] { return P::Sphere(r); }), Rgb(220, 150, 70), {0, r * 0.3f, 0},
-                 {1, 0.55f, 1});
-            Part("Lettuce", t, shared([&] { return P::Cylinder(r * 1.02f, r * 0.08f); }), Rgb(90, 190, 70),
-                 {0, 0, 0});
-            Part("Patty", t, shared([&] { return P::Cylinder(r * 0.95f, r * 0.25f); }), Rgb(110, 60, 30),
-                 {0, -r * 0.15f, 0});
-            Part("BunBottom", t, shared([&] { return P::Cylinder(r * 0.95f, r * 0.25f); }), Rgb(220, 150, 70),
-                 {0, -r * 0.4f, 0});
+            Part("BunTop", P::Sphere(r), Rgb(220, 150, 70), {0, r * 0.3f, 0}, {1, 0.55f, 1});
+            Part("Lettuce", P::Cylinder(r * 1.02f, r * 0.08f), Rgb(90, 190, 70), {0, 0, 0});
+            Part("Patty", P::Cylinder(r * 0.95f, r * 0.25f), Rgb(110, 60, 30), {0, -r * 0.15f, 0});
+            Part("BunBottom", P::Cylinder(r * 0.95f, r * 0.25f), Rgb(220, 150, 70), {0, -r * 0.4f, 0});
             break;
     }
-    // Their materials are shared the same way (a renderer that changes its own gets a copy).
-    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<engine::Material>> materials;
-    static std::map<std::tuple<EdibleType, float, int>, std::shared_ptr<const engine::Mesh>> merged;
+    std::vector<DressPart> parts;
     std::vector<bool> placed(planned.size(), false);
-    int group = 0;
     for (std::size_t first = 0; first < planned.size(); ++first) {
         if (placed[first])
             continue;
@@ -583,29 +539,31 @@ void DressEdible(EdibleType type, Transform* t, float r) {
                 members.push_back(i);
                 placed[i] = true;
             }
-        auto& material = materials[{type, r, group}];
-        if (!material)
-            material = engine::Material::Create(lead.color);
-        if (members.size() == 1) {
-            SharedPart(lead.name, t, lead.mesh, material, lead.position, lead.scale, lead.euler);
-        } else {
-            auto& mesh = merged[{type, r, group}];
-            if (!mesh) {
-                auto combined = std::make_shared<engine::Mesh>();
-                combined->name = lead.name;
-                for (const std::size_t i : members) {
-                    const PlannedPart& part = planned[i];
-                    const glm::mat4 matrix = glm::translate(glm::mat4(1.0f), part.position) *
-                                             glm::toMat4(Transform::FromEuler(part.euler)) *
-                                             glm::scale(glm::mat4(1.0f), part.scale);
-                    combined->Append(*part.mesh, matrix);
-                }
-                mesh = std::move(combined);
-            }
-            SharedPart(lead.name, t, mesh, material, glm::vec3(0), glm::vec3(1), glm::vec3(0));
+        auto material = engine::Material::Create(lead.color);
+        const auto inPlace = [&](const PlannedPart& part) {
+            return glm::translate(glm::mat4(1.0f), part.position) *
+                   glm::toMat4(Transform::FromEuler(part.euler)) * glm::scale(glm::mat4(1.0f), part.scale);
+        };
+        if (members.size() == 1 && inPlace(lead) == glm::mat4(1.0f)) {
+            parts.push_back({lead.mesh, std::move(material)});
+            continue;
         }
-        ++group;
+        auto combined = std::make_shared<engine::Mesh>();
+        combined->name = lead.name;
+        for (const std::size_t i : members)
+            combined->Append(*planned[i].mesh, inPlace(planned[i]));
+        parts.push_back({std::move(combined), std::move(material)});
     }
+    return parts;
+}
+
+void DressEdible(EdibleType type, GameObject& root, float r) {
+    static std::map<std::pair<EdibleType, float>, std::vector<DressPart>> plans;
+    auto found = plans.find({type, r});
+    if (found == plans.end())
+        found = plans.emplace(std::pair(type, r), PlanDress(type, r)).first;
+    for (const DressPart& part : found->second)
+        root.AddComponent<engine::MeshRenderer>(part.mesh, part.material);
 }
 
 void BuildEdible(EdibleType type, GameObject& root) {
@@ -633,13 +591,23 @@ void BuildEdible(EdibleType type, GameObject& root) {
     edible->_fragmentColor = recipe.fragment;
     edible->Type = type;
     edible->PrefabPath = CharacterPrefabs::EdiblePath(type);
-    DressEdible(type, root.GetTransform(), recipe.radius);
+    DressEdible(type, root, recipe.radius);
 }
 
 }  // namespace
 
-std::string CharacterPrefabs::EdiblePath(EdibleType type) {
-    return "Prefabs/Edibles/" + std::string(EdibleTypeName(type));
+const std::string& CharacterPrefabs::EdiblePath(EdibleType type) {
+    // Made once: every item keeps its prefab's path, and a level names one per pile.
+    static const std::array<std::string, EdibleTypeCount + 1> paths = [] {
+        std::array<std::string, EdibleTypeCount + 1> made;
+        for (int i = 0; i < EdibleTypeCount; ++i)
+            made[static_cast<std::size_t>(i)] =
+                "Prefabs/Edibles/" + std::string(EdibleTypeName(static_cast<EdibleType>(i)));
+        made[EdibleTypeCount] = "Prefabs/Edibles/";
+        return made;
+    }();
+    const int index = static_cast<int>(type);
+    return paths[static_cast<std::size_t>(index >= 0 && index < EdibleTypeCount ? index : EdibleTypeCount)];
 }
 
 EdibleRecipe CharacterPrefabs::RecipeOf(EdibleType type) {

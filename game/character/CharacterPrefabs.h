@@ -23,7 +23,7 @@ public:
     static constexpr const char* PlayerPath = "Prefabs/Player";
     static constexpr const char* EatParticlePath = "Prefabs/EatParticle";
     // "Prefabs/Edibles/" + the kind's name.
-    static std::string EdiblePath(EdibleType type);
+    static const std::string& EdiblePath(EdibleType type);
     static EdibleRecipe RecipeOf(EdibleType type);
     // Registers every prefab of the character and its food (again after a Resources::Clear).
     static void Register();

@@ -14,7 +14,7 @@ namespace Game::Scripts::Character {
 
 class EdibleBehaviour;
 
-class EdibleBaseBehaviour : public engine::Component {
+class EdibleBaseBehaviour final : public engine::Component {
 public:
     // The items active when the level was made, across every level made since (class-level).
     static inline int TotalObjectCount = 0;

@@ -18,12 +18,8 @@ void EdibleBehaviour::Awake() {
     _rigidbody = GetComponent<engine::Rigidbody>();
     _edibleStackBehaviour = GetComponentInParent<EdibleStackBehaviour>(true);
     // The solid collider is the item's body; a trigger beside it is only its touch sensor.
-    for (engine::Collider* collider : GetGameObject()->GetComponents<engine::Collider>()) {
-        if (!collider->IsTrigger()) {
-            _collider = collider;
-            break;
-        }
-    }
+    _collider = GetGameObject()->GetComponentWhere<engine::Collider>(
+        [](const engine::Collider& collider) { return !collider.IsTrigger(); });
     if (!_collider)
         _collider = GetComponent<engine::Collider>();
     if (engine::Rigidbody* body = _rigidbody.Get()) {

@@ -20,7 +20,7 @@ namespace Game::Scripts::Character {
 class EdibleBaseBehaviour;
 class EdibleStackBehaviour;
 
-class EdibleBehaviour : public ::Game::Scripts::Economy::BaseCollectableBehaviour {
+class EdibleBehaviour final : public ::Game::Scripts::Economy::BaseCollectableBehaviour {
 public:
     // Scene values.
     float _size = 1.0f;

@@ -12,7 +12,7 @@ namespace Game::Scripts::Character {
 
 class EdibleBehaviour;
 
-class EdibleStackBehaviour : public engine::Component {
+class EdibleStackBehaviour final : public engine::Component {
 public:
     std::shared_ptr<EdibleOrganizerBehaviour> _edibleOrganizerSO;
 

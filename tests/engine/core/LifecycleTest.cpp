@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,73 @@ TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivation) {
     EXPECT_EQ(log, (std::vector<std::string>{"p:OnDisable", "p:OnEnable"}));
 }
 
+TEST_F(Lifecycle, ObjectMadeInactiveWakesNothingUntilActivated) {
+    GameObject* parent = world.GetWorld().CreateGameObject("parent", nullptr, false);
+    GameObject* child = world.Create("child", parent->GetTransform());
+    parent->AddComponent<Probe>("p");
+    child->AddComponent<Probe>("c");
+    EXPECT_FALSE(parent->ActiveSelf());
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_EQ(child->GetTransform()->Parent(), parent->GetTransform());
+    EXPECT_EQ(parent->GetTransform()->GetChild(0), child->GetTransform());
+    EXPECT_FALSE(child->GetTransform()->IsActiveAndEnabled());
+    world.Step();
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Awake", "p:OnEnable", "c:Awake", "c:OnEnable"}));
+    EXPECT_TRUE(child->GetTransform()->IsActiveAndEnabled());
+    log.clear();
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Start", "c:Start", "p:FixedUpdate", "c:FixedUpdate",
+                                             "p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate"}));
+}
+
+// A hook run by an activation may activate another subtree and add objects under the one being
+// woken: each component wakes exactly once, in hierarchy order, and the outer walk goes on.
+TEST_F(Lifecycle, HooksMayWakeOtherSubtreesDuringAnActivation) {
+    struct Waker : Probe {
+        using Probe::Probe;
+        GameObject* other = nullptr;
+        engine::Transform* addUnder = nullptr;
+        void OnEnable() override {
+            Probe::OnEnable();
+            if (other)
+                other->SetActive(true);
+            if (addUnder)
+                engine::GameObject::Create("late", addUnder)->AddComponent<Probe>("late");
+        }
+    };
+    GameObject* root = world.GetWorld().CreateGameObject("root", nullptr, false);
+    GameObject* other = world.GetWorld().CreateGameObject("other", nullptr, false);
+    auto* waker = world.Create("a", root->GetTransform())->AddComponent<Waker>("a");
+    waker->other = other;
+    waker->addUnder = root->GetTransform();
+    world.Create("b", root->GetTransform())->AddComponent<Probe>("b");
+    world.Create("o1", other->GetTransform())->AddComponent<Probe>("o1");
+    world.Create("o2", other->GetTransform())->AddComponent<Probe>("o2");
+    root->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "o1:Awake", "o1:OnEnable", "o2:Awake",
+                                             "o2:OnEnable", "late:Awake", "late:OnEnable", "b:Awake",
+                                             "b:OnEnable"}));
+    EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
+}
+
+TEST_F(Lifecycle, AwakeThatSwitchesItsObjectOffIsNotEnabled) {
+    struct Hider : Probe {
+        using Probe::Probe;
+        void Awake() override {
+            Probe::Awake();
+            GetGameObject()->SetActive(false);
+        }
+    };
+    GameObject* go = world.Create("a");
+    auto* hider = go->AddComponent<Hider>("h");
+    EXPECT_EQ(log, std::vector<std::string>{"h:Awake"});
+    EXPECT_FALSE(hider->IsActiveAndEnabled());
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"h:Awake", "h:OnEnable"}));
+}
+
 TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtree) {
     GameObject* parent = world.Create("parent");
     GameObject* child = world.Create("child", parent->GetTransform());
@@ -92,6 +160,22 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     EXPECT_EQ(log, (std::vector<std::string>{"p:FixedUpdate", "p:Update", "p:LateUpdate", "p:OnDisable",
                                              "p:OnDestroy"}));
     EXPECT_EQ(world.GetWorld().ObjectCount(), 0u);
+}
+
+// Objects are watched only once a handle asks: one destroyed before that still reads as gone.
+TEST_F(Lifecycle, HandlesToObjectsDestroyedBeforeAnyWasMadeReadEmpty) {
+    GameObject* watched = world.Create("watched");
+    const std::weak_ptr<const void> token = watched->LifeToken();
+    EXPECT_FALSE(token.owner_before(watched->LifeToken()) || watched->LifeToken().owner_before(token));
+    GameObject* go = world.Create("a");
+    auto* probe = go->AddComponent<Probe>();
+    GameObject::DestroyImmediate(go);
+    GameObject::DestroyImmediate(watched);
+    EXPECT_TRUE(token.expired());
+    EXPECT_TRUE(go->LifeToken().expired());
+    EXPECT_FALSE(engine::Ref<GameObject>(go));
+    EXPECT_FALSE(engine::Ref<Probe>(probe));
+    EXPECT_TRUE(probe->IsDestroyed());
 }
 
 TEST_F(Lifecycle, DestroyImmediateInsideUpdateIsSafe) {
@@ -148,6 +232,33 @@ TEST_F(Lifecycle, FindsComponentsAcrossTheScene) {
     EXPECT_EQ(world.GetWorld().FindObjectOfType<Probe>(), pa);
     EXPECT_EQ(GameObject::Find("b"), nullptr);
     EXPECT_EQ(GameObject::Find("a"), a);
+}
+
+// Lookups by a final type compare the exact type; by any other type they cast. Either way the
+// pointer is the component's own, also where Component is not the type's first base.
+TEST_F(Lifecycle, ComponentLookupsFindExactTypesAndBases) {
+    struct Base : engine::Component {};
+    struct Leaf final : Base {};
+    struct Extra {
+        virtual ~Extra() = default;
+        int padding = 7;
+    };
+    struct Mixed final : Extra, engine::Component {};
+    struct Absent final : engine::Component {};
+    GameObject* parent = world.Create("parent");
+    GameObject* child = world.Create("child", parent->GetTransform());
+    auto* base = parent->AddComponent<Base>();
+    auto* leaf = parent->AddComponent<Leaf>();
+    auto* mixed = child->AddComponent<Mixed>();
+    EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
+    EXPECT_EQ(parent->GetComponent<Base>(), base);
+    EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
+    EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
+    EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
+    EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
+    EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
+    EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
+    EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
 }
 
 TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {

@@ -135,14 +135,15 @@ TEST_F(EdibleTest, RemainingFoodFollowsEnablingEatingAndPiles) {
     EXPECT_EQ(remaining(), sorted({items[2], items[3], spare->GetComponent<EdibleBehaviour>()}));
 }
 
-// Every kind of food is one object per colour of its parts (a cookie's five chips are one mesh),
-// and all items of a kind share those meshes and materials, so thousands of them are few objects
-// and draw in one instanced call per part.
-TEST_F(EdibleTest, EveryKindIsOneSharedPartPerColour) {
+// Every kind of food is one object that draws one part per colour (a cookie's five chips are one
+// mesh) with each part's place built into its mesh, and all items of a kind share those meshes and
+// materials, so thousands of them are that many objects and draw in one instanced call per part.
+TEST_F(EdibleTest, EveryKindIsOneObjectWithASharedPartPerColour) {
     for (int i = 0; i < Game::Scripts::Character::EdibleTypeCount; ++i) {
         const auto type = static_cast<EdibleType>(i);
         SCOPED_TRACE(std::string(Game::Scripts::Character::EdibleTypeName(type)));
         const auto parts = [](EdibleBehaviour* edible) {
+            EXPECT_EQ(edible->GetTransform()->ChildCount(), 0u);
             return edible->GetComponentsInChildren<engine::MeshRenderer>();
         };
         const std::vector<engine::MeshRenderer*> first = parts(Edible(type, {0, 0.5f, 0}));
@@ -166,6 +167,15 @@ TEST_F(EdibleTest, EveryKindIsOneSharedPartPerColour) {
     EXPECT_EQ(chips.VertexCount(), 5 * chip->VertexCount());
     EXPECT_NEAR(chips.GetBounds().Max().y, r * 0.2f + r * 0.14f, 1e-3f);
     EXPECT_NEAR(chips.GetBounds().Max().x, std::sin(1.256f) * r * 0.55f + r * 0.14f, 1e-3f);
+    // The sushi: its salmon lies on the rice, its nori band wraps both where they were placed.
+    const std::vector<engine::MeshRenderer*> sushi =
+        Edible(EdibleType::Sushi, {0, 0.5f, 0})->GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_EQ(sushi.size(), 3u);
+    const float s = CharacterPrefabs::RecipeOf(EdibleType::Sushi).radius;
+    EXPECT_NEAR(sushi[0]->GetMesh()->GetBounds().center.y, -s * 0.2f, 1e-3f);
+    EXPECT_NEAR(sushi[1]->GetMesh()->GetBounds().center.y, s * 0.35f, 1e-3f);
+    EXPECT_NEAR(sushi[1]->GetMesh()->GetBounds().Max().y, s * 0.35f + s * 0.15f, 1e-3f);
+    EXPECT_NEAR(sushi[2]->GetMesh()->GetBounds().Max().y, s * 0.625f, 1e-3f);
 }
 
 TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {

@@ -37,10 +37,10 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 290, all but
+// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 190, all but
 // the coin counter's catch-up made outside the eating path's own code. Where they came from,
-// counted from their call stacks at 310 (cheaper collider building has since taken about 20 off
-// the activation walk):
+// counted from their call stacks at 310 (cheaper collider building and an activation walk that no
+// longer copies lists have since taken about 120 off the first line):
 //   125  the scene's activation walk, which copies each object's component and child lists:
 //        hiding each eaten item, handing the pooled eat particle and coins out and back, the
 //        exchange's camera and the mouth's parts switching;

@@ -1,8 +1,8 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -160,7 +160,11 @@ std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& s
 
 std::uint64_t SphereCollider::ShapeKey(const glm::vec3& scale) const {
     // The kind in the high half (spheres are 1), the radius's bits in the low half.
-    return (std::uint64_t{1} << 32) | std::bit_cast<std::uint32_t>(ShapeRadius(scale));
+    const float radius = ShapeRadius(scale);
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof radius);
+    std::memcpy(&bits, &radius, sizeof bits);  // the browser build's library has no std::bit_cast
+    return (std::uint64_t{1} << 32) | bits;
 }
 
 bool SphereCollider::ResizeShape(btCollisionShape& shape, const glm::vec3& scale) const {

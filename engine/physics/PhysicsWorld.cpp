@@ -126,6 +126,32 @@ public:
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
+    // The place `body` took in the list of non-static bodies as it joined, or -1 (a static one).
+    int PlaceOfLast(const btRigidBody* body) const {
+        const int count = m_nonStaticRigidBodies.size();
+        return count > 0 && m_nonStaticRigidBodies[count - 1] == body ? count - 1 : -1;
+    }
+    // Takes `body` out by its place in that list instead of Bullet's search of the whole list (which
+    // makes taking a level of thousands down quadratic). As Bullet's own removal does, the last body
+    // moves into the freed place: it is returned, so its owner can note its new place. A place that
+    // is not the body's falls back to the search.
+    btRigidBody* RemoveAt(btRigidBody* body, int place) {
+        if (place < 0 || place >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[place] != body) {
+            removeRigidBody(body);
+            return nullptr;
+        }
+        std::erase(_kinematic, body);
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        btRigidBody* moved = nullptr;
+        if (place != last) {
+            m_nonStaticRigidBodies.swap(place, last);
+            moved = m_nonStaticRigidBodies[place];
+        }
+        m_nonStaticRigidBodies.pop_back();
+        btCollisionWorld::removeCollisionObject(body);
+        return moved;
+    }
+
 protected:
     void saveKinematicState(btScalar timeStep) override {
         for (btRigidBody* body : _kinematic)
@@ -151,6 +177,11 @@ private:
     }
     std::vector<btRigidBody*> _kinematic;
 };
+
+// The physics world's own Bullet world is always one of these.
+DynamicsWorld& DynamicsOf(btDiscreteDynamicsWorld* world) {
+    return static_cast<DynamicsWorld&>(*world);
+}
 
 // The broadphase set of a collider object: one that excludes its own layer can never pair with
 // anything else of that layer that excludes it too, nor with a body of that layer, so it goes into
@@ -759,6 +790,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     _impl->broadphase.SetNextSet(JoinGroup(body));
     _world->addRigidBody(&rb);
+    body._solverPlace = DynamicsOf(_world).PlaceOfLast(&rb);
     _impl->broadphase.SetNextSet(SplitBroadphase::Open);  // in case no proxy was made
     body.ApplyMaterialAndMotionSettings();
     if (!body._isKinematic) {
@@ -789,7 +821,11 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
         body._angularVelocity = ToGlm(body._body->getAngularVelocity());
     }
     LeaveGroup(body);
-    _world->removeRigidBody(body._body.get());
+    const int place = body._solverPlace;
+    body._solverPlace = -1;
+    if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body._body.get(), place))
+        if (moved->getUserIndex() == kBodyObject)
+            static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = place;
     body._body.reset();
     body._motionState.reset();
     body._compound.reset();

@@ -1,7 +1,6 @@
+#include <algorithm>
 #include <string>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -148,6 +147,33 @@ TEST_F(PhysicsTest, SpheresOfOneSizeShareAShapeUntilOneIsRescaled) {
     auto* late = Ball("Late", {0, 0, -4}, 0.5f);
     world.Step();
     EXPECT_FLOAT_EQ(shapeOf(late)->getRadius(), 0.5f);
+}
+
+// Bodies leave Bullet's list of moving bodies by their place in it, in any order, and the list
+// keeps exactly the bodies left, which still fall.
+TEST_F(PhysicsTest, BodiesLeaveInAnyOrderAndTheRestStillMove) {
+    std::vector<engine::GameObject*> balls;
+    for (int i = 0; i < 12; ++i)
+        balls.push_back(Ball("Ball" + std::to_string(i), {1.5f * static_cast<float>(i), 5, 0}, 0.25f));
+    world.Step();
+    for (const int i : {0, 11, 5, 6, 1})
+        engine::GameObject::DestroyImmediate(balls[static_cast<std::size_t>(i)]);
+    balls[3]->GetComponent<Rigidbody>()->SetMass(2.0f);  // rebuilt: leaves and joins again
+    world.Step();
+    engine::GameObject::DestroyImmediate(balls[10]);
+    const auto& moving = Physics().BulletWorld().getNonStaticRigidBodies();
+    std::vector<const btRigidBody*> held(moving.size());
+    for (int i = 0; i < moving.size(); ++i)
+        held[static_cast<std::size_t>(i)] = moving[i];
+    std::vector<const btRigidBody*> left;
+    for (const int i : {2, 3, 4, 7, 8, 9})
+        left.push_back(balls[static_cast<std::size_t>(i)]->GetComponent<Rigidbody>()->BulletBody());
+    std::sort(held.begin(), held.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(held, left);
+    world.Step(30);
+    for (const int i : {2, 3, 4, 7, 8, 9})
+        EXPECT_LT(balls[static_cast<std::size_t>(i)]->GetTransform()->Position().y, 4.9f) << i;
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsIt) {

@@ -78,6 +78,17 @@ void World::SetCurrent(World* world) {
 }
 
 // [SECTION] Objects and components: creation and activation
+namespace {
+
+// Takes the walk stack back to where a walk began when the walk ends, however it ends.
+struct WalkStackMark {
+    std::vector<Component*>& stack;
+    std::size_t size;
+    ~WalkStackMark() { stack.resize(size); }
+};
+
+}  // namespace
+
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     return CreateGameObject(std::move(name), parent, true);
 }
@@ -156,11 +167,7 @@ void World::RefreshSubtree(GameObject& object) {
     // Hooks may add or remove components and children while we walk, so each list is copied first:
     // the components, then, once they are refreshed, the children.
     const std::size_t base = _walkStack.size();
-    struct Unwind {
-        std::vector<Component*>& stack;
-        std::size_t size;
-        ~Unwind() { stack.resize(size); }
-    } unwind{_walkStack, base};
+    const WalkStackMark unwind{_walkStack, base};
     for (auto& c : object._components)
         _walkStack.push_back(c.get());
     const std::size_t components = _walkStack.size();
@@ -332,11 +339,7 @@ void World::DestroyObjectNow(GameObject& object) {
         return;
     object._destroying = true;
     const std::size_t base = _walkStack.size();
-    struct Unwind {
-        std::vector<Component*>& stack;
-        std::size_t size;
-        ~Unwind() { stack.resize(size); }
-    } unwind{_walkStack, base};
+    const WalkStackMark unwind{_walkStack, base};
     // Children first, so that each object's hooks still see its parent alive.
     for (Transform* child : object._transform->Children())
         _walkStack.push_back(child);

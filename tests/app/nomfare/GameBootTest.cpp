@@ -38,6 +38,7 @@
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
 #include "navigation/PopupView.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -111,17 +112,12 @@ private:
 
 // The whole game booted headless in simulated time (a fixed 1/60 s a frame), with a fresh data
 // folder and the game-management service started in-process.
-class GameBootTest : public ::testing::Test {
+class GameBootTest : public apptest::FreshGameData<> {
 protected:
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
     nomfare::GameOptions Options() const {
         nomfare::GameOptions options;
         options.headless = true;
-        options.dataDir = folder.Path().string();
+        options.dataDir = data.Path().string();
         return options;
     }
     // The stored player data as the next start reads it.
@@ -134,7 +130,7 @@ protected:
     };
     Stored StoredPlayer() {
         engine::testing::TestWorld world{0.1};
-        engine::DataFolder::Set(folder.Path());
+        engine::DataFolder::Set(data.Path());
         engine::DeviceSettings::Reset();
         PlayerData::ResetStats();
         Plugins::OrvStats::PlayerStats::Initialize(PlayerData::Stats());
@@ -144,8 +140,6 @@ protected:
         Plugins::OrvStats::PlayerStats::Reset();
         return stored;
     }
-
-    engine::testing::TempFolder folder;
 };
 
 TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
@@ -165,7 +159,7 @@ TEST_F(GameBootTest, WithoutInputTheFirstLevelIsLoadedAndWaits) {
     EXPECT_EQ(summary.levelsStarted, 1) << "the readiness gate opened and level 1 was built";
     EXPECT_EQ(summary.levelsCompleted, 0);
     EXPECT_EQ(summary.playerLevel, 1);
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "gm-service.db")) << "the local service's database";
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "gm-service.db")) << "the local service's database";
     EXPECT_EQ(formattedPrice, "12.3K") << "upgrade prices use the coin formatter";
 }
 
@@ -319,7 +313,7 @@ TEST_F(GameBootTest, TheSameSeedPlaysTheSameRunAgain) {
         run.startFrame = bound.StartFrame();
         return run;
     };
-    const Run first = play(folder.Path().string());
+    const Run first = play(data.Path().string());
     engine::testing::TempFolder other;
     const Run second = play(other.Path().string());
     ASSERT_EQ(first.summary.levelsCompleted, 1);

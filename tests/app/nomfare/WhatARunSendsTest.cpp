@@ -27,6 +27,7 @@
 #include "engine/storage/DeviceSettings.h"
 #include "game/stats/PlayerStats.h"
 #include "gm/service/ServiceConfig.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/app/nomfare/RunRecords.h"
 #include "tests/engine/storage/TempFolder.h"
 #include "tests/gm/TestCertificates.h"
@@ -152,14 +153,9 @@ private:
     std::string _url;
 };
 
-class WhatARunSendsTest : public ::testing::Test {
+class WhatARunSendsTest : public apptest::FreshGameData<> {
 protected:
     void SetUp() override { config = runrecords::ReadJsonFile(kShippedConfig)["games"][0]; }
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
 
     nomfare::GameOptions Options(int levels) const {
         nomfare::GameOptions options;

@@ -9,6 +9,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "game/stats/PlayerStats.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -16,14 +17,8 @@ namespace {
 // The bot plays one level from the profile `--level N` gives a player arriving there, headless in
 // simulated time, until the level is completed; a generous wall-clock bound stops a level it
 // cannot finish.
-class EveryLevelTest : public ::testing::TestWithParam<int> {
+class EveryLevelTest : public apptest::FreshGameData<::testing::TestWithParam<int>> {
 protected:
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
-    engine::testing::TempFolder folder;
 };
 
 TEST_P(EveryLevelTest, TheBotCompletesItFromAnArrivingPlayersProfile) {
@@ -32,7 +27,7 @@ TEST_P(EveryLevelTest, TheBotCompletesItFromAnArrivingPlayersProfile) {
     nomfare::GameOptions options;
     options.headless = true;
     options.autoplay = true;
-    options.dataDir = folder.Path().string();
+    options.dataDir = data.Path().string();
     options.startLevel = GetParam();
     options.levels = 1;
     const auto began = std::chrono::steady_clock::now();

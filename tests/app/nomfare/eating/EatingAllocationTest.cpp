@@ -29,6 +29,7 @@
 #include "gm/core/TavGmNetwork.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -61,14 +62,8 @@ constexpr double kAllowedPerItem = 45;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 
-class EatingAllocationTest : public ::testing::Test {
+class EatingAllocationTest : public apptest::FreshGameData<> {
 protected:
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
-    engine::testing::TempFolder data;
 };
 
 TEST_F(EatingAllocationTest, SwallowingAFullBellyAndCashingItInAllocatesOnlyTheNamedAllowance) {

@@ -10,6 +10,7 @@
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/SharedWindow.h"
 #include "game/stats/PlayerStats.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/app/nomfare/RunRecords.h"
 #include "tests/engine/storage/TempFolder.h"
 
@@ -17,14 +18,8 @@ namespace {
 
 using runrecords::Query;
 
-class WhatARenderedRunSendsTest : public ::testing::Test {
+class WhatARenderedRunSendsTest : public apptest::FreshGameData<> {
 protected:
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
-    engine::testing::TempFolder data;
 };
 
 TEST_F(WhatARenderedRunSendsTest, LiveTuneReportsThePerformanceOnceTuningFinishes) {

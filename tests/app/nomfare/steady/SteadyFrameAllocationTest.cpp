@@ -24,6 +24,7 @@
 #include "gm/core/TavGmNetwork.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
+#include "tests/app/FreshGameData.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -35,14 +36,8 @@ constexpr long long kSteadyFrames = 600;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 
-class SteadyFrameAllocationTest : public ::testing::Test {
+class SteadyFrameAllocationTest : public apptest::FreshGameData<> {
 protected:
-    void TearDown() override {
-        Plugins::OrvStats::PlayerStats::Reset();
-        engine::DeviceSettings::Reset();
-        engine::DataFolder::Reset();
-    }
-    engine::testing::TempFolder data;
 };
 
 TEST_F(SteadyFrameAllocationTest, WaitingInTheFirstLevelAllocatesNothingInASteadyFrame) {

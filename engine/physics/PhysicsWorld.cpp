@@ -21,6 +21,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SplitBroadphase.h"
 
@@ -101,87 +102,6 @@ public:
 private:
     const PhysicsWorld& _physics;
 };
-
-// Bullet's step visits every object in places where only a few matter, which a level of thousands
-// of resting items pays for on every step:
-// - it predicts every dynamic body's motion, asleep or not; a sleeping body has no velocity (the
-//   step zeroes it, as Sleep does, and whatever gives it one wakes it), so its prediction is its
-//   pose, where it already is;
-// - it looks through every object for the kinematic bodies, whose poses it saves to derive their
-//   push velocities; they are kept in a list of their own here.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-    void addRigidBody(btRigidBody* body) override {
-        btDiscreteDynamicsWorld::addRigidBody(body);
-        Track(body);
-    }
-    void addRigidBody(btRigidBody* body, int group, int mask) override {
-        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-        Track(body);
-    }
-    void removeRigidBody(btRigidBody* body) override {
-        std::erase(_kinematic, body);
-        btDiscreteDynamicsWorld::removeRigidBody(body);
-    }
-
-    // The place `body` took in the list of non-static bodies as it joined, or -1 (a static one).
-    int PlaceOfLast(const btRigidBody* body) const {
-        const int count = m_nonStaticRigidBodies.size();
-        return count > 0 && m_nonStaticRigidBodies[count - 1] == body ? count - 1 : -1;
-    }
-    // Takes `body` out by its place in that list instead of Bullet's search of the whole list (which
-    // makes taking a level of thousands down quadratic). As Bullet's own removal does, the last body
-    // moves into the freed place: it is returned, so its owner can note its new place. A place that
-    // is not the body's falls back to the search.
-    btRigidBody* RemoveAt(btRigidBody* body, int place) {
-        if (place < 0 || place >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[place] != body) {
-            removeRigidBody(body);
-            return nullptr;
-        }
-        std::erase(_kinematic, body);
-        const int last = m_nonStaticRigidBodies.size() - 1;
-        btRigidBody* moved = nullptr;
-        if (place != last) {
-            m_nonStaticRigidBodies.swap(place, last);
-            moved = m_nonStaticRigidBodies[place];
-        }
-        m_nonStaticRigidBodies.pop_back();
-        btCollisionWorld::removeCollisionObject(body);
-        return moved;
-    }
-
-protected:
-    void saveKinematicState(btScalar timeStep) override {
-        for (btRigidBody* body : _kinematic)
-            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-                body->saveKinematicState(timeStep);
-    }
-    void predictUnconstraintMotion(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive())
-                continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
-    }
-
-private:
-    // A body's kinematic flag is set before it joins and never changed while it is in the world
-    // (a body that turns kinematic is built anew).
-    void Track(btRigidBody* body) {
-        if (body->isKinematicObject())
-            _kinematic.push_back(body);
-    }
-    std::vector<btRigidBody*> _kinematic;
-};
-
-// The physics world's own Bullet world is always one of these.
-DynamicsWorld& DynamicsOf(btDiscreteDynamicsWorld* world) {
-    return static_cast<DynamicsWorld&>(*world);
-}
 
 // The broadphase set of a collider object: one that excludes its own layer can never pair with
 // anything else of that layer that excludes it too, nor with a body of that layer, so it goes into

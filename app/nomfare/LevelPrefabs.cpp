@@ -323,18 +323,24 @@ std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level) {
 
     // Contact groups: against the items placed clear before each one.
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> clear;
-    std::uint32_t next = 0;
+    std::uint32_t next = ClearItemsGroup;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         bool inside = false;
         near(clear, i, [&](std::size_t j) {
             inside = apart(i, j) < 0.5f * (radii[i] + radii[j]);
             return inside;
         });
-        if (inside)
+        if (inside) {
             placed[i].contactGroup = ++next;
-        else
+        } else {
+            placed[i].contactGroup = ClearItemsGroup;
             clear[cellKey(i)].push_back(i);
+        }
     }
+    // With nothing placed inside another, group 0 makes the same meetings without a group to keep.
+    if (next == ClearItemsGroup)
+        for (ItemPlacement& at : placed)
+            at.contactGroup = 0;
 
     // Which items must settle: a clear item that overlaps another clear item or does not sit on
     // the floor. An item placed inside another waits asleep, and so does the item it is inside.
@@ -344,7 +350,7 @@ std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level) {
     constexpr float Touch = 0.005f;  // closer than touching by more than this is an overlap
     for (std::size_t i = 0; i < placed.size(); ++i) {
         ItemPlacement& at = placed[i];
-        if (at.contactGroup != 0) {
+        if (at.contactGroup > ClearItemsGroup) {
             at.settles = false;
             continue;
         }
@@ -353,7 +359,7 @@ std::vector<ItemPlacement> PlaceLevelItems(const engine::LevelData& level) {
             if (apart(i, j) >= radii[i] + radii[j] - Touch)
                 return false;
             overlaps = true;
-            crowded = placed[j].contactGroup != 0;
+            crowded = placed[j].contactGroup > ClearItemsGroup;
             return crowded;
         });
         const bool resting = onFloor(at.position) && std::abs(at.position.y - radii[i] - floorTop) < Touch;

@@ -27,14 +27,20 @@ void RegisterLevelPrefab(const engine::LevelData& level);
 // several frames behind the loading screen and starts when complete; one with fewer at once.
 inline constexpr int ItemsPerLoadSlice = 1000;
 
+// The contact group of the items placed clear in a level where some are placed inside others: they
+// meet each other and the bodies in no group (the floor, the walls, the player), not the others.
+inline constexpr std::uint32_t ClearItemsGroup = 1;
+
 // Where and how a level's item starts.
 struct ItemPlacement {
     glm::vec3 position{0};  // in the world; a pile placed into the floor sits on it
-    // 0 for an item placed clear of the items before it; a group of its own for one placed (almost)
-    // inside another, its centre nearer to that item's than half their two radii. Such items cannot
-    // rest where they were put, and a few thousand on one spot would meet each other in millions
-    // of pairs: in groups of their own they meet the floor, the walls, the player and the items
-    // placed clear, but never each other.
+    // ClearItemsGroup for an item placed clear of the items before it (0 in a level where no item is
+    // placed inside another: the same meetings without a group to keep); a group of its own for one
+    // placed (almost) inside another, its centre nearer to that item's than half their two radii.
+    // Such items cannot rest where they were put, and a few thousand on one spot would meet each
+    // other in millions of pairs: in groups of their own they meet the floor, the walls and the
+    // player, but no other food. Not even the clear items they are inside: each would pair with all
+    // the items inside it, and waking it would wake them all through its island.
     std::uint32_t contactGroup = 0;
     // Whether it starts awake to settle: a clear item that overlaps another clear item or does not
     // sit on the floor. The others start asleep (resting items cost nothing until touched), and so

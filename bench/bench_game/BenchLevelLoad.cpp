@@ -13,7 +13,8 @@
 //
 // Counters: load_ms (main-thread CPU time of every frame from the one that began building the
 // level to the one that started it), load_frames, longest_load_frame_ms, peak_rss_mb (the whole
-// game's peak), longest_play_frame_ms, and the physics pairs and contact manifolds after playing.
+// game's peak), longest_play_frame_ms and median_play_frame_ms, and the physics pairs and contact
+// manifolds after playing.
 //
 // Run: bench_game --benchmark_filter=LevelLoad
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,6 +60,7 @@ struct LoadFigures {
     double loadSeconds = 0;
     double longestLoadFrame = 0;
     double longestPlayFrame = 0;
+    double medianPlayFrame = 0;
     long loadFrames = 0;
     long peakRssKb = 0;
     long pairs = 0;
@@ -68,6 +71,8 @@ struct LoadFigures {
 // Runs in the child: plays the level and measures it.
 LoadFigures PlayLevel(const std::filesystem::path& content) {
     LoadFigures figures;
+    std::vector<double> playFrames;
+    playFrames.reserve(kPlayFrames + 1);
     const bench::ScratchData data("load");
     nomfare::GameOptions options = bench::BotRun(content, data);
     options.frames = 1000000;  // ended from onFrame
@@ -87,6 +92,7 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
             ++figures.loadFrames;
         } else if (started >= 0) {
             figures.longestPlayFrame = std::max(figures.longestPlayFrame, cpu);
+            playFrames.push_back(cpu);
         }
         if (started >= 0 && frame - started >= kPlayFrames) {
             if (auto* physics = world.FindService<engine::PhysicsWorld>()) {
@@ -102,6 +108,11 @@ LoadFigures PlayLevel(const std::filesystem::path& content) {
     engine::Log::SetTerminalEnabled(false);
     nomfare::RunGame(options);
     figures.started = level.Started() >= 0;
+    if (!playFrames.empty()) {
+        auto middle = playFrames.begin() + static_cast<std::ptrdiff_t>(playFrames.size() / 2);
+        std::nth_element(playFrames.begin(), middle, playFrames.end());
+        figures.medianPlayFrame = *middle;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     figures.peakRssKb = usage.ru_maxrss;
@@ -151,6 +162,7 @@ void Report(benchmark::State& state, int items, const LoadFigures& figures) {
     state.counters["load_frames"] = static_cast<double>(figures.loadFrames);
     state.counters["longest_load_frame_ms"] = figures.longestLoadFrame * 1e3;
     state.counters["longest_play_frame_ms"] = figures.longestPlayFrame * 1e3;
+    state.counters["median_play_frame_ms"] = figures.medianPlayFrame * 1e3;
     state.counters["peak_rss_mb"] = static_cast<double>(figures.peakRssKb) / 1024.0;
     state.counters["pairs"] = static_cast<double>(figures.pairs);
     state.counters["manifolds"] = static_cast<double>(figures.manifolds);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
@@ -758,14 +759,21 @@ int PhysicsWorld::JoinGroup(Rigidbody& body) {
         return SplitBroadphase::Open;
     // A body alone in its group pairs with no other body of its layer in a group, nor with a
     // collider of that layer that excludes it: it joins the layer's side set. Once a group has two
-    // bodies they must meet, so both are in the open set.
-    std::vector<Rigidbody*>& members = _groupMembers[group];
-    for (Rigidbody* other : members)
-        if (other->_body && SetOfObject(other->_body.get()) != SplitBroadphase::Open)
-            Rebuild(*other);
-    members.push_back(&body);
+    // bodies they must meet, so both are in the open set (the first is rebuilt there, and the
+    // group's later members join it there).
+    ContactGroupMembers& members = _groupMembers[group];
+    if (++members.count == 2 && members.alone) {
+        Rigidbody* first = std::exchange(members.alone, nullptr);
+        if (first->_body && SetOfObject(first->_body.get()) != SplitBroadphase::Open)
+            Rebuild(*first);
+    }
+    if (members.count != 1)
+        return SplitBroadphase::Open;
     const int layer = body.GetGameObject()->Layer();
-    return members.size() == 1 && layer >= 0 && layer < LayerMask::LayerCount ? layer : SplitBroadphase::Open;
+    if (layer < 0 || layer >= LayerMask::LayerCount)
+        return SplitBroadphase::Open;
+    members.alone = &body;
+    return layer;
 }
 
 void PhysicsWorld::LeaveGroup(Rigidbody& body) {
@@ -776,9 +784,13 @@ void PhysicsWorld::LeaveGroup(Rigidbody& body) {
     const auto it = _groupMembers.find(group);
     if (it == _groupMembers.end())
         return;
-    std::erase(it->second, &body);
-    if (it->second.empty())
+    ContactGroupMembers& members = it->second;
+    if (members.alone == &body)
+        members.alone = nullptr;
+    if (members.count <= 1)
         _groupMembers.erase(it);
+    else
+        --members.count;
 }
 
 bool PhysicsWorld::RescaleBody(Rigidbody& body, const glm::vec3& scale) {

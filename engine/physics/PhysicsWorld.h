@@ -186,9 +186,14 @@ private:
     const Rigidbody* _pulling = nullptr;         // the body whose pose the step is writing back
     std::vector<Ref<Rigidbody>> _ridersAwakeOn;  // bodies whose riding triggers are awake
     std::vector<ConfigurableJoint*> _joints;
-    // The built bodies of each non-zero contact group (a body alone in its group is kept where no
-    // other grouped body is tested against it).
-    std::unordered_map<std::uint32_t, std::vector<Rigidbody*>> _groupMembers;
+    // The built bodies of each non-zero contact group: how many, and while the group has only ever
+    // had one at a time, that one (a body alone in its group is kept where no other grouped body
+    // is tested against it). Counts, not lists: a level may put thousands of items in one group.
+    struct ContactGroupMembers {
+        std::size_t count = 0;
+        Rigidbody* alone = nullptr;
+    };
+    std::unordered_map<std::uint32_t, ContactGroupMembers> _groupMembers;
     std::vector<Ref<Collider>> _dirtyColliders;
     // Shapes colliders share, by their keys (Collider::ShapeKey); those no collider uses any more
     // are dropped whenever the table has doubled.

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "app/nomfare/LevelPrefabs.h"
 #include "engine/content/LevelFile.h"
 #include "engine/content/Prefab.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
@@ -42,8 +46,9 @@ engine::LevelPile Pile(const char* edible, glm::vec3 position, std::vector<glm::
 }
 
 // A pile placed into the floor sits on it; items placed inside an item placed before them get a
-// group each and wait asleep with the items they are inside; clear items resting on the floor
-// start asleep, and items that overlap each other or hang in the air start awake to settle.
+// group each (and the items placed clear then share one) and wait asleep with the items they are
+// inside; clear items resting on the floor start asleep, and items that overlap each other or hang
+// in the air start awake to settle.
 TEST(ItemPlacementTest, ItemsArePlacedGroupedAndPutToSleepByWhereTheyLie) {
     struct Case {
         const char* what;
@@ -67,13 +72,13 @@ TEST(ItemPlacementTest, ItemsArePlacedGroupedAndPutToSleepByWhereTheyLie) {
          {0.22f, 0.64f, 1.06f}},
         {"two on one spot",
          {Pile("Sushi", o, {{0, 0, 0}, {0.1f, 0, 0}})},
-         {0, 1},
+         {1, 2},
          {false, false},
          {0.25f, 0.25f}},
         {"three columns of two on one spot",
          {Pile("Macaron", {2, 0, 2}, column), Pile("Macaron", {2, 0, 2}, column),
           Pile("Macaron", {2, 0, 2}, column)},
-         {0, 0, 1, 2, 3, 4},
+         {1, 1, 2, 3, 4, 5},
          {false, false, false, false, false, false},
          {0.22f, 0.64f, 0.22f, 0.64f, 0.22f, 0.64f}},
         {"piles apart",
@@ -150,6 +155,48 @@ TEST_F(LevelLoadTest, ASmallLevelIsCompleteAtOnce) {
         if (edible->GetComponent<engine::Rigidbody>()->IsSleeping())
             ++asleep;
     EXPECT_EQ(asleep, 40);
+}
+
+// Food placed inside other food meets none of it: the only food pair is the two clear items that
+// touch, and waking the item the others were put inside wakes none of them, so a designer's heap on
+// one spot costs no pair between two of its items and is not woken all at once through one of them.
+TEST_F(LevelLoadTest, FoodPlacedInsideOtherFoodNeverMeetsIt) {
+    engine::LevelData level = Level("Heap", 0, 0);
+    std::vector<glm::vec3> items = {{0, 0, 0}, {0.5f, 0, 0}};
+    for (int i = 1; i <= 20; ++i)
+        items.push_back({0.01f * static_cast<float>(i), 0, 0});
+    // Away from the player, who would wake what it stands in.
+    level.piles.push_back(Pile("Sushi", {30, 0, 30}, items));
+    nomfare::RegisterLevelPrefab(level);
+    engine::GameObject* root = Make("Heap");
+    ASSERT_NE(root, nullptr);
+    world.Step(3);
+    const std::vector<EdibleBehaviour*> food = root->GetComponentsInChildren<EdibleBehaviour>(false);
+    ASSERT_EQ(food.size(), items.size());
+    const auto solidFood = [](const btBroadphaseProxy* proxy) {
+        const engine::Collider* collider = engine::PhysicsWorld::ResolveCollider(
+            static_cast<const btCollisionObject*>(proxy->m_clientObject), -1);
+        return collider && !collider->IsTrigger() && collider->GetComponent<EdibleBehaviour>();
+    };
+    btOverlappingPairCache* pairs = world.GetWorld()
+                                        .Service<engine::PhysicsWorld>()
+                                        .BulletWorld()
+                                        .getBroadphase()
+                                        ->getOverlappingPairCache();
+    int foodPairs = 0;
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i) {
+        const btBroadphasePair& pair = pairs->getOverlappingPairArray()[i];
+        foodPairs += solidFood(pair.m_pProxy0) && solidFood(pair.m_pProxy1);
+    }
+    EXPECT_EQ(foodPairs, 1);
+    for (std::size_t i = 0; i < food.size(); ++i)
+        ASSERT_TRUE(food[i]->GetComponent<engine::Rigidbody>()->IsSleeping()) << "item " << i;
+
+    engine::Rigidbody* outer = food[0]->GetComponent<engine::Rigidbody>();
+    outer->WakeUp();
+    world.Step(10);
+    for (std::size_t i = 2; i < food.size(); ++i)
+        EXPECT_TRUE(food[i]->GetComponent<engine::Rigidbody>()->IsSleeping()) << "item " << i;
 }
 
 // A bigger level grows by at most one slice of items a frame, its food asleep until every item is

@@ -54,6 +54,43 @@ TEST_F(PhysicsTest, BallsInDifferentContactGroupsPassThroughEachOther) {
     }
 }
 
+// A group's members keep meeting as members come and go: a ball dropped onto the group's survivor
+// lands on it, whether the survivor joined first or second, and a group emptied and refilled
+// starts over.
+TEST_F(PhysicsTest, AContactGroupKeepsMeetingAsItsMembersComeAndGo) {
+    for (const bool firstLeaves : {true, false}) {
+        SCOPED_TRACE(firstLeaves ? "the first member leaves" : "the second member leaves");
+        engine::testing::TestWorld fresh(0.02);
+        auto* floor = fresh.Create("Floor");
+        floor->GetTransform()->SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->SetSize({10, 1, 10});
+        auto ball = [&](const char* name, glm::vec3 at) {
+            auto* go = fresh.Create(name);
+            go->GetTransform()->SetPosition(at);
+            go->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+            go->AddComponent<Rigidbody>()->SetContactGroup(4);
+            return go;
+        };
+        auto* first = ball("First", {0, 0.25f, 0});
+        auto* second = ball("Second", {2, 0.25f, 0});
+        fresh.Step(5);
+        engine::GameObject::Destroy(firstLeaves ? first : second);
+        fresh.Step(5);
+        const glm::vec3 survivor = (firstLeaves ? second : first)->GetTransform()->Position();
+        auto* dropped = ball("Dropped", survivor + glm::vec3(0, 0.75f, 0));
+        fresh.Step(100);
+        EXPECT_NEAR(dropped->GetTransform()->Position().y, 0.75f, 0.05f);
+        // Emptied and refilled: the group's new pair meets as the first pair did.
+        engine::GameObject::Destroy(firstLeaves ? second : first);
+        engine::GameObject::Destroy(dropped);
+        fresh.Step(2);
+        ball("Lower", {-2, 0.25f, 0});
+        auto* upper = ball("Upper", {-2, 1.0f, 0});
+        fresh.Step(100);
+        EXPECT_NEAR(upper->GetTransform()->Position().y, 0.75f, 0.05f);
+    }
+}
+
 // Overlapping bodies of different groups make no broadphase pair at all, and changing a live
 // body's group takes effect at the next step.
 TEST_F(PhysicsTest, OverlappingBodiesOfDifferentGroupsCostNoPairUntilTheyShareOne) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,15 +77,36 @@ private:
 
     bool Close() {
         Json finished = std::move(_open.back().container);
-        if (finished.is_object()) {
-            auto& members = _open.back().members;
-            finished.get_ref<Json::object_t&>().reserve(members.size());
-            // A repeated key keeps its first place and its last value, as the library's parser does.
-            for (auto& [name, value] : members)
-                finished[std::move(name)] = std::move(value);
-        }
+        if (finished.is_object())
+            MoveMembers(_open.back().members, finished.get_ref<Json::object_t&>());
         _open.pop_back();
         return Add(std::move(finished));
+    }
+
+    // Moves the members read into `object`. A repeated key keeps its first place and its last
+    // value, as the library's parser does. The ordered object finds a key by walking its members,
+    // which for a text of a million members would be a million walks; a few members are looked up
+    // that way, more through an index of the keys already placed.
+    static void MoveMembers(std::vector<std::pair<std::string, Json>>& members, Json::object_t& object) {
+        constexpr std::size_t Walked = 16;
+        object.reserve(members.size());
+        if (members.size() <= Walked) {
+            for (auto& [name, value] : members)
+                object[std::move(name)] = std::move(value);
+            return;
+        }
+        // The views point into the object's own keys, which stay put: the object never grows past
+        // the room reserved above.
+        std::unordered_map<std::string_view, std::size_t> placed;
+        placed.reserve(members.size());
+        for (auto& [name, value] : members) {
+            if (const auto found = placed.find(name); found != placed.end()) {
+                (object.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(value);
+                continue;
+            }
+            object.emplace_back(std::move(name), std::move(value));
+            placed.emplace(object.back().first, object.size() - 1);
+        }
     }
 
     // Where the container being opened sits, such as "floor.size[0]", shortened after a few steps.

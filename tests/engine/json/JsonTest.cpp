@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/engine/json/SmallStack.h"
@@ -103,6 +104,16 @@ TEST(ParseJson, BuildsTheSameValueAsTheLibrary) {
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(*value, Json::parse(text));
     EXPECT_EQ(DumpJson(*value), DumpJson(Json::parse(text)));
+
+    // An object of many members, some repeated: each keeps its first place and its last value.
+    std::string many = "{";
+    for (int i = 0; i < 300; ++i)
+        many += (i ? "," : "") + fmt::format(R"("k{}": {})", i % 7 == 6 ? i / 2 : i, i);
+    many += "}";
+    const auto large = ParseJson(many);
+    ASSERT_TRUE(large.has_value());
+    EXPECT_EQ(DumpJson(*large), DumpJson(Json::parse(many)));
+    EXPECT_EQ(large->size(), Json::parse(many).size());
 }
 
 TEST(JsonReaders, TypedReadsFallBackOnMissingOrWrongTypes) {

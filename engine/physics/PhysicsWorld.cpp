@@ -46,6 +46,10 @@ int ObjectLayer(const btCollisionObject* object) {
     return object->getUserIndex2();
 }
 
+// What a Bullet object that has left the simulation, and waits to be freed with the others that
+// left, holds as its user index: it belongs to no component any more, and pairs with nothing.
+constexpr int kRetiredObject = -1;
+
 // Whether either object is a collider that excludes the other's layer (its mask is kept in the
 // object's third user index).
 bool Excluded(const btCollisionObject* a, const btCollisionObject* b) {
@@ -71,6 +75,8 @@ struct OwnerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        if (a->getUserIndex() == kRetiredObject || b->getUserIndex() == kRetiredObject)
+            return false;
         // Kinematic bodies carry the static flag too (they have no mass), so test both flags.
         const auto fixed = [](const btCollisionObject* o) {
             return o->isStaticObject() && !o->isKinematicObject();
@@ -246,6 +252,16 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     OwnerFilter filter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // Objects out of the simulation's lists whose proxies are still in the broadphase, and those
+    // proxies: freed together by the next flush.
+    struct Retired {
+        std::unique_ptr<btCollisionObject> object;
+        std::shared_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionShape> ownShape;
+        std::unique_ptr<BodyMotionState> motionState;
+    };
+    std::vector<Retired> retired;
+    std::vector<btBroadphaseProxy*> leaving;
 };
 
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
@@ -273,6 +289,7 @@ PhysicsWorld::~PhysicsWorld() {
     _pairs.clear();
     for (Collider* collider : std::vector<Collider*>(_colliders))
         RemoveCollider(*collider);
+    FreeRetired();
 }
 
 void PhysicsWorld::OnFixedStep(World& world) {
@@ -505,12 +522,45 @@ void PhysicsWorld::Flush() {
         joints.clear();
         _flushJoints.swap(joints);
     }
+    FreeRetired();
+}
+
+void PhysicsWorld::Retire(std::unique_ptr<btCollisionObject> object, std::shared_ptr<btCollisionShape> shape,
+                          std::unique_ptr<btCollisionShape> ownShape, int solverPlace) {
+    // The world's own removal would clean the object's pairs and then destroy its proxy, each a
+    // pass over every pair in the cache. Without its proxy it leaves Bullet's lists in constant
+    // time; the proxy stays in its tree, pairing with nothing (see OwnerFilter), until
+    // FreeRetired destroys it with the others.
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    object->setBroadphaseHandle(nullptr);
+    if (auto* body = btRigidBody::upcast(object.get())) {
+        if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body, solverPlace))
+            if (moved->getUserIndex() == kBodyObject)
+                static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = solverPlace;
+    } else {
+        _world->removeCollisionObject(object.get());
+    }
+    object->setUserIndex(kRetiredObject);
+    object->setUserPointer(nullptr);
+    if (proxy)
+        _impl->leaving.push_back(proxy);
+    Impl::Retired& retired = _impl->retired.emplace_back();
+    retired.object = std::move(object);
+    retired.shape = std::move(shape);
+    retired.ownShape = std::move(ownShape);
+}
+
+void PhysicsWorld::FreeRetired() {
+    if (_impl->retired.empty())
+        return;
+    _impl->broadphase.DestroyProxies(_impl->leaving, _world->getDispatcher());
+    _impl->leaving.clear();
+    _impl->retired.clear();
 }
 
 void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
-        _world->removeCollisionObject(collider._object.get());
-        collider._object.reset();
+        Retire(std::move(collider._object), collider._shape);
         ListOut(_objectColliders, collider, &Collider::_objectIndex);
         Unqueue(collider);
         if (collider._isTrigger)
@@ -743,13 +793,16 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
     LeaveGroup(body);
     const int place = body._solverPlace;
     body._solverPlace = -1;
-    if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body._body.get(), place))
-        if (moved->getUserIndex() == kBodyObject)
-            static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = place;
-    body._body.reset();
-    body._motionState.reset();
-    body._compound.reset();
-    body._emptyShape.reset();
+    std::shared_ptr<btCollisionShape> shape;
+    if (!body._colliders.empty() && body._colliders[0]->_shape.get() == body._body->getCollisionShape())
+        shape = body._colliders[0]->_shape;
+    std::unique_ptr<btCollisionShape> own;
+    if (body._compound)
+        own = std::move(body._compound);
+    else
+        own = std::move(body._emptyShape);
+    Retire(std::move(body._body), std::move(shape), std::move(own), place);
+    _impl->retired.back().motionState = std::move(body._motionState);
 }
 
 int PhysicsWorld::JoinGroup(Rigidbody& body) {

@@ -135,6 +135,14 @@ private:
     // colliders is copied into `holder`, the Bullet object that holds it); false when it cannot.
     bool OwnShape(Collider& collider, btCollisionObject* holder);
     void DestroyBody(Rigidbody& body);
+    // Takes a Bullet object out of the simulation's lists at once; its broadphase proxy and its
+    // pairs go, and the object is freed, with all others that left before the next step or query
+    // (FreeRetired), so that thousands leaving together cost one pass over the pairs.
+    // `solverPlace` is a body's place in Bullet's list of moving bodies; the shapes are what the
+    // object refers to, kept until it is freed.
+    void Retire(std::unique_ptr<btCollisionObject> object, std::shared_ptr<btCollisionShape> shape,
+                std::unique_ptr<btCollisionShape> ownShape = nullptr, int solverPlace = -1);
+    void FreeRetired();
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);
     void DestroyJointsOf(Rigidbody& body);

@@ -17,6 +17,8 @@ constexpr int kSetShift = 24;
 constexpr int kSetMask = 63 << kSetShift;
 // And whether a sweep may stop at it (see SplitBroadphase::rayTest).
 constexpr int kSweepStop = 1 << 30;
+// And whether it is one of the proxies destroyed together (see SplitBroadphase::DestroyProxies).
+constexpr int kLeaving = static_cast<int>(1u << 31);
 
 // Bullet sweeps a fast body (continuous collision) against static and kinematic objects that
 // respond to contact, and only those.
@@ -220,6 +222,50 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
         pending.erase(std::next(it).base());
     StageListRemove(dbvtProxy, Owner(set).m_stageRoots[dbvtProxy->stage]);
     btAlignedFree(dbvtProxy);
+}
+
+void SplitBroadphase::DestroyProxies(const std::vector<btBroadphaseProxy*>& proxies,
+                                     btDispatcher* dispatcher) {
+    if (proxies.empty())
+        return;
+    bool anyPending = false;
+    for (btBroadphaseProxy* proxy : proxies) {
+        proxy->m_collisionFilterGroup |= kLeaving;
+        anyPending = anyPending || !static_cast<btDbvtProxy*>(proxy)->leaf;
+    }
+    // One pass over the pairs drops every pair with a leaving proxy (and frees its algorithm).
+    struct Leaving : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& pair) override {
+            return ((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) &
+                    kLeaving) != 0;
+        }
+    } leaving;
+    _pairs.processAllOverlappingPairs(&leaving, dispatcher);
+    for (btBroadphaseProxy* proxy : proxies) {
+        const int set = SetOf(proxy);
+        if (proxy->m_collisionFilterGroup & kSweepStop)
+            --_sweepStops[static_cast<std::size_t>(set)];
+        auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+        btDbvtBroadphase& owner = Owner(set);
+        StageListRemove(dbvtProxy, owner.m_stageRoots[dbvtProxy->stage]);
+        if (!dbvtProxy->leaf)
+            continue;  // freed below, as it leaves its waiting list
+        // As the tree's own removal: a resting proxy's leaf is in the resting tree.
+        const int tree = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT ? btDbvtBroadphase::FIXED_SET
+                                                                          : btDbvtBroadphase::DYNAMIC_SET;
+        owner.m_sets[tree].remove(dbvtProxy->leaf);
+        owner.m_needcleanup = true;
+        btAlignedFree(dbvtProxy);
+    }
+    if (!anyPending)
+        return;
+    for (std::vector<btDbvtProxy*>& pending : _pending)
+        std::erase_if(pending, [](btDbvtProxy* proxy) {
+            if (!(proxy->m_collisionFilterGroup & kLeaving))
+                return false;
+            btAlignedFree(proxy);
+            return true;
+        });
 }
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,

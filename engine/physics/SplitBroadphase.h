@@ -45,6 +45,12 @@ public:
     // How many proxies wait to be placed.
     std::size_t PendingCount() const;
 
+    // Destroys `proxies` together, as destroyProxy would one by one: their pairs go in one pass over
+    // the pair cache (destroyProxy makes one such pass per proxy, which a level of thousands of
+    // objects leaving at once would pay for thousands of times), and their leaves leave the trees.
+    // The cache frees the collision algorithms of those pairs through `dispatcher`.
+    void DestroyProxies(const std::vector<btBroadphaseProxy*>& proxies, btDispatcher* dispatcher);
+
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                    void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                    btDispatcher* dispatcher) override;

@@ -241,6 +241,12 @@ void SplitBroadphase::DestroyProxies(const std::vector<btBroadphaseProxy*>& prox
         }
     } leaving;
     _pairs.processAllOverlappingPairs(&leaving, dispatcher);
+    // As the tree's own removal: a resting proxy's leaf is in the resting tree.
+    const auto treeOf = [](const btDbvtProxy* proxy) {
+        return proxy->stage == btDbvtBroadphase::STAGECOUNT ? btDbvtBroadphase::FIXED_SET
+                                                            : btDbvtBroadphase::DYNAMIC_SET;
+    };
+    std::array<int, (SideCount + 1) * 2> leavingLeaves{};
     for (btBroadphaseProxy* proxy : proxies) {
         const int set = SetOf(proxy);
         if (proxy->m_collisionFilterGroup & kSweepStop)
@@ -248,13 +254,54 @@ void SplitBroadphase::DestroyProxies(const std::vector<btBroadphaseProxy*>& prox
         auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
         btDbvtBroadphase& owner = Owner(set);
         StageListRemove(dbvtProxy, owner.m_stageRoots[dbvtProxy->stage]);
+        if (dbvtProxy->leaf) {
+            ++leavingLeaves[static_cast<std::size_t>((set + 1) * 2 + treeOf(dbvtProxy))];
+            owner.m_needcleanup = true;
+        }
+    }
+    // A tree that loses a quarter of its leaves or more is built anew from the others (one pass
+    // over it, where removing each leaf would refit the tree up to its root); from the others
+    // the leaves are removed one by one.
+    std::array<bool, (SideCount + 1) * 2> rebuilt{};
+    for (int set = Open; set < SideCount; ++set)
+        for (int t = 0; t < 2; ++t) {
+            const auto index = static_cast<std::size_t>((set + 1) * 2 + t);
+            if (leavingLeaves[index] == 0)
+                continue;
+            btDbvt& tree = Owner(set).m_sets[t];
+            if (4 * leavingLeaves[index] < tree.m_leaves)
+                continue;
+            rebuilt[index] = true;
+            _leaves.clear();
+            std::vector<btDbvtNode*>& stack = _walk;
+            stack.clear();
+            if (tree.m_root)
+                stack.push_back(tree.m_root);
+            while (!stack.empty()) {
+                btDbvtNode* node = stack.back();
+                stack.pop_back();
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[0]);
+                    stack.push_back(node->childs[1]);
+                    btAlignedFree(node);
+                } else if (static_cast<btBroadphaseProxy*>(node->data)->m_collisionFilterGroup & kLeaving) {
+                    btAlignedFree(node);
+                } else {
+                    _leaves.push_back(node);
+                }
+            }
+            tree.m_root = _leaves.empty()
+                              ? nullptr
+                              : BuildTree(_leaves.data(), _leaves.data() + _leaves.size(), nullptr);
+            tree.m_leaves = static_cast<int>(_leaves.size());
+        }
+    for (btBroadphaseProxy* proxy : proxies) {
+        auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
         if (!dbvtProxy->leaf)
             continue;  // freed below, as it leaves its waiting list
-        // As the tree's own removal: a resting proxy's leaf is in the resting tree.
-        const int tree = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT ? btDbvtBroadphase::FIXED_SET
-                                                                          : btDbvtBroadphase::DYNAMIC_SET;
-        owner.m_sets[tree].remove(dbvtProxy->leaf);
-        owner.m_needcleanup = true;
+        const int tree = treeOf(dbvtProxy);
+        if (!rebuilt[static_cast<std::size_t>((SetOf(proxy) + 1) * 2 + tree)])
+            Owner(SetOf(proxy)).m_sets[tree].remove(dbvtProxy->leaf);
         btAlignedFree(dbvtProxy);
     }
     if (!anyPending)
@@ -314,9 +361,22 @@ void SplitBroadphase::CrossAll(const btDbvtNode* node, int set) {
             if (tree.m_root)
                 tree.collideTTpersistentStack(node, tree.m_root, collider);
     };
-    // The open set meets itself too (its tree holds `node`: each pair among the new proxies is
-    // found from both sides, and the cache keeps one).
-    search(_open);
+    if (set == Open) {
+        // The open set meets itself too. Its home tree holds `node`: the new proxies are searched
+        // among themselves (the tree's search of a node against itself visits each two of its
+        // leaves once) and against the rest of that tree, the other side of the node's parent;
+        // a search of `node` against the whole tree would meet every pair twice and every leaf
+        // itself.
+        btDbvt& home = HomeTree(Open);
+        home.collideTTpersistentStack(node, node, collider);
+        if (const btDbvtNode* parent = node->parent)
+            home.collideTTpersistentStack(node, parent->childs[parent->childs[0] == node ? 1 : 0], collider);
+        for (btDbvt& tree : _open.m_sets)
+            if (&tree != &home && tree.m_root)
+                tree.collideTTpersistentStack(node, tree.m_root, collider);
+    } else {
+        search(_open);
+    }
     _open.m_needcleanup = true;
     for (int i = 0; i < SideCount; ++i)
         if (i != set && _sides[static_cast<std::size_t>(i)])

@@ -91,6 +91,7 @@ private:
     std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
     bool _anyPending = false;
     std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
+    std::vector<btDbvtNode*> _walk;    // storage for a walk over a tree's nodes
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

@@ -246,6 +246,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 // [SECTION] The world: Bullet's objects, gravity, layer matrix
 struct PhysicsWorld::Impl {
+    // The shape of every body without solid colliders (it has no size to differ by).
+    btEmptyShape emptyShape;
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
     SplitBroadphase broadphase;
@@ -382,19 +384,27 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (!body._registered)
         return;
     DestroyBody(body);
-    // Its colliders become static or join a body further up at the next update.
-    for (Collider* collider : std::vector<Collider*>(body._colliders)) {
+    // Its colliders become static or join a body further up at the next update. The lists are
+    // taken out of the body while they are worked through (detaching a rider edits the body's
+    // lists) and given back empty, keeping their storage for the body's return.
+    std::vector<Collider*> colliders = std::move(body._colliders);
+    body._colliders.clear();
+    for (Collider* collider : colliders) {
         collider->_attachedBody = nullptr;
         collider->_childIndex = -1;
         MarkColliderDirty(*collider);
     }
-    body._colliders.clear();
+    colliders.clear();
+    body._colliders = std::move(colliders);
     // Triggers riding on it are rebuilt as static objects or on a body further up.
-    for (Collider* collider : std::vector<Collider*>(body._riders)) {
+    std::vector<Collider*> riders = std::move(body._riders);
+    body._riders.clear();
+    for (Collider* collider : riders) {
         DetachCollider(*collider);
         MarkColliderDirty(*collider);
     }
-    body._riders.clear();
+    riders.clear();
+    body._riders = std::move(riders);
     Unqueue(body);
     body._ridersAwake = false;
     body._registered = false;
@@ -429,10 +439,20 @@ void PhysicsWorld::MarkColliderDirty(Collider& collider) {
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody& body) {
+    body._keepBuilt = false;
     _dirty = true;
     if (body._dirty)
         return;
     body._dirty = true;
+    _dirtyBodies.emplace_back(&body);
+}
+
+void PhysicsWorld::MarkBodyReshaped(Rigidbody& body) {
+    _dirty = true;
+    if (body._dirty)
+        return;  // already to be built anew, or reshaped
+    body._dirty = true;
+    body._keepBuilt = true;
     _dirtyBodies.emplace_back(&body);
 }
 
@@ -501,7 +521,9 @@ void PhysicsWorld::Flush() {
             if (!body || !body->_dirty)
                 continue;
             body->_dirty = false;
-            if (body->_registered)
+            const bool keep = body->_keepBuilt;
+            body->_keepBuilt = false;
+            if (body->_registered && !(keep && ReshapeBody(*body)))
                 BuildBody(*body);
         }
         bodies.clear();
@@ -570,10 +592,20 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
         std::erase(body->_riders, &collider);
         auto it = std::find(body->_colliders.begin(), body->_colliders.end(), &collider);
         if (it != body->_colliders.end()) {
-            // The body's shape refers to this collider's shape: take the body out before the shape goes.
-            DestroyBody(*body);
-            body->_colliders.erase(it);
-            MarkBodyDirty(*body);
+            if (body->_body && !body->_compound) {
+                // A body of this collider alone keeps its Bullet body (switching a collider off
+                // and on costs no allocation): it holds the empty shape, as the collider's own may
+                // go now, until the next flush gives it its new one.
+                body->_colliders.erase(it);
+                body->_body->setCollisionShape(&_impl->emptyShape);
+                MarkBodyReshaped(*body);
+            } else {
+                // The body's shape refers to this collider's shape: take the body out before the
+                // shape goes.
+                DestroyBody(*body);
+                body->_colliders.erase(it);
+                MarkBodyDirty(*body);
+            }
         }
     }
     collider._attachedBody = nullptr;
@@ -610,8 +642,12 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     collider._cachedRotation = t->Rotation();
     if (body && !collider._isTrigger) {
         body->_colliders.push_back(&collider);
-        DestroyBody(*body);
-        MarkBodyDirty(*body);
+        if (body->_body && !body->_compound) {
+            MarkBodyReshaped(*body);
+        } else {
+            DestroyBody(*body);
+            MarkBodyDirty(*body);
+        }
         return;
     }
     auto object = std::make_unique<btCollisionObject>();
@@ -718,8 +754,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         shape = colliders[0]->_shape.get();
         colliders[0]->_childIndex = 0;
     } else if (colliders.empty()) {
-        body._emptyShape = std::make_unique<btEmptyShape>();
-        shape = body._emptyShape.get();
+        shape = &_impl->emptyShape;
     } else {
         body._compound = std::make_unique<btCompoundShape>(true, static_cast<int>(colliders.size()));
         for (std::size_t i = 0; i < colliders.size(); ++i) {
@@ -782,6 +817,41 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     }
 }
 
+bool PhysicsWorld::ReshapeBody(Rigidbody& body) {
+    btRigidBody* rb = body._body.get();
+    const auto& colliders = body._colliders;
+    if (!rb || body._compound || colliders.size() > 1)
+        return false;
+    btCollisionShape* shape = &_impl->emptyShape;
+    if (!colliders.empty()) {
+        Collider& only = *colliders[0];
+        if (only.GetGameObject() != body.GetGameObject() || only.Center() != glm::vec3(0) || !only._shape)
+            return false;
+        shape = only._shape.get();
+        only._childIndex = 0;
+    }
+    rb->setCollisionShape(shape);
+    body._builtScale = body.GetTransform()->LossyScale();
+    if (!body._isKinematic) {
+        const float mass = std::max(body._mass, 1e-7f);
+        btVector3 inertia = btVector3(1, 1, 1) * mass;
+        if (!colliders.empty())
+            shape->calculateLocalInertia(mass, inertia);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+    }
+    // As a body built anew: the material of its first collider, or Bullet's defaults.
+    const btRigidBody::btRigidBodyConstructionInfo defaults(0, nullptr, nullptr);
+    rb->setFriction(colliders.empty() ? defaults.m_friction : colliders[0]->_friction);
+    rb->setRestitution(colliders.empty() ? defaults.m_restitution : colliders[0]->_bounciness);
+    // Its sweep settings follow the new shape; it wakes, as a body built anew starts awake.
+    body.ApplyMaterialAndMotionSettings();
+    _world->updateSingleAabb(rb);
+    // Its pairs' collision algorithms were made for the old shape.
+    ForgetContacts(*rb);
+    return true;
+}
+
 void PhysicsWorld::DestroyBody(Rigidbody& body) {
     if (!body._body)
         return;
@@ -796,12 +866,7 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
     std::shared_ptr<btCollisionShape> shape;
     if (!body._colliders.empty() && body._colliders[0]->_shape.get() == body._body->getCollisionShape())
         shape = body._colliders[0]->_shape;
-    std::unique_ptr<btCollisionShape> own;
-    if (body._compound)
-        own = std::move(body._compound);
-    else
-        own = std::move(body._emptyShape);
-    Retire(std::move(body._body), std::move(shape), std::move(own), place);
+    Retire(std::move(body._body), std::move(shape), std::move(body._compound), place);
     _impl->retired.back().motionState = std::move(body._motionState);
 }
 

@@ -97,6 +97,9 @@ public:
     void RemoveJoint(ConfigurableJoint& joint);
     void MarkColliderDirty(Collider& collider);
     void MarkBodyDirty(Rigidbody& body);
+    // Queues a body whose solid colliders changed: the next flush gives its Bullet body the new
+    // shape in place when it can, and builds it anew otherwise.
+    void MarkBodyReshaped(Rigidbody& body);
     void MarkJointDirty(ConfigurableJoint& joint);
     // Queues a body or a collider object for the next push (its Transform changed or it was built).
     void QueueMoved(Rigidbody& body);
@@ -129,6 +132,10 @@ private:
     void DetachCollider(Collider& collider);
     void AttachCollider(Collider& collider);
     void BuildBody(Rigidbody& body);
+    // Gives a built body of one collider (or none) the shape of its colliders now, with the mass
+    // properties, material and bounds a body built anew would have; false when its shape must be
+    // a compound (or was one), and the body is to be built anew.
+    bool ReshapeBody(Rigidbody& body);
     // The shape for `collider` at `scale`: the one alike colliders already use, or a new one.
     std::shared_ptr<btCollisionShape> ShapeFor(const Collider& collider, const glm::vec3& scale);
     // Makes the collider's shape its own before it is changed in place (a shape shared with alike

@@ -139,7 +139,6 @@ private:
     bool _sleepWhenBuilt = false;       // Sleep() before the body was built
     bool _ridersAwake = false;          // its riders take part in every step (they sleep with it)
     std::unique_ptr<btCompoundShape> _compound;
-    std::unique_ptr<btCollisionShape> _emptyShape;
     std::unique_ptr<BodyMotionState> _motionState;
     std::unique_ptr<btRigidBody> _body;
     glm::vec3 _writtenPosition{0};
@@ -155,6 +154,7 @@ private:
     std::size_t _movedIndex = kNotListed;  // in the world's queue of moved bodies
     int _solverPlace = -1;                 // in Bullet's list of non-static bodies
     bool _dirty = false;
+    bool _keepBuilt = false;  // queued only for a new shape: its Bullet body may stay
     bool _registered = false;
 };
 

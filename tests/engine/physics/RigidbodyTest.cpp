@@ -432,3 +432,47 @@ TEST_F(PhysicsTest, ATriggerThatGrowsKeepsItsPairsAndMeetsWhatItNowReaches) {
         ball->SetActive(false);
     }
 }
+
+// A body's only collider switched off and on again keeps the body's Bullet object: without the
+// collider the body falls through the floor and leaves the trigger zone it rested in (silently);
+// with it back the body lands on the floor again, enters the zone afresh, and has the mass and
+// material of a body built with that collider.
+TEST_F(PhysicsTest, AColliderSwitchedOffAndOnKeepsItsBodyAndItsContactsAndTriggers) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto* zoneLog = Box("Zone", {0, 0.5f, 0}, {4, 1, 4}, true)->AddComponent<TriggerLog>();
+    auto* ball = Ball("Ball", {0, 1, 0}, 0.25f);
+    auto* solid = ball->GetComponent<engine::SphereCollider>();
+    solid->SetFriction(0.3f);
+    auto* body = ball->GetComponent<Rigidbody>();
+    Seconds(1.5);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.25f, 0.03f);
+    const std::vector<std::string> entered{"enter:Ball"};
+    EXPECT_EQ(zoneLog->events, entered);
+    const btRigidBody* built = body->BulletBody();
+    ASSERT_NE(built, nullptr);
+
+    solid->SetEnabled(false);
+    for (int i = 0; i < 500 && ball->GetTransform()->Position().y > -3; ++i)
+        world.Step();
+    EXPECT_LT(ball->GetTransform()->Position().y, -3) << "it fell through the floor";
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events, entered);
+
+    ball->GetTransform()->SetPosition({0, 1, 0});
+    body->SetVelocity(glm::vec3(0));
+    solid->SetEnabled(true);
+    Seconds(1.5);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.25f, 0.03f);
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events, std::vector<std::string>({"enter:Ball", "enter:Ball"}));
+
+    auto* fresh = Ball("Fresh", {5, 1, 0}, 0.25f);
+    fresh->GetComponent<engine::SphereCollider>()->SetFriction(0.3f);
+    world.Step();
+    const btRigidBody* other = fresh->GetComponent<Rigidbody>()->BulletBody();
+    EXPECT_EQ(built->getCollisionShape(), other->getCollisionShape());  // one shared sphere
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_FLOAT_EQ(built->getLocalInertia()[axis], other->getLocalInertia()[axis]);
+    EXPECT_FLOAT_EQ(built->getFriction(), other->getFriction());
+    EXPECT_FLOAT_EQ(built->getInvMass(), other->getInvMass());
+}

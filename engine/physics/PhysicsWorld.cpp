@@ -23,6 +23,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/physics/SplitBroadphase.h"
 
 namespace engine {
@@ -248,6 +249,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 struct PhysicsWorld::Impl {
     // The shape of every body without solid colliders (it has no size to differ by).
     btEmptyShape emptyShape;
+    // The Bullet objects of bodies and of colliders that are objects of their own.
+    SlotPool<BodyParts> bodies;
+    SlotPool<btCollisionObject> objects;
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
     SplitBroadphase broadphase;
@@ -257,10 +261,10 @@ struct PhysicsWorld::Impl {
     // Objects out of the simulation's lists whose proxies are still in the broadphase, and those
     // proxies: freed together by the next flush.
     struct Retired {
-        std::unique_ptr<btCollisionObject> object;
+        btCollisionObject* object = nullptr;  // a collider's, from `objects`
+        BodyParts* parts = nullptr;           // or a body's, from `bodies`
         std::shared_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionShape> ownShape;
-        std::unique_ptr<BodyMotionState> motionState;
     };
     std::vector<Retired> retired;
     std::vector<btBroadphaseProxy*> leaving;
@@ -547,27 +551,29 @@ void PhysicsWorld::Flush() {
     FreeRetired();
 }
 
-void PhysicsWorld::Retire(std::unique_ptr<btCollisionObject> object, std::shared_ptr<btCollisionShape> shape,
-                          std::unique_ptr<btCollisionShape> ownShape, int solverPlace) {
+void PhysicsWorld::Retire(btCollisionObject* object, BodyParts* parts,
+                          std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape,
+                          int solverPlace) {
     // The world's own removal would clean the object's pairs and then destroy its proxy, each a
     // pass over every pair in the cache. Without its proxy it leaves Bullet's lists in constant
     // time; the proxy stays in its tree, pairing with nothing (see OwnerFilter), until
     // FreeRetired destroys it with the others.
     btBroadphaseProxy* proxy = object->getBroadphaseHandle();
     object->setBroadphaseHandle(nullptr);
-    if (auto* body = btRigidBody::upcast(object.get())) {
+    if (auto* body = btRigidBody::upcast(object)) {
         if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body, solverPlace))
             if (moved->getUserIndex() == kBodyObject)
                 static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = solverPlace;
     } else {
-        _world->removeCollisionObject(object.get());
+        _world->removeCollisionObject(object);
     }
     object->setUserIndex(kRetiredObject);
     object->setUserPointer(nullptr);
     if (proxy)
         _impl->leaving.push_back(proxy);
     Impl::Retired& retired = _impl->retired.emplace_back();
-    retired.object = std::move(object);
+    retired.object = parts ? nullptr : object;
+    retired.parts = parts;
     retired.shape = std::move(shape);
     retired.ownShape = std::move(ownShape);
 }
@@ -577,12 +583,19 @@ void PhysicsWorld::FreeRetired() {
         return;
     _impl->broadphase.DestroyProxies(_impl->leaving, _world->getDispatcher());
     _impl->leaving.clear();
+    for (Impl::Retired& retired : _impl->retired) {
+        if (retired.parts)
+            _impl->bodies.Free(retired.parts);
+        else
+            _impl->objects.Free(retired.object);
+    }
     _impl->retired.clear();
 }
 
 void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
-        Retire(std::move(collider._object), collider._shape);
+        Retire(collider._object, nullptr, collider._shape);
+        collider._object = nullptr;
         ListOut(_objectColliders, collider, &Collider::_objectIndex);
         Unqueue(collider);
         if (collider._isTrigger)
@@ -650,7 +663,7 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
         }
         return;
     }
-    auto object = std::make_unique<btCollisionObject>();
+    btCollisionObject* object = _impl->objects.Make();
     object->setCollisionShape(collider._shape.get());
     object->setWorldTransform(ColliderPose(collider));
     object->setUserPointer(&collider);
@@ -678,9 +691,9 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     }
     object->setCollisionFlags(flags);
     _impl->broadphase.SetNextSet(ColliderSet(collider.GetGameObject()->Layer(), collider._excludeLayers));
-    _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
+    _world->addCollisionObject(object, group, btBroadphaseProxy::AllFilter);
     _impl->broadphase.SetNextSet(SplitBroadphase::Open);
-    collider._object = std::move(object);
+    collider._object = object;
     ListIn(_objectColliders, collider, &Collider::_objectIndex);
     if (body) {
         body->_riders.push_back(&collider);
@@ -773,15 +786,16 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         else
             shape->calculateLocalInertia(mass, inertia);
     }
-    body._motionState = std::make_unique<BodyMotionState>(pose, &body, &_moved);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, body._motionState.get(), shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     if (!colliders.empty()) {
         info.m_friction = colliders[0]->_friction;
         info.m_restitution = colliders[0]->_bounciness;
     }
     info.m_linearSleepingThreshold = 0.2f;
     info.m_angularSleepingThreshold = 0.25f;
-    body._body = std::make_unique<btRigidBody>(info);
+    body._parts = _impl->bodies.Make(pose, &body, &_moved, info);
+    body._motionState = &body._parts->state;
+    body._body = &body._parts->body;
     btRigidBody& rb = *body._body;
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyObject);
@@ -818,7 +832,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
 }
 
 bool PhysicsWorld::ReshapeBody(Rigidbody& body) {
-    btRigidBody* rb = body._body.get();
+    btRigidBody* rb = body._body;
     const auto& colliders = body._colliders;
     if (!rb || body._compound || colliders.size() > 1)
         return false;
@@ -866,8 +880,10 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
     std::shared_ptr<btCollisionShape> shape;
     if (!body._colliders.empty() && body._colliders[0]->_shape.get() == body._body->getCollisionShape())
         shape = body._colliders[0]->_shape;
-    Retire(std::move(body._body), std::move(shape), std::move(body._compound), place);
-    _impl->retired.back().motionState = std::move(body._motionState);
+    Retire(body._body, body._parts, std::move(shape), std::move(body._compound), place);
+    body._parts = nullptr;
+    body._body = nullptr;
+    body._motionState = nullptr;
 }
 
 int PhysicsWorld::JoinGroup(Rigidbody& body) {
@@ -879,7 +895,7 @@ int PhysicsWorld::JoinGroup(Rigidbody& body) {
     // bodies they must meet, so both are in the open set.
     std::vector<Rigidbody*>& members = _groupMembers[group];
     for (Rigidbody* other : members)
-        if (other->_body && SetOfObject(other->_body.get()) != SplitBroadphase::Open)
+        if (other->_body && SetOfObject(other->_body) != SplitBroadphase::Open)
             Rebuild(*other);
     members.push_back(&body);
     const int layer = body.GetGameObject()->Layer();
@@ -900,7 +916,7 @@ void PhysicsWorld::LeaveGroup(Rigidbody& body) {
 }
 
 bool PhysicsWorld::RescaleBody(Rigidbody& body, const glm::vec3& scale) {
-    btRigidBody* rb = body._body.get();
+    btRigidBody* rb = body._body;
     if (!rb)
         return false;
     // Each solid collider takes its own object's scale (one on a child object may differ). A body
@@ -957,8 +973,7 @@ void PhysicsWorld::Rebuild(Rigidbody& body) {
 
 void PhysicsWorld::DestroyJointsOf(Rigidbody& body) {
     for (ConfigurableJoint* joint : _joints) {
-        if (joint->_constraint &&
-            (joint->_builtA == body._body.get() || joint->_builtB == body._body.get())) {
+        if (joint->_constraint && (joint->_builtA == body._body || joint->_builtB == body._body)) {
             DestroyJoint(*joint);
             MarkJointDirty(*joint);
         }
@@ -1016,7 +1031,7 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
     }
     // Reading the pose re-arms the Transform's notice of the next change.
     const std::uint32_t version = t->PoseVersion();
-    btRigidBody* rb = body._body.get();
+    btRigidBody* rb = body._body;
     if (!rb)
         return;  // queued again when it is built
     const int layer = body.GetGameObject()->Layer();
@@ -1057,7 +1072,7 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
 
 void PhysicsWorld::PushCollider(Collider& collider) {
     const std::uint32_t version = collider._transform->PoseVersion();
-    btCollisionObject* object = collider._object.get();
+    btCollisionObject* object = collider._object;
     if (!object)
         return;  // queued again when it is built
     const int layer = collider.GetGameObject()->Layer();
@@ -1147,11 +1162,11 @@ void PhysicsWorld::PullTransforms() {
         _moved.swap(_ordered);
     }
     for (Rigidbody* body : _moved) {
-        BodyMotionState* state = body->_motionState.get();
+        BodyMotionState* state = body->_motionState;
         if (!state || !state->moved)
             continue;
         state->moved = false;
-        btRigidBody* rb = body->_body.get();
+        btRigidBody* rb = body->_body;
         const btVector3 w = rb->getAngularVelocity();
         const float maxW = body->_maxAngularVelocity;
         if (maxW > 0 && w.length2() > maxW * maxW)
@@ -1397,7 +1412,7 @@ void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
     Rigidbody* connected = joint._connectedBody.Get();
     if (connected && (!connected->_registered || !connected->_body))
         return;
-    btRigidBody* a = own->_body.get();
+    btRigidBody* a = own->_body;
 
     const bool sameAnchorBody = joint._framesAgainstWorld
                                     ? connected == nullptr
@@ -1426,7 +1441,7 @@ void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
         std::make_unique<btGeneric6DofSpring2Constraint>(*a, b, joint._frameA, joint._frameB, RO_XYZ);
     joint._constraint = std::move(constraint);
     joint._builtA = a;
-    joint._builtB = connected ? connected->_body.get() : nullptr;
+    joint._builtB = connected ? connected->_body : nullptr;
     joint.ApplySettings();
     _world->addConstraint(joint._constraint.get(), !joint._enableCollision);
 }

@@ -27,6 +27,9 @@ class Collider;
 class Rigidbody;
 class ConfigurableJoint;
 class Transform;
+namespace physics_detail {
+struct BodyParts;
+}
 
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
@@ -147,8 +150,10 @@ private:
     // (FreeRetired), so that thousands leaving together cost one pass over the pairs.
     // `solverPlace` is a body's place in Bullet's list of moving bodies; the shapes are what the
     // object refers to, kept until it is freed.
-    void Retire(std::unique_ptr<btCollisionObject> object, std::shared_ptr<btCollisionShape> shape,
-                std::unique_ptr<btCollisionShape> ownShape = nullptr, int solverPlace = -1);
+    // A body's parts go back to the pool of bodies, a collider's object to that of objects.
+    void Retire(btCollisionObject* object, physics_detail::BodyParts* parts,
+                std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape = nullptr,
+                int solverPlace = -1);
     void FreeRetired();
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);

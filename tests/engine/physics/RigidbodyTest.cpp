@@ -6,6 +6,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/SlotPool.h"
 
 using namespace physics_test;
 using engine::Rigidbody;
@@ -475,4 +476,66 @@ TEST_F(PhysicsTest, AColliderSwitchedOffAndOnKeepsItsBodyAndItsContactsAndTrigge
         EXPECT_FLOAT_EQ(built->getLocalInertia()[axis], other->getLocalInertia()[axis]);
     EXPECT_FLOAT_EQ(built->getFriction(), other->getFriction());
     EXPECT_FLOAT_EQ(built->getInvMass(), other->getInvMass());
+}
+
+// Bodies and collider objects come from pools kept by the physics world: a body made in the place
+// of one that left keeps nothing of it (settings, speed, joints, owner), and matches a body made
+// where none was before.
+TEST_F(PhysicsTest, ABodyMadeWhereAnotherLeftKeepsNothingOfIt) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    const auto withSensor = [&](const std::string& name, glm::vec3 at) {
+        auto* go = Ball(name, at, 0.25f);
+        auto* sensor = go->AddComponent<engine::SphereCollider>();
+        sensor->SetRadius(0.4f);
+        sensor->SetIsTrigger(true);
+        return go;
+    };
+    auto* old = withSensor("Old", {0, 2, 0});
+    auto* oldBody = old->GetComponent<Rigidbody>();
+    oldBody->SetUseGravity(false);
+    oldBody->SetDrag(3);
+    oldBody->SetAngularDrag(2);
+    oldBody->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    oldBody->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+    old->GetComponent<engine::SphereCollider>()->SetBounciness(0.9f);
+    old->AddComponent<engine::ConfigurableJoint>();
+    world.Step();
+    oldBody->SetVelocity({3, 0, 0});
+    world.Step();
+    const btRigidBody* oldBullet = oldBody->BulletBody();
+    ASSERT_NE(oldBullet, nullptr);
+    ASSERT_GT(oldBullet->getNumConstraintRefs(), 0);
+    engine::GameObject::Destroy(old);
+    world.Step(2);  // gone, and its Bullet objects freed
+
+    auto* reused = withSensor("Reused", {0, 2, 0});
+    auto* log = reused->AddComponent<TriggerLog>();
+    auto* reference = withSensor("Reference", {3, 2, 0});
+    world.Step();
+    const btRigidBody* a = reused->GetComponent<Rigidbody>()->BulletBody();
+    const btRigidBody* b = reference->GetComponent<Rigidbody>()->BulletBody();
+#ifndef NOMFARE_SLOT_POOL_HEAP
+    EXPECT_EQ(a, oldBullet) << "the new body takes the place the old one left";
+#endif
+    EXPECT_EQ(a->getUserPointer(), reused->GetComponent<Rigidbody>());
+    EXPECT_EQ(a->getNumConstraintRefs(), 0);
+    EXPECT_EQ(a->getCollisionFlags(), b->getCollisionFlags());
+    EXPECT_EQ(a->getFlags(), b->getFlags());
+    EXPECT_EQ(a->getActivationState(), b->getActivationState());
+    EXPECT_FLOAT_EQ(a->getRestitution(), b->getRestitution());
+    EXPECT_FLOAT_EQ(a->getFriction(), b->getFriction());
+    EXPECT_FLOAT_EQ(a->getLinearDamping(), b->getLinearDamping());
+    EXPECT_FLOAT_EQ(a->getAngularDamping(), b->getAngularDamping());
+    EXPECT_FLOAT_EQ(a->getCcdMotionThreshold(), b->getCcdMotionThreshold());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FLOAT_EQ(a->getLinearVelocity()[axis], b->getLinearVelocity()[axis]);
+        EXPECT_FLOAT_EQ(a->getAngularFactor()[axis], b->getAngularFactor()[axis]);
+        EXPECT_FLOAT_EQ(a->getGravity()[axis], b->getGravity()[axis]);
+        EXPECT_FLOAT_EQ(a->getLocalInertia()[axis], b->getLocalInertia()[axis]);
+    }
+    // It falls, lands and rests like the other, and its sensor reports to it.
+    Seconds(1.5);
+    EXPECT_NEAR(reused->GetTransform()->Position().y, reference->GetTransform()->Position().y, 1e-3f);
+    EXPECT_NEAR(reused->GetTransform()->Position().x, 0.0f, 1e-3f);
+    EXPECT_EQ(log->events, std::vector<std::string>{"enter:Floor"});
 }

@@ -100,23 +100,22 @@ btDbvtNode* NewNode(btDbvtNode* parent) {
 
 // Builds a tree over the leaves [begin, end) top down, halving them at the median of their centres
 // along the axis where the centres spread most: balanced whatever the order or the overlap of the
-// boxes, in a few passes over leaves that were just made.
-btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) {
+// boxes, in a few passes over leaves that were just made. The centres sit beside the leaves in one
+// array, so the passes read it in order instead of visiting every leaf node.
+btDbvtNode* BuildTree(LeafAt* begin, LeafAt* end, btDbvtNode* parent) {
     if (end - begin == 1) {
-        (*begin)->parent = parent;
-        return *begin;
+        begin->node->parent = parent;
+        return begin->node;
     }
-    btVector3 lo = (*begin)->volume.Center(), hi = lo;
-    for (btDbvtNode** leaf = begin + 1; leaf != end; ++leaf) {
-        const btVector3 centre = (*leaf)->volume.Center();
-        lo.setMin(centre);
-        hi.setMax(centre);
+    btVector3 lo = begin->centre, hi = lo;
+    for (const LeafAt* leaf = begin + 1; leaf != end; ++leaf) {
+        lo.setMin(leaf->centre);
+        hi.setMax(leaf->centre);
     }
     const int axis = (hi - lo).maxAxis();
-    btDbvtNode** middle = begin + (end - begin) / 2;
-    std::nth_element(begin, middle, end, [axis](const btDbvtNode* a, const btDbvtNode* b) {
-        return a->volume.Center()[axis] < b->volume.Center()[axis];
-    });
+    LeafAt* middle = begin + (end - begin) / 2;
+    std::nth_element(begin, middle, end,
+                     [axis](const LeafAt& a, const LeafAt& b) { return a.centre[axis] < b.centre[axis]; });
     btDbvtNode* node = NewNode(parent);
     node->childs[0] = BuildTree(begin, middle, node);
     node->childs[1] = BuildTree(middle, end, node);
@@ -126,8 +125,7 @@ btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) 
 
 // Adds `proxies` to `tree`, their leaves recorded in them; returns the node above all of them
 // (null when they joined one by one). `leaves` is scratch storage.
-btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
-                      std::vector<btDbvtNode*>& leaves) {
+btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies, std::vector<LeafAt>& leaves) {
     if (proxies.size() < kBulk) {
         for (btDbvtProxy* proxy : proxies)
             proxy->leaf = tree.insert(VolumeOf(proxy), proxy);
@@ -140,7 +138,7 @@ btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
         leaf->data = proxy;
         leaf->childs[1] = nullptr;  // what makes it a leaf
         proxy->leaf = leaf;
-        leaves.push_back(leaf);
+        leaves.push_back({leaf->volume.Center(), leaf});
     }
     btDbvtNode* top = BuildTree(leaves.data(), leaves.data() + leaves.size(), nullptr);
     if (!tree.m_root) {
@@ -287,7 +285,7 @@ void SplitBroadphase::DestroyProxies(const std::vector<btBroadphaseProxy*>& prox
                 } else if (static_cast<btBroadphaseProxy*>(node->data)->m_collisionFilterGroup & kLeaving) {
                     btAlignedFree(node);
                 } else {
-                    _leaves.push_back(node);
+                    _leaves.push_back({node->volume.Center(), node});
                 }
             }
             tree.m_root = _leaves.empty()

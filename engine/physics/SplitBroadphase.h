@@ -22,6 +22,12 @@
 
 namespace engine::physics_detail {
 
+// A leaf of a tree being built, with the centre of its box.
+struct LeafAt {
+    btVector3 centre;
+    btDbvtNode* node;
+};
+
 class SplitBroadphase final : public btBroadphaseInterface {
 public:
     static constexpr int Open = -1;
@@ -90,8 +96,8 @@ private:
     // Proxies made and not yet placed, per set (index set + 1), in the order made.
     std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
     bool _anyPending = false;
-    std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
-    std::vector<btDbvtNode*> _walk;    // storage for a walk over a tree's nodes
+    std::vector<LeafAt> _leaves;     // storage for a bulk's leaves while its tree is built
+    std::vector<btDbvtNode*> _walk;  // storage for a walk over a tree's nodes
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

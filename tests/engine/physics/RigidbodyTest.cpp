@@ -7,6 +7,7 @@
 #include "PhysicsFixture.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/SlotPool.h"
+#include "engine/testing/AllocationCounter.h"
 
 using namespace physics_test;
 using engine::Rigidbody;
@@ -445,6 +446,10 @@ TEST_F(PhysicsTest, AColliderSwitchedOffAndOnKeepsItsBodyAndItsContactsAndTrigge
     auto* solid = ball->GetComponent<engine::SphereCollider>();
     solid->SetFriction(0.3f);
     auto* body = ball->GetComponent<Rigidbody>();
+    // Built with the collider all along, to compare with (and holding the sphere both share, as
+    // the other items of a level do).
+    auto* fresh = Ball("Fresh", {5, 1, 0}, 0.25f);
+    fresh->GetComponent<engine::SphereCollider>()->SetFriction(0.3f);
     Seconds(1.5);
     EXPECT_NEAR(ball->GetTransform()->Position().y, 0.25f, 0.03f);
     const std::vector<std::string> entered{"enter:Ball"};
@@ -467,9 +472,20 @@ TEST_F(PhysicsTest, AColliderSwitchedOffAndOnKeepsItsBodyAndItsContactsAndTrigge
     EXPECT_EQ(body->BulletBody(), built);
     EXPECT_EQ(zoneLog->events, std::vector<std::string>({"enter:Ball", "enter:Ball"}));
 
-    auto* fresh = Ball("Fresh", {5, 1, 0}, 0.25f);
-    fresh->GetComponent<engine::SphereCollider>()->SetFriction(0.3f);
-    world.Step();
+    // Switched off and on again at rest, as an eaten item's colliders are: no allocation (the
+    // log's own storage is made first), and the zone hears it enter once more.
+    zoneLog->events.reserve(8);
+    {
+        engine::testing::AllocationScope scope(true);
+        solid->SetEnabled(false);
+        world.Step();
+        solid->SetEnabled(true);
+        world.Step();
+        EXPECT_EQ(scope.Count(), 0u) << scope.Stacks();
+    }
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events.size(), 3u);
+
     const btRigidBody* other = fresh->GetComponent<Rigidbody>()->BulletBody();
     EXPECT_EQ(built->getCollisionShape(), other->getCollisionShape());  // one shared sphere
     for (int axis = 0; axis < 3; ++axis)

@@ -14,7 +14,9 @@
 // per step, each a body with a solid sphere and a sensor that ignores food and the floor, on a grid
 // on a floor, put to sleep as they are made. The steps' CPU time (making the objects is not
 // counted): join_ms over the steps until the last slice has joined, longest_step_ms, and the step
-// after with every item resting (rest_step_ms).
+// after with every item resting (rest_step_ms); join_allocs_per_item, the heap allocations (through
+// operator new) of the joining steps per item. Then the level is left: every item destroyed in one
+// frame, leave_ms the CPU time of that frame and the step after it (which frees what left).
 
 #include <algorithm>
 #include <chrono>
@@ -314,19 +316,23 @@ void BM_FoodJoinsInSlices(benchmark::State& state) {
     constexpr float kRadius = 0.25f;
     const int items = static_cast<int>(state.range(0));
     const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
-    double joinMs = 0, longestMs = 0, restMs = 0;
+    double joinMs = 0, longestMs = 0, restMs = 0, joinAllocsPerItem = 0, leaveMs = 0;
     for (auto _ : state) {
         engine::testing::TestWorld testWorld{kStep};
         auto* floor = testWorld.Create("Floor");
         floor->GetTransform()->SetPosition({0, -0.5f, 0});
         floor->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
         joinMs = longestMs = 0;
-        for (int made = 0; made < items;) {
-            for (int i = 0; i < kSlice && made < items; ++i, ++made) {
+        std::uint64_t joinAllocations = 0;
+        std::vector<engine::GameObject*> made;
+        made.reserve(static_cast<std::size_t>(items));
+        for (int madeCount = 0; madeCount < items;) {
+            for (int i = 0; i < kSlice && madeCount < items; ++i, ++madeCount) {
                 auto* item = testWorld.Create("Item");
+                made.push_back(item);
                 item->SetLayer(edibleLayer);
-                item->GetTransform()->SetPosition({static_cast<float>(made % kRow) * 0.6f, kRadius,
-                                                   static_cast<float>(made / kRow) * 0.6f});
+                item->GetTransform()->SetPosition({static_cast<float>(madeCount % kRow) * 0.6f, kRadius,
+                                                   static_cast<float>(madeCount / kRow) * 0.6f});
                 auto* body = item->AddComponent<engine::Rigidbody>();
                 item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
                 auto* sensor = item->AddComponent<engine::SphereCollider>();
@@ -336,19 +342,29 @@ void BM_FoodJoinsInSlices(benchmark::State& state) {
                 body->Sleep();
             }
             const double began = ThreadCpuMs();
+            engine::testing::AllocationScope scope;
             testWorld.Step();
+            joinAllocations += scope.Count();
             const double ms = ThreadCpuMs() - began;
             joinMs += ms;
             longestMs = std::max(longestMs, ms);
         }
-        const double began = ThreadCpuMs();
+        joinAllocsPerItem = static_cast<double>(joinAllocations) / static_cast<double>(items);
+        double began = ThreadCpuMs();
         testWorld.Step();
         restMs = ThreadCpuMs() - began;
+        began = ThreadCpuMs();
+        for (engine::GameObject* item : made)
+            engine::GameObject::Destroy(item);
+        testWorld.Step(2);
+        leaveMs = ThreadCpuMs() - began;
     }
     state.counters["items"] = items;
     state.counters["join_ms"] = joinMs;
     state.counters["longest_step_ms"] = longestMs;
     state.counters["rest_step_ms"] = restMs;
+    state.counters["join_allocs_per_item"] = joinAllocsPerItem;
+    state.counters["leave_ms"] = leaveMs;
 }
 
 void Args(benchmark::internal::Benchmark* b) {

@@ -29,4 +29,25 @@ public:
     bool moved = false;
 };
 
+namespace physics_detail {
+
+// A body's Bullet body and its motion state, made together in one slot of the physics world's pool.
+struct BodyParts {
+    BodyParts(const btTransform& pose, Rigidbody* owner, std::vector<Rigidbody*>* movedList,
+              btRigidBody::btRigidBodyConstructionInfo info)
+        : state(pose, owner, movedList), body(WithState(info, &state)) {}
+
+    BodyMotionState state;
+    btRigidBody body;
+
+private:
+    static const btRigidBody::btRigidBodyConstructionInfo& WithState(
+        btRigidBody::btRigidBodyConstructionInfo& info, BodyMotionState* state) {
+        info.m_motionState = state;
+        return info;
+    }
+};
+
+}  // namespace physics_detail
+
 }  // namespace engine

@@ -99,8 +99,8 @@ private:
     PhysicsWorld* _physics = nullptr;
     Transform* _transform = nullptr;  // cached: read for every collider object on every step
     Rigidbody* _attachedBody = nullptr;
-    std::shared_ptr<btCollisionShape> _shape;    // shared with alike colliders (see ShapeKey)
-    std::unique_ptr<btCollisionObject> _object;  // static colliders and triggers only
+    std::shared_ptr<btCollisionShape> _shape;  // shared with alike colliders (see ShapeKey)
+    btCollisionObject* _object = nullptr;      // static colliders and triggers only (the world's pool)
     glm::vec3 _builtScale{1};
     const Transform* _cachedParent = nullptr;
     glm::vec3 _cachedPosition{0};

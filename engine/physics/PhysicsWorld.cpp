@@ -24,6 +24,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SlotPool.h"
 #include "engine/physics/SplitBroadphase.h"
 
 namespace engine {
@@ -46,6 +47,10 @@ Rigidbody* OwnerBody(const btCollisionObject* object) {
 int ObjectLayer(const btCollisionObject* object) {
     return object->getUserIndex2();
 }
+
+// What a Bullet object that has left the simulation, and waits to be freed with the others that
+// left, holds as its user index: it belongs to no component any more, and pairs with nothing.
+constexpr int kRetiredObject = -1;
 
 // Whether either object is a collider that excludes the other's layer (its mask is kept in the
 // object's third user index).
@@ -72,6 +77,8 @@ struct OwnerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         auto* a = static_cast<btCollisionObject*>(proxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(proxy1->m_clientObject);
+        if (a->getUserIndex() == kRetiredObject || b->getUserIndex() == kRetiredObject)
+            return false;
         // Kinematic bodies carry the static flag too (they have no mass), so test both flags.
         const auto fixed = [](const btCollisionObject* o) {
             return o->isStaticObject() && !o->isKinematicObject();
@@ -241,12 +248,27 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
 // [SECTION] The world: Bullet's objects, gravity, layer matrix
 struct PhysicsWorld::Impl {
+    // The shape of every body without solid colliders (it has no size to differ by).
+    btEmptyShape emptyShape;
+    // The Bullet objects of bodies and of colliders that are objects of their own.
+    SlotPool<BodyParts> bodies;
+    SlotPool<btCollisionObject> objects;
     btDefaultCollisionConfiguration config;
     std::unique_ptr<LayerDispatcher> dispatcher;
     SplitBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     OwnerFilter filter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // Objects out of the simulation's lists whose proxies are still in the broadphase, and those
+    // proxies: freed together by the next flush.
+    struct Retired {
+        btCollisionObject* object = nullptr;  // a collider's, from `objects`
+        BodyParts* parts = nullptr;           // or a body's, from `bodies`
+        std::shared_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionShape> ownShape;
+    };
+    std::vector<Retired> retired;
+    std::vector<btBroadphaseProxy*> leaving;
 };
 
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
@@ -274,6 +296,7 @@ PhysicsWorld::~PhysicsWorld() {
     _pairs.clear();
     for (Collider* collider : std::vector<Collider*>(_colliders))
         RemoveCollider(*collider);
+    FreeRetired();
 }
 
 void PhysicsWorld::OnFixedStep(World& world) {
@@ -366,19 +389,27 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     if (!body._registered)
         return;
     DestroyBody(body);
-    // Its colliders become static or join a body further up at the next update.
-    for (Collider* collider : std::vector<Collider*>(body._colliders)) {
+    // Its colliders become static or join a body further up at the next update. The lists are
+    // taken out of the body while they are worked through (detaching a rider edits the body's
+    // lists) and given back empty, keeping their storage for the body's return.
+    std::vector<Collider*> colliders = std::move(body._colliders);
+    body._colliders.clear();
+    for (Collider* collider : colliders) {
         collider->_attachedBody = nullptr;
         collider->_childIndex = -1;
         MarkColliderDirty(*collider);
     }
-    body._colliders.clear();
+    colliders.clear();
+    body._colliders = std::move(colliders);
     // Triggers riding on it are rebuilt as static objects or on a body further up.
-    for (Collider* collider : std::vector<Collider*>(body._riders)) {
+    std::vector<Collider*> riders = std::move(body._riders);
+    body._riders.clear();
+    for (Collider* collider : riders) {
         DetachCollider(*collider);
         MarkColliderDirty(*collider);
     }
-    body._riders.clear();
+    riders.clear();
+    body._riders = std::move(riders);
     Unqueue(body);
     body._ridersAwake = false;
     body._registered = false;
@@ -413,10 +444,20 @@ void PhysicsWorld::MarkColliderDirty(Collider& collider) {
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody& body) {
+    body._keepBuilt = false;
     _dirty = true;
     if (body._dirty)
         return;
     body._dirty = true;
+    _dirtyBodies.emplace_back(&body);
+}
+
+void PhysicsWorld::MarkBodyReshaped(Rigidbody& body) {
+    _dirty = true;
+    if (body._dirty)
+        return;  // already to be built anew, or reshaped
+    body._dirty = true;
+    body._keepBuilt = true;
     _dirtyBodies.emplace_back(&body);
 }
 
@@ -485,7 +526,9 @@ void PhysicsWorld::Flush() {
             if (!body || !body->_dirty)
                 continue;
             body->_dirty = false;
-            if (body->_registered)
+            const bool keep = body->_keepBuilt;
+            body->_keepBuilt = false;
+            if (body->_registered && !(keep && ReshapeBody(*body)))
                 BuildBody(*body);
         }
         bodies.clear();
@@ -506,12 +549,54 @@ void PhysicsWorld::Flush() {
         joints.clear();
         _flushJoints.swap(joints);
     }
+    FreeRetired();
+}
+
+void PhysicsWorld::Retire(btCollisionObject* object, BodyParts* parts,
+                          std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape,
+                          int solverPlace) {
+    // The world's own removal would clean the object's pairs and then destroy its proxy, each a
+    // pass over every pair in the cache. Without its proxy it leaves Bullet's lists in constant
+    // time; the proxy stays in its tree, pairing with nothing (see OwnerFilter), until
+    // FreeRetired destroys it with the others.
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    object->setBroadphaseHandle(nullptr);
+    if (auto* body = btRigidBody::upcast(object)) {
+        if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body, solverPlace))
+            if (moved->getUserIndex() == kBodyObject)
+                static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = solverPlace;
+    } else {
+        _world->removeCollisionObject(object);
+    }
+    object->setUserIndex(kRetiredObject);
+    object->setUserPointer(nullptr);
+    if (proxy)
+        _impl->leaving.push_back(proxy);
+    Impl::Retired& retired = _impl->retired.emplace_back();
+    retired.object = parts ? nullptr : object;
+    retired.parts = parts;
+    retired.shape = std::move(shape);
+    retired.ownShape = std::move(ownShape);
+}
+
+void PhysicsWorld::FreeRetired() {
+    if (_impl->retired.empty())
+        return;
+    _impl->broadphase.DestroyProxies(_impl->leaving, _world->getDispatcher());
+    _impl->leaving.clear();
+    for (Impl::Retired& retired : _impl->retired) {
+        if (retired.parts)
+            _impl->bodies.Free(retired.parts);
+        else
+            _impl->objects.Free(retired.object);
+    }
+    _impl->retired.clear();
 }
 
 void PhysicsWorld::DetachCollider(Collider& collider) {
     if (collider._object) {
-        _world->removeCollisionObject(collider._object.get());
-        collider._object.reset();
+        Retire(collider._object, nullptr, collider._shape);
+        collider._object = nullptr;
         ListOut(_objectColliders, collider, &Collider::_objectIndex);
         Unqueue(collider);
         if (collider._isTrigger)
@@ -521,10 +606,20 @@ void PhysicsWorld::DetachCollider(Collider& collider) {
         std::erase(body->_riders, &collider);
         auto it = std::find(body->_colliders.begin(), body->_colliders.end(), &collider);
         if (it != body->_colliders.end()) {
-            // The body's shape refers to this collider's shape: take the body out before the shape goes.
-            DestroyBody(*body);
-            body->_colliders.erase(it);
-            MarkBodyDirty(*body);
+            if (body->_body && !body->_compound) {
+                // A body of this collider alone keeps its Bullet body (switching a collider off
+                // and on costs no allocation): it holds the empty shape, as the collider's own may
+                // go now, until the next flush gives it its new one.
+                body->_colliders.erase(it);
+                body->_body->setCollisionShape(&_impl->emptyShape);
+                MarkBodyReshaped(*body);
+            } else {
+                // The body's shape refers to this collider's shape: take the body out before the
+                // shape goes.
+                DestroyBody(*body);
+                body->_colliders.erase(it);
+                MarkBodyDirty(*body);
+            }
         }
     }
     collider._attachedBody = nullptr;
@@ -561,11 +656,15 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     collider._cachedRotation = t->Rotation();
     if (body && !collider._isTrigger) {
         body->_colliders.push_back(&collider);
-        DestroyBody(*body);
-        MarkBodyDirty(*body);
+        if (body->_body && !body->_compound) {
+            MarkBodyReshaped(*body);
+        } else {
+            DestroyBody(*body);
+            MarkBodyDirty(*body);
+        }
         return;
     }
-    auto object = std::make_unique<btCollisionObject>();
+    btCollisionObject* object = _impl->objects.Make();
     object->setCollisionShape(collider._shape.get());
     object->setWorldTransform(ColliderPose(collider));
     object->setUserPointer(&collider);
@@ -593,9 +692,9 @@ void PhysicsWorld::AttachCollider(Collider& collider) {
     }
     object->setCollisionFlags(flags);
     _impl->broadphase.SetNextSet(ColliderSet(collider.GetGameObject()->Layer(), collider._excludeLayers));
-    _world->addCollisionObject(object.get(), group, btBroadphaseProxy::AllFilter);
+    _world->addCollisionObject(object, group, btBroadphaseProxy::AllFilter);
     _impl->broadphase.SetNextSet(SplitBroadphase::Open);
-    collider._object = std::move(object);
+    collider._object = object;
     ListIn(_objectColliders, collider, &Collider::_objectIndex);
     if (body) {
         body->_riders.push_back(&collider);
@@ -669,8 +768,7 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         shape = colliders[0]->_shape.get();
         colliders[0]->_childIndex = 0;
     } else if (colliders.empty()) {
-        body._emptyShape = std::make_unique<btEmptyShape>();
-        shape = body._emptyShape.get();
+        shape = &_impl->emptyShape;
     } else {
         body._compound = std::make_unique<btCompoundShape>(true, static_cast<int>(colliders.size()));
         for (std::size_t i = 0; i < colliders.size(); ++i) {
@@ -689,15 +787,16 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         else
             shape->calculateLocalInertia(mass, inertia);
     }
-    body._motionState = std::make_unique<BodyMotionState>(pose, &body, &_moved);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, body._motionState.get(), shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     if (!colliders.empty()) {
         info.m_friction = colliders[0]->_friction;
         info.m_restitution = colliders[0]->_bounciness;
     }
     info.m_linearSleepingThreshold = 0.2f;
     info.m_angularSleepingThreshold = 0.25f;
-    body._body = std::make_unique<btRigidBody>(info);
+    body._parts = _impl->bodies.Make(pose, &body, &_moved, info);
+    body._motionState = &body._parts->state;
+    body._body = &body._parts->body;
     btRigidBody& rb = *body._body;
     rb.setUserPointer(&body);
     rb.setUserIndex(kBodyObject);
@@ -733,6 +832,41 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
     }
 }
 
+bool PhysicsWorld::ReshapeBody(Rigidbody& body) {
+    btRigidBody* rb = body._body;
+    const auto& colliders = body._colliders;
+    if (!rb || body._compound || colliders.size() > 1)
+        return false;
+    btCollisionShape* shape = &_impl->emptyShape;
+    if (!colliders.empty()) {
+        Collider& only = *colliders[0];
+        if (only.GetGameObject() != body.GetGameObject() || only.Center() != glm::vec3(0) || !only._shape)
+            return false;
+        shape = only._shape.get();
+        only._childIndex = 0;
+    }
+    rb->setCollisionShape(shape);
+    body._builtScale = body.GetTransform()->LossyScale();
+    if (!body._isKinematic) {
+        const float mass = std::max(body._mass, 1e-7f);
+        btVector3 inertia = btVector3(1, 1, 1) * mass;
+        if (!colliders.empty())
+            shape->calculateLocalInertia(mass, inertia);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+    }
+    // As a body built anew: the material of its first collider, or Bullet's defaults.
+    const btRigidBody::btRigidBodyConstructionInfo defaults(0, nullptr, nullptr);
+    rb->setFriction(colliders.empty() ? defaults.m_friction : colliders[0]->_friction);
+    rb->setRestitution(colliders.empty() ? defaults.m_restitution : colliders[0]->_bounciness);
+    // Its sweep settings follow the new shape; it wakes, as a body built anew starts awake.
+    body.ApplyMaterialAndMotionSettings();
+    _world->updateSingleAabb(rb);
+    // Its pairs' collision algorithms were made for the old shape.
+    ForgetContacts(*rb);
+    return true;
+}
+
 void PhysicsWorld::DestroyBody(Rigidbody& body) {
     if (!body._body)
         return;
@@ -744,13 +878,13 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
     LeaveGroup(body);
     const int place = body._solverPlace;
     body._solverPlace = -1;
-    if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body._body.get(), place))
-        if (moved->getUserIndex() == kBodyObject)
-            static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = place;
-    body._body.reset();
-    body._motionState.reset();
-    body._compound.reset();
-    body._emptyShape.reset();
+    std::shared_ptr<btCollisionShape> shape;
+    if (!body._colliders.empty() && body._colliders[0]->_shape.get() == body._body->getCollisionShape())
+        shape = body._colliders[0]->_shape;
+    Retire(body._body, body._parts, std::move(shape), std::move(body._compound), place);
+    body._parts = nullptr;
+    body._body = nullptr;
+    body._motionState = nullptr;
 }
 
 int PhysicsWorld::JoinGroup(Rigidbody& body) {
@@ -764,7 +898,7 @@ int PhysicsWorld::JoinGroup(Rigidbody& body) {
     ContactGroupMembers& members = _groupMembers[group];
     if (++members.count == 2 && members.alone) {
         Rigidbody* first = std::exchange(members.alone, nullptr);
-        if (first->_body && SetOfObject(first->_body.get()) != SplitBroadphase::Open)
+        if (first->_body && SetOfObject(first->_body) != SplitBroadphase::Open)
             Rebuild(*first);
     }
     if (members.count != 1)
@@ -794,7 +928,7 @@ void PhysicsWorld::LeaveGroup(Rigidbody& body) {
 }
 
 bool PhysicsWorld::RescaleBody(Rigidbody& body, const glm::vec3& scale) {
-    btRigidBody* rb = body._body.get();
+    btRigidBody* rb = body._body;
     if (!rb)
         return false;
     // Each solid collider takes its own object's scale (one on a child object may differ). A body
@@ -851,8 +985,7 @@ void PhysicsWorld::Rebuild(Rigidbody& body) {
 
 void PhysicsWorld::DestroyJointsOf(Rigidbody& body) {
     for (ConfigurableJoint* joint : _joints) {
-        if (joint->_constraint &&
-            (joint->_builtA == body._body.get() || joint->_builtB == body._body.get())) {
+        if (joint->_constraint && (joint->_builtA == body._body || joint->_builtB == body._body)) {
             DestroyJoint(*joint);
             MarkJointDirty(*joint);
         }
@@ -910,7 +1043,7 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
     }
     // Reading the pose re-arms the Transform's notice of the next change.
     const std::uint32_t version = t->PoseVersion();
-    btRigidBody* rb = body._body.get();
+    btRigidBody* rb = body._body;
     if (!rb)
         return;  // queued again when it is built
     const int layer = body.GetGameObject()->Layer();
@@ -951,7 +1084,7 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
 
 void PhysicsWorld::PushCollider(Collider& collider) {
     const std::uint32_t version = collider._transform->PoseVersion();
-    btCollisionObject* object = collider._object.get();
+    btCollisionObject* object = collider._object;
     if (!object)
         return;  // queued again when it is built
     const int layer = collider.GetGameObject()->Layer();
@@ -1041,11 +1174,11 @@ void PhysicsWorld::PullTransforms() {
         _moved.swap(_ordered);
     }
     for (Rigidbody* body : _moved) {
-        BodyMotionState* state = body->_motionState.get();
+        BodyMotionState* state = body->_motionState;
         if (!state || !state->moved)
             continue;
         state->moved = false;
-        btRigidBody* rb = body->_body.get();
+        btRigidBody* rb = body->_body;
         const btVector3 w = rb->getAngularVelocity();
         const float maxW = body->_maxAngularVelocity;
         if (maxW > 0 && w.length2() > maxW * maxW)
@@ -1291,7 +1424,7 @@ void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
     Rigidbody* connected = joint._connectedBody.Get();
     if (connected && (!connected->_registered || !connected->_body))
         return;
-    btRigidBody* a = own->_body.get();
+    btRigidBody* a = own->_body;
 
     const bool sameAnchorBody = joint._framesAgainstWorld
                                     ? connected == nullptr
@@ -1320,7 +1453,7 @@ void PhysicsWorld::BuildJoint(ConfigurableJoint& joint) {
         std::make_unique<btGeneric6DofSpring2Constraint>(*a, b, joint._frameA, joint._frameB, RO_XYZ);
     joint._constraint = std::move(constraint);
     joint._builtA = a;
-    joint._builtB = connected ? connected->_body.get() : nullptr;
+    joint._builtB = connected ? connected->_body : nullptr;
     joint.ApplySettings();
     _world->addConstraint(joint._constraint.get(), !joint._enableCollision);
 }

@@ -27,6 +27,9 @@ class Collider;
 class Rigidbody;
 class ConfigurableJoint;
 class Transform;
+namespace physics_detail {
+struct BodyParts;
+}
 
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
@@ -97,6 +100,9 @@ public:
     void RemoveJoint(ConfigurableJoint& joint);
     void MarkColliderDirty(Collider& collider);
     void MarkBodyDirty(Rigidbody& body);
+    // Queues a body whose solid colliders changed: the next flush gives its Bullet body the new
+    // shape in place when it can, and builds it anew otherwise.
+    void MarkBodyReshaped(Rigidbody& body);
     void MarkJointDirty(ConfigurableJoint& joint);
     // Queues a body or a collider object for the next push (its Transform changed or it was built).
     void QueueMoved(Rigidbody& body);
@@ -129,12 +135,26 @@ private:
     void DetachCollider(Collider& collider);
     void AttachCollider(Collider& collider);
     void BuildBody(Rigidbody& body);
+    // Gives a built body of one collider (or none) the shape of its colliders now, with the mass
+    // properties, material and bounds a body built anew would have; false when its shape must be
+    // a compound (or was one), and the body is to be built anew.
+    bool ReshapeBody(Rigidbody& body);
     // The shape for `collider` at `scale`: the one alike colliders already use, or a new one.
     std::shared_ptr<btCollisionShape> ShapeFor(const Collider& collider, const glm::vec3& scale);
     // Makes the collider's shape its own before it is changed in place (a shape shared with alike
     // colliders is copied into `holder`, the Bullet object that holds it); false when it cannot.
     bool OwnShape(Collider& collider, btCollisionObject* holder);
     void DestroyBody(Rigidbody& body);
+    // Takes a Bullet object out of the simulation's lists at once; its broadphase proxy and its
+    // pairs go, and the object is freed, with all others that left before the next step or query
+    // (FreeRetired), so that thousands leaving together cost one pass over the pairs.
+    // `solverPlace` is a body's place in Bullet's list of moving bodies; the shapes are what the
+    // object refers to, kept until it is freed.
+    // A body's parts go back to the pool of bodies, a collider's object to that of objects.
+    void Retire(btCollisionObject* object, physics_detail::BodyParts* parts,
+                std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape = nullptr,
+                int solverPlace = -1);
+    void FreeRetired();
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);
     void DestroyJointsOf(Rigidbody& body);

@@ -53,7 +53,7 @@ void Rigidbody::EnsureBuilt() const {
 }
 
 void Rigidbody::ApplyMaterialAndMotionSettings() {
-    btRigidBody* rb = _body.get();
+    btRigidBody* rb = _body;
     if (!rb)
         return;
     const float step = GetWorld().GetClock().fixedDeltaTime;

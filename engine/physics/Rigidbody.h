@@ -24,6 +24,9 @@ namespace engine {
 class Collider;
 class PhysicsWorld;
 class BodyMotionState;
+namespace physics_detail {
+struct BodyParts;
+}
 
 enum class CollisionDetectionMode {
     Discrete = 0,
@@ -104,7 +107,7 @@ public:
     void WakeUp();
 
     // The simulated Bullet body, or null while the body is not in the world.
-    btRigidBody* BulletBody() const { return _body.get(); }
+    btRigidBody* BulletBody() const { return _body; }
     const std::vector<Collider*>& AttachedColliders() const { return _colliders; }
 
     void OnEnable() override;
@@ -139,9 +142,10 @@ private:
     bool _sleepWhenBuilt = false;       // Sleep() before the body was built
     bool _ridersAwake = false;          // its riders take part in every step (they sleep with it)
     std::unique_ptr<btCompoundShape> _compound;
-    std::unique_ptr<btCollisionShape> _emptyShape;
-    std::unique_ptr<BodyMotionState> _motionState;
-    std::unique_ptr<btRigidBody> _body;
+    // Its Bullet body and motion state, in a slot of the world's pool while it is built.
+    physics_detail::BodyParts* _parts = nullptr;
+    BodyMotionState* _motionState = nullptr;
+    btRigidBody* _body = nullptr;
     glm::vec3 _writtenPosition{0};
     std::uint32_t _seenPoseVersion = kUnseenPose;  // the transform's pose version last pushed
     glm::quat _writtenRotation{1, 0, 0, 0};
@@ -155,6 +159,7 @@ private:
     std::size_t _movedIndex = kNotListed;  // in the world's queue of moved bodies
     int _solverPlace = -1;                 // in Bullet's list of non-static bodies
     bool _dirty = false;
+    bool _keepBuilt = false;  // queued only for a new shape: its Bullet body may stay
     bool _registered = false;
 };
 

@@ -17,6 +17,8 @@ constexpr int kSetShift = 24;
 constexpr int kSetMask = 63 << kSetShift;
 // And whether a sweep may stop at it (see SplitBroadphase::rayTest).
 constexpr int kSweepStop = 1 << 30;
+// And whether it is one of the proxies destroyed together (see SplitBroadphase::DestroyProxies).
+constexpr int kLeaving = static_cast<int>(1u << 31);
 
 // Bullet sweeps a fast body (continuous collision) against static and kinematic objects that
 // respond to contact, and only those.
@@ -98,23 +100,22 @@ btDbvtNode* NewNode(btDbvtNode* parent) {
 
 // Builds a tree over the leaves [begin, end) top down, halving them at the median of their centres
 // along the axis where the centres spread most: balanced whatever the order or the overlap of the
-// boxes, in a few passes over leaves that were just made.
-btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) {
+// boxes, in a few passes over leaves that were just made. The centres sit beside the leaves in one
+// array, so the passes read it in order instead of visiting every leaf node.
+btDbvtNode* BuildTree(LeafAt* begin, LeafAt* end, btDbvtNode* parent) {
     if (end - begin == 1) {
-        (*begin)->parent = parent;
-        return *begin;
+        begin->node->parent = parent;
+        return begin->node;
     }
-    btVector3 lo = (*begin)->volume.Center(), hi = lo;
-    for (btDbvtNode** leaf = begin + 1; leaf != end; ++leaf) {
-        const btVector3 centre = (*leaf)->volume.Center();
-        lo.setMin(centre);
-        hi.setMax(centre);
+    btVector3 lo = begin->centre, hi = lo;
+    for (const LeafAt* leaf = begin + 1; leaf != end; ++leaf) {
+        lo.setMin(leaf->centre);
+        hi.setMax(leaf->centre);
     }
     const int axis = (hi - lo).maxAxis();
-    btDbvtNode** middle = begin + (end - begin) / 2;
-    std::nth_element(begin, middle, end, [axis](const btDbvtNode* a, const btDbvtNode* b) {
-        return a->volume.Center()[axis] < b->volume.Center()[axis];
-    });
+    LeafAt* middle = begin + (end - begin) / 2;
+    std::nth_element(begin, middle, end,
+                     [axis](const LeafAt& a, const LeafAt& b) { return a.centre[axis] < b.centre[axis]; });
     btDbvtNode* node = NewNode(parent);
     node->childs[0] = BuildTree(begin, middle, node);
     node->childs[1] = BuildTree(middle, end, node);
@@ -124,8 +125,7 @@ btDbvtNode* BuildTree(btDbvtNode** begin, btDbvtNode** end, btDbvtNode* parent) 
 
 // Adds `proxies` to `tree`, their leaves recorded in them; returns the node above all of them
 // (null when they joined one by one). `leaves` is scratch storage.
-btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
-                      std::vector<btDbvtNode*>& leaves) {
+btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies, std::vector<LeafAt>& leaves) {
     if (proxies.size() < kBulk) {
         for (btDbvtProxy* proxy : proxies)
             proxy->leaf = tree.insert(VolumeOf(proxy), proxy);
@@ -138,7 +138,7 @@ btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
         leaf->data = proxy;
         leaf->childs[1] = nullptr;  // what makes it a leaf
         proxy->leaf = leaf;
-        leaves.push_back(leaf);
+        leaves.push_back({leaf->volume.Center(), leaf});
     }
     btDbvtNode* top = BuildTree(leaves.data(), leaves.data() + leaves.size(), nullptr);
     if (!tree.m_root) {
@@ -222,6 +222,97 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
     btAlignedFree(dbvtProxy);
 }
 
+void SplitBroadphase::DestroyProxies(const std::vector<btBroadphaseProxy*>& proxies,
+                                     btDispatcher* dispatcher) {
+    if (proxies.empty())
+        return;
+    bool anyPending = false;
+    for (btBroadphaseProxy* proxy : proxies) {
+        proxy->m_collisionFilterGroup |= kLeaving;
+        anyPending = anyPending || !static_cast<btDbvtProxy*>(proxy)->leaf;
+    }
+    // One pass over the pairs drops every pair with a leaving proxy (and frees its algorithm).
+    struct Leaving : btOverlapCallback {
+        bool processOverlap(btBroadphasePair& pair) override {
+            return ((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) &
+                    kLeaving) != 0;
+        }
+    } leaving;
+    _pairs.processAllOverlappingPairs(&leaving, dispatcher);
+    // As the tree's own removal: a resting proxy's leaf is in the resting tree.
+    const auto treeOf = [](const btDbvtProxy* proxy) {
+        return proxy->stage == btDbvtBroadphase::STAGECOUNT ? btDbvtBroadphase::FIXED_SET
+                                                            : btDbvtBroadphase::DYNAMIC_SET;
+    };
+    std::array<int, (SideCount + 1) * 2> leavingLeaves{};
+    for (btBroadphaseProxy* proxy : proxies) {
+        const int set = SetOf(proxy);
+        if (proxy->m_collisionFilterGroup & kSweepStop)
+            --_sweepStops[static_cast<std::size_t>(set)];
+        auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+        btDbvtBroadphase& owner = Owner(set);
+        StageListRemove(dbvtProxy, owner.m_stageRoots[dbvtProxy->stage]);
+        if (dbvtProxy->leaf) {
+            ++leavingLeaves[static_cast<std::size_t>((set + 1) * 2 + treeOf(dbvtProxy))];
+            owner.m_needcleanup = true;
+        }
+    }
+    // A tree that loses a quarter of its leaves or more is built anew from the others (one pass
+    // over it, where removing each leaf would refit the tree up to its root); from the others
+    // the leaves are removed one by one.
+    std::array<bool, (SideCount + 1) * 2> rebuilt{};
+    for (int set = Open; set < SideCount; ++set)
+        for (int t = 0; t < 2; ++t) {
+            const auto index = static_cast<std::size_t>((set + 1) * 2 + t);
+            if (leavingLeaves[index] == 0)
+                continue;
+            btDbvt& tree = Owner(set).m_sets[t];
+            if (4 * leavingLeaves[index] < tree.m_leaves)
+                continue;
+            rebuilt[index] = true;
+            _leaves.clear();
+            std::vector<btDbvtNode*>& stack = _walk;
+            stack.clear();
+            if (tree.m_root)
+                stack.push_back(tree.m_root);
+            while (!stack.empty()) {
+                btDbvtNode* node = stack.back();
+                stack.pop_back();
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[0]);
+                    stack.push_back(node->childs[1]);
+                    btAlignedFree(node);
+                } else if (static_cast<btBroadphaseProxy*>(node->data)->m_collisionFilterGroup & kLeaving) {
+                    btAlignedFree(node);
+                } else {
+                    _leaves.push_back({node->volume.Center(), node});
+                }
+            }
+            tree.m_root = _leaves.empty()
+                              ? nullptr
+                              : BuildTree(_leaves.data(), _leaves.data() + _leaves.size(), nullptr);
+            tree.m_leaves = static_cast<int>(_leaves.size());
+        }
+    for (btBroadphaseProxy* proxy : proxies) {
+        auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+        if (!dbvtProxy->leaf)
+            continue;  // freed below, as it leaves its waiting list
+        const int tree = treeOf(dbvtProxy);
+        if (!rebuilt[static_cast<std::size_t>((SetOf(proxy) + 1) * 2 + tree)])
+            Owner(SetOf(proxy)).m_sets[tree].remove(dbvtProxy->leaf);
+        btAlignedFree(dbvtProxy);
+    }
+    if (!anyPending)
+        return;
+    for (std::vector<btDbvtProxy*>& pending : _pending)
+        std::erase_if(pending, [](btDbvtProxy* proxy) {
+            if (!(proxy->m_collisionFilterGroup & kLeaving))
+                return false;
+            btAlignedFree(proxy);
+            return true;
+        });
+}
+
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
@@ -268,9 +359,22 @@ void SplitBroadphase::CrossAll(const btDbvtNode* node, int set) {
             if (tree.m_root)
                 tree.collideTTpersistentStack(node, tree.m_root, collider);
     };
-    // The open set meets itself too (its tree holds `node`: each pair among the new proxies is
-    // found from both sides, and the cache keeps one).
-    search(_open);
+    if (set == Open) {
+        // The open set meets itself too. Its home tree holds `node`: the new proxies are searched
+        // among themselves (the tree's search of a node against itself visits each two of its
+        // leaves once) and against the rest of that tree, the other side of the node's parent;
+        // a search of `node` against the whole tree would meet every pair twice and every leaf
+        // itself.
+        btDbvt& home = HomeTree(Open);
+        home.collideTTpersistentStack(node, node, collider);
+        if (const btDbvtNode* parent = node->parent)
+            home.collideTTpersistentStack(node, parent->childs[parent->childs[0] == node ? 1 : 0], collider);
+        for (btDbvt& tree : _open.m_sets)
+            if (&tree != &home && tree.m_root)
+                tree.collideTTpersistentStack(node, tree.m_root, collider);
+    } else {
+        search(_open);
+    }
     _open.m_needcleanup = true;
     for (int i = 0; i < SideCount; ++i)
         if (i != set && _sides[static_cast<std::size_t>(i)])

@@ -22,6 +22,12 @@
 
 namespace engine::physics_detail {
 
+// A leaf of a tree being built, with the centre of its box.
+struct LeafAt {
+    btVector3 centre;
+    btDbvtNode* node;
+};
+
 class SplitBroadphase final : public btBroadphaseInterface {
 public:
     static constexpr int Open = -1;
@@ -44,6 +50,12 @@ public:
     void Place();
     // How many proxies wait to be placed.
     std::size_t PendingCount() const;
+
+    // Destroys `proxies` together, as destroyProxy would one by one: their pairs go in one pass over
+    // the pair cache (destroyProxy makes one such pass per proxy, which a level of thousands of
+    // objects leaving at once would pay for thousands of times), and their leaves leave the trees.
+    // The cache frees the collision algorithms of those pairs through `dispatcher`.
+    void DestroyProxies(const std::vector<btBroadphaseProxy*>& proxies, btDispatcher* dispatcher);
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                    void* userPtr, int collisionFilterGroup, int collisionFilterMask,
@@ -84,7 +96,8 @@ private:
     // Proxies made and not yet placed, per set (index set + 1), in the order made.
     std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
     bool _anyPending = false;
-    std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
+    std::vector<LeafAt> _leaves;     // storage for a bulk's leaves while its tree is built
+    std::vector<btDbvtNode*> _walk;  // storage for a walk over a tree's nodes
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

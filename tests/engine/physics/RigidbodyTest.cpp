@@ -6,6 +6,8 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/SlotPool.h"
+#include "engine/testing/AllocationCounter.h"
 
 using namespace physics_test;
 using engine::Rigidbody;
@@ -431,4 +433,125 @@ TEST_F(PhysicsTest, ATriggerThatGrowsKeepsItsPairsAndMeetsWhatItNowReaches) {
         EXPECT_EQ(log->events, std::vector<std::string>({"enter:Ball", "exit:Ball"}));
         ball->SetActive(false);
     }
+}
+
+// A body's only collider switched off and on again keeps the body's Bullet object: without the
+// collider the body falls through the floor and leaves the trigger zone it rested in (silently);
+// with it back the body lands on the floor again, enters the zone afresh, and has the mass and
+// material of a body built with that collider.
+TEST_F(PhysicsTest, AColliderSwitchedOffAndOnKeepsItsBodyAndItsContactsAndTriggers) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto* zoneLog = Box("Zone", {0, 0.5f, 0}, {4, 1, 4}, true)->AddComponent<TriggerLog>();
+    auto* ball = Ball("Ball", {0, 1, 0}, 0.25f);
+    auto* solid = ball->GetComponent<engine::SphereCollider>();
+    solid->SetFriction(0.3f);
+    auto* body = ball->GetComponent<Rigidbody>();
+    // Built with the collider all along, to compare with (and holding the sphere both share, as
+    // the other items of a level do).
+    auto* fresh = Ball("Fresh", {5, 1, 0}, 0.25f);
+    fresh->GetComponent<engine::SphereCollider>()->SetFriction(0.3f);
+    Seconds(1.5);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.25f, 0.03f);
+    const std::vector<std::string> entered{"enter:Ball"};
+    EXPECT_EQ(zoneLog->events, entered);
+    const btRigidBody* built = body->BulletBody();
+    ASSERT_NE(built, nullptr);
+
+    solid->SetEnabled(false);
+    for (int i = 0; i < 500 && ball->GetTransform()->Position().y > -3; ++i)
+        world.Step();
+    EXPECT_LT(ball->GetTransform()->Position().y, -3) << "it fell through the floor";
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events, entered);
+
+    ball->GetTransform()->SetPosition({0, 1, 0});
+    body->SetVelocity(glm::vec3(0));
+    solid->SetEnabled(true);
+    Seconds(1.5);
+    EXPECT_NEAR(ball->GetTransform()->Position().y, 0.25f, 0.03f);
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events, std::vector<std::string>({"enter:Ball", "enter:Ball"}));
+
+    // Switched off and on again at rest, as an eaten item's colliders are: no allocation (the
+    // log's own storage is made first), and the zone hears it enter once more.
+    zoneLog->events.reserve(8);
+    {
+        engine::testing::AllocationScope scope(true);
+        solid->SetEnabled(false);
+        world.Step();
+        solid->SetEnabled(true);
+        world.Step();
+        EXPECT_EQ(scope.Count(), 0u) << scope.Stacks();
+    }
+    EXPECT_EQ(body->BulletBody(), built);
+    EXPECT_EQ(zoneLog->events.size(), 3u);
+
+    const btRigidBody* other = fresh->GetComponent<Rigidbody>()->BulletBody();
+    EXPECT_EQ(built->getCollisionShape(), other->getCollisionShape());  // one shared sphere
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_FLOAT_EQ(built->getLocalInertia()[axis], other->getLocalInertia()[axis]);
+    EXPECT_FLOAT_EQ(built->getFriction(), other->getFriction());
+    EXPECT_FLOAT_EQ(built->getInvMass(), other->getInvMass());
+}
+
+// Bodies and collider objects come from pools kept by the physics world: a body made in the place
+// of one that left keeps nothing of it (settings, speed, joints, owner), and matches a body made
+// where none was before.
+TEST_F(PhysicsTest, ABodyMadeWhereAnotherLeftKeepsNothingOfIt) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    const auto withSensor = [&](const std::string& name, glm::vec3 at) {
+        auto* go = Ball(name, at, 0.25f);
+        auto* sensor = go->AddComponent<engine::SphereCollider>();
+        sensor->SetRadius(0.4f);
+        sensor->SetIsTrigger(true);
+        return go;
+    };
+    auto* old = withSensor("Old", {0, 2, 0});
+    auto* oldBody = old->GetComponent<Rigidbody>();
+    oldBody->SetUseGravity(false);
+    oldBody->SetDrag(3);
+    oldBody->SetAngularDrag(2);
+    oldBody->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    oldBody->SetCollisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+    old->GetComponent<engine::SphereCollider>()->SetBounciness(0.9f);
+    old->AddComponent<engine::ConfigurableJoint>();
+    world.Step();
+    oldBody->SetVelocity({3, 0, 0});
+    world.Step();
+    const btRigidBody* oldBullet = oldBody->BulletBody();
+    ASSERT_NE(oldBullet, nullptr);
+    ASSERT_GT(oldBullet->getNumConstraintRefs(), 0);
+    engine::GameObject::Destroy(old);
+    world.Step(2);  // gone, and its Bullet objects freed
+
+    auto* reused = withSensor("Reused", {0, 2, 0});
+    auto* log = reused->AddComponent<TriggerLog>();
+    auto* reference = withSensor("Reference", {3, 2, 0});
+    world.Step();
+    const btRigidBody* a = reused->GetComponent<Rigidbody>()->BulletBody();
+    const btRigidBody* b = reference->GetComponent<Rigidbody>()->BulletBody();
+#ifndef NOMFARE_SLOT_POOL_HEAP
+    EXPECT_EQ(a, oldBullet) << "the new body takes the place the old one left";
+#endif
+    EXPECT_EQ(a->getUserPointer(), reused->GetComponent<Rigidbody>());
+    EXPECT_EQ(a->getNumConstraintRefs(), 0);
+    EXPECT_EQ(a->getCollisionFlags(), b->getCollisionFlags());
+    EXPECT_EQ(a->getFlags(), b->getFlags());
+    EXPECT_EQ(a->getActivationState(), b->getActivationState());
+    EXPECT_FLOAT_EQ(a->getRestitution(), b->getRestitution());
+    EXPECT_FLOAT_EQ(a->getFriction(), b->getFriction());
+    EXPECT_FLOAT_EQ(a->getLinearDamping(), b->getLinearDamping());
+    EXPECT_FLOAT_EQ(a->getAngularDamping(), b->getAngularDamping());
+    EXPECT_FLOAT_EQ(a->getCcdMotionThreshold(), b->getCcdMotionThreshold());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_FLOAT_EQ(a->getLinearVelocity()[axis], b->getLinearVelocity()[axis]);
+        EXPECT_FLOAT_EQ(a->getAngularFactor()[axis], b->getAngularFactor()[axis]);
+        EXPECT_FLOAT_EQ(a->getGravity()[axis], b->getGravity()[axis]);
+        EXPECT_FLOAT_EQ(a->getLocalInertia()[axis], b->getLocalInertia()[axis]);
+    }
+    // It falls, lands and rests like the other, and its sensor reports to it.
+    Seconds(1.5);
+    EXPECT_NEAR(reused->GetTransform()->Position().y, reference->GetTransform()->Position().y, 1e-3f);
+    EXPECT_NEAR(reused->GetTransform()->Position().x, 0.0f, 1e-3f);
+    EXPECT_EQ(log->events, std::vector<std::string>{"enter:Floor"});
 }

@@ -58,6 +58,22 @@ public:
             _live.erase(_live.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
+    // Destroys `count` proxies together, as many objects leaving in one flush do, taken from the
+    // `newest` made last (0: all) and `older` of the rest: new and placed ones in one call.
+    void DestroyTogether(int newCount, std::size_t newest, int oldCount) {
+        std::vector<btBroadphaseProxy*> leaving;
+        const auto take = [&](int count, std::size_t from, std::size_t to) {
+            for (int i = 0; i < count && to > from; ++i, --to) {
+                const std::size_t at = from + static_cast<std::size_t>(Pick(static_cast<int>(to - from)));
+                leaving.push_back(_live[at].proxy);
+                _live.erase(_live.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        };
+        newest = std::min(newest, _live.size());
+        take(newCount, _live.size() - newest, _live.size());
+        take(oldCount, 0, _live.size() - (newest - std::min<std::size_t>(newest, newCount)));
+        _broadphase.DestroyProxies(leaving, &_dispatcher);
+    }
     // Moves `count` proxies, far or by a nudge, among the `newest` (0: all).
     void Move(int count, std::size_t newest = 0) {
         for (int i = 0; i < count && !_live.empty(); ++i) {
@@ -124,9 +140,11 @@ public:
             }
         } count;
         _broadphase.aabbTest(lo, hi, count);
+        // The query placed every proxy; the trees answer by their leaves, which a moved proxy's
+        // box may have left a margin inside.
         std::size_t meeting = 0;
         for (const Live& l : _live)
-            if (TestAabbAgainstAabb2(lo, hi, l.proxy->m_aabbMin, l.proxy->m_aabbMax))
+            if (l.proxy->leaf && Intersect(l.proxy->leaf->volume, btDbvtVolume::FromMM(lo, hi)))
                 ++meeting;
         return {count.n, meeting};
     }
@@ -159,6 +177,9 @@ TEST(SplitBroadphaseTest, PairsAfterAStepMatchAnExhaustiveSearch) {
         const char* name;
         int made, destroyedOld, movedOld, madeThenDestroyed, madeThenMoved;
         bool queryBetween;
+        // Destroyed in one call: of the proxies made in this round (before the step), and of the
+        // older ones.
+        int newLeavingTogether = 0, oldLeavingTogether = 0;
     };
     const Round rounds[] = {
         {"a bulk of new proxies", 400, 0, 0, 0, 0, false},
@@ -166,6 +187,9 @@ TEST(SplitBroadphaseTest, PairsAfterAStepMatchAnExhaustiveSearch) {
         {"new ones moved and destroyed before the step", 300, 10, 10, 60, 80, false},
         {"a query between two bulks", 250, 5, 20, 20, 20, true},
         {"nothing new, old ones moving", 0, 5, 120, 0, 0, false},
+        {"many old ones leaving together", 0, 0, 30, 0, 0, false, 0, 500},
+        {"new and old ones leaving together", 400, 0, 20, 0, 40, false, 150, 200},
+        {"a query placed the new ones, then they leave with old ones", 300, 0, 0, 0, 0, true, 120, 60},
     };
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.name);
@@ -184,6 +208,8 @@ TEST(SplitBroadphaseTest, PairsAfterAStepMatchAnExhaustiveSearch) {
         scene.Make(static_cast<int>(fresh));
         scene.Move(round.madeThenMoved, fresh);
         scene.Destroy(round.madeThenDestroyed, fresh);
+        scene.DestroyTogether(round.newLeavingTogether, static_cast<std::size_t>(round.made),
+                              round.oldLeavingTogether);
         scene.Step();
         EXPECT_EQ(scene.Broadphase().PendingCount(), 0u);
         const PairSet expected = scene.Expected();

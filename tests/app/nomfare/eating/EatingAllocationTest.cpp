@@ -38,10 +38,11 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 190, all but
-// the coin counter's catch-up made outside the eating path's own code. Where they came from,
-// counted from their call stacks at 310 (cheaper collider building and an activation walk that no
-// longer copies lists have since taken about 120 off the first line):
+// Allocations per item swallowed in the measured belly: 6 or 7 items and as many coins make about
+// 180, all but the coin counter's catch-up made outside the eating path's own code. Where they came
+// from, counted from their call stacks at 310 (cheaper collider building and an activation walk
+// that no longer copies lists have since taken about 120 off the first line, and an eaten item's
+// body, which now keeps its Bullet object when its colliders are switched off, 7 more per item):
 //   125  the scene's activation walk, which copies each object's component and child lists:
 //        hiding each eaten item, handing the pooled eat particle and coins out and back, the
 //        exchange's camera and the mouth's parts switching;
@@ -49,7 +50,6 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 //        into this belly (one frame of them makes 80);
 //    20  the object pool's own bookkeeping as it hands an object out;
 //    16  the particle system's family list on Play and its first particles;
-//     7  the eaten item's body, built once more without its colliders when they are switched off;
 //    17  tween records, sequence timelines and routine frames made for the first time;
 //    11  the walk onto the exchange (its routine, its completion handler, the running animation)
 //        and the trigger step's buffers growing;
@@ -58,7 +58,7 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 // The swallow itself (its tweens and callbacks, the body shrinking with the item, the trigger
 // pairs, the log lines, the coins' landings, the mouth, the IK fades, the counter and the progress
 // bar) allocates nothing.
-constexpr double kAllowedPerItem = 45;
+constexpr double kAllowedPerItem = 38;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 

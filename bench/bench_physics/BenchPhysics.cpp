@@ -29,6 +29,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -131,8 +132,10 @@ struct EngineScene {
         if (awake)
             for (int i = 0; i < physics->BulletWorld().getNumCollisionObjects(); ++i) {
                 btCollisionObject* object = physics->BulletWorld().getCollisionObjectArray()[i];
-                if (!object->isStaticObject())
+                if (!object->isStaticObject()) {
                     object->setActivationState(DISABLE_DEACTIVATION);
+                    engine::physics_detail::DynamicsOf(&physics->BulletWorld()).Wake(*object);
+                }
             }
     }
 };

@@ -567,9 +567,16 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
         if (Marked(&joint->getRigidBodyA()) || Marked(&joint->getRigidBodyB()))
             _constraints.push_back(joint);
     }
-    std::stable_sort(
-        _constraints.begin(), _constraints.end(),
-        [](const btTypedConstraint* a, const btTypedConstraint* b) { return IslandOf(a) < IslandOf(b); });
+    // By island, keeping the world's order within one (an insertion sort: joints are few, and a
+    // stable sort would take a buffer every step).
+    for (std::size_t i = 1; i < _constraints.size(); ++i) {
+        btTypedConstraint* joint = _constraints[i];
+        const int island = IslandOf(joint);
+        std::size_t j = i;
+        for (; j > 0 && IslandOf(_constraints[j - 1]) > island; --j)
+            _constraints[j] = _constraints[j - 1];
+        _constraints[j] = joint;
+    }
     SolverBatch& batch = *_batch;
     batch.info = &solverInfo;
     batch.solver = m_constraintSolver;

@@ -10,6 +10,14 @@ int LinkOf(const btBroadphasePair& pair) {
     return pair.m_internalTmpValue - 1;
 }
 
+ListedProxy* Listed(btBroadphaseProxy* proxy) {
+    return static_cast<ListedProxy*>(proxy);
+}
+
+int FirstOf(const btBroadphaseProxy* proxy) {
+    return static_cast<const ListedProxy*>(proxy)->firstPair;
+}
+
 }  // namespace
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
@@ -17,17 +25,16 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBro
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     if (!pair || getNumOverlappingPairs() == before)
         return pair;  // filtered out, or known already
-    int link;
-    if (_freeLinks.empty()) {
-        link = static_cast<int>(_links.size());
-        _links.emplace_back();
+    int link = _freeLink;
+    if (link >= 0) {
+        _freeLink = _links[link].pair;
     } else {
-        link = _freeLinks.back();
-        _freeLinks.pop_back();
+        link = _links.size();
+        _links.expandNonInitializing();
     }
-    Link& entry = _links[static_cast<std::size_t>(link)];
-    entry.proxy[0] = pair->m_pProxy0;
-    entry.proxy[1] = pair->m_pProxy1;
+    Link& entry = _links[link];
+    entry.proxy[0] = Listed(pair->m_pProxy0);
+    entry.proxy[1] = Listed(pair->m_pProxy1);
     entry.pair = static_cast<int>(pair - getOverlappingPairArrayPtr());
     Join(link);
     pair->m_internalTmpValue = link + 1;
@@ -49,7 +56,7 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
         Leave(link);
     // The cache moved its last pair into the freed place.
     if (place != last && lastLink >= 0)
-        _links[static_cast<std::size_t>(lastLink)].pair = place;
+        _links[lastLink].pair = place;
     return result;
 }
 
@@ -86,57 +93,46 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
 }
 
 void PairCache::PairsOf(const btBroadphaseProxy* proxy, std::vector<int>& out) const {
-    const auto it = _heads.find(proxy);
-    if (it == _heads.end())
-        return;
-    for (int ref = it->second; ref >= 0;) {
-        const Link& entry = _links[static_cast<std::size_t>(ref >> 1)];
+    for (int ref = FirstOf(proxy); ref >= 0;) {
+        const Link& entry = _links[ref >> 1];
         out.push_back(entry.pair);
         ref = entry.next[ref & 1];
     }
 }
 
 int PairCache::CountOf(const btBroadphaseProxy* proxy) const {
-    const auto it = _heads.find(proxy);
     int count = 0;
-    if (it != _heads.end())
-        for (int ref = it->second; ref >= 0; ref = _links[static_cast<std::size_t>(ref >> 1)].next[ref & 1])
-            ++count;
+    for (int ref = FirstOf(proxy); ref >= 0; ref = _links[ref >> 1].next[ref & 1])
+        ++count;
     return count;
 }
 
 void PairCache::Join(int link) {
-    Link& entry = _links[static_cast<std::size_t>(link)];
+    Link& entry = _links[link];
     for (int side = 0; side < 2; ++side) {
-        int& head = _heads.try_emplace(entry.proxy[side], -1).first->second;
+        int& head = entry.proxy[side]->firstPair;
         entry.prev[side] = -1;
         entry.next[side] = head;
         if (head >= 0)
-            _links[static_cast<std::size_t>(head >> 1)].prev[head & 1] = link * 2 + side;
+            _links[head >> 1].prev[head & 1] = link * 2 + side;
         head = link * 2 + side;
     }
 }
 
 void PairCache::Leave(int link) {
-    Link& entry = _links[static_cast<std::size_t>(link)];
+    Link& entry = _links[link];
     for (int side = 0; side < 2; ++side) {
         const int prev = entry.prev[side];
         const int next = entry.next[side];
         if (next >= 0)
-            _links[static_cast<std::size_t>(next >> 1)].prev[next & 1] = prev;
-        if (prev >= 0) {
-            _links[static_cast<std::size_t>(prev >> 1)].next[prev & 1] = next;
-        } else {
-            const auto it = _heads.find(entry.proxy[side]);
-            if (it != _heads.end()) {
-                if (next >= 0)
-                    it->second = next;
-                else
-                    _heads.erase(it);
-            }
-        }
+            _links[next >> 1].prev[next & 1] = prev;
+        if (prev >= 0)
+            _links[prev >> 1].next[prev & 1] = next;
+        else
+            entry.proxy[side]->firstPair = next;
     }
-    _freeLinks.push_back(link);
+    entry.pair = _freeLink;
+    _freeLink = link;
 }
 
 }  // namespace engine::physics_detail

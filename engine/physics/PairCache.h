@@ -6,14 +6,23 @@
 //
 // Each pair carries the number of its list entry in its internal value (which the hashed cache
 // itself does not use, and which moves with the pair when the cache moves its last pair into a
-// freed place); the entry keeps the pair's place in the cache's array up to date.
+// freed place); the entry keeps the pair's place in the cache's array up to date. Each proxy holds
+// the start of its own list: the cache takes only proxies made as `ListedProxy`.
 
-#include <unordered_map>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <LinearMath/btAlignedObjectArray.h>
 
 namespace engine::physics_detail {
+
+// A tree broadphase proxy with the start of its list of pairs (SplitBroadphase makes all of its
+// proxies so).
+struct ListedProxy : btDbvtProxy {
+    using btDbvtProxy::btDbvtProxy;
+    int firstPair = -1;
+};
 
 class PairCache final : public btHashedOverlappingPairCache {
 public:
@@ -34,7 +43,7 @@ private:
     // One pair's entry in the lists of its two proxies; a reference to an entry's side is
     // entry * 2 + side, -1 for none.
     struct Link {
-        const btBroadphaseProxy* proxy[2];
+        ListedProxy* proxy[2];
         int pair;
         int next[2];
         int prev[2];
@@ -42,9 +51,10 @@ private:
     void Join(int link);
     void Leave(int link);
 
-    std::vector<Link> _links;
-    std::vector<int> _freeLinks;
-    std::unordered_map<const btBroadphaseProxy*, int> _heads;
+    // One entry per pair, by Bullet's allocator as the pair array is: it grows as that array does,
+    // when the pairs outnumber any count before. Free entries are chained through their pair field.
+    btAlignedObjectArray<Link> _links;
+    int _freeLink = -1;
     std::vector<int> _places;  // scratch
 };
 

@@ -167,11 +167,7 @@ void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
 }
 
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
-    std::erase(_kinematic, body);
-    const bool found = Leaving(body);
-    btDiscreteDynamicsWorld::removeRigidBody(body);
-    if (!found)
-        RelistPlaces();
+    TakeOut(body);
 }
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
@@ -190,19 +186,35 @@ int DynamicsWorld::PlaceOfLast(const btRigidBody* body) const {
     return count > 0 && m_nonStaticRigidBodies[count - 1] == body ? count - 1 : -1;
 }
 
-btRigidBody* DynamicsWorld::RemoveAt(btRigidBody* body, int place) {
-    if (place < 0 || place >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[place] != body) {
-        removeRigidBody(body);
-        return nullptr;
-    }
+btRigidBody* DynamicsWorld::RemoveAt(btRigidBody* body, int /*place*/) {
+    return TakeOut(body);
+}
+
+btRigidBody* DynamicsWorld::TakeOut(btRigidBody* body) {
     std::erase(_kinematic, body);
-    const int last = m_nonStaticRigidBodies.size() - 1;
-    btRigidBody* moved = nullptr;
-    if (place != last) {
-        m_nonStaticRigidBodies.swap(place, last);
-        moved = m_nonStaticRigidBodies[place];
+    // Out of the list of non-static bodies as Bullet takes it out (the last one moves into its
+    // place), found by its recorded place rather than by a search of the whole list.
+    const int worldPlace = body->getWorldArrayIndex();
+    int place = worldPlace >= 0 && worldPlace < static_cast<int>(_bodyPlace.size())
+                    ? _bodyPlace[static_cast<std::size_t>(worldPlace)]
+                    : -1;
+    if (place < 0 || place >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[place] != body) {
+        place = m_nonStaticRigidBodies.findLinearSearch(body);
+        if (place >= m_nonStaticRigidBodies.size())
+            place = -1;
     }
-    m_nonStaticRigidBodies.pop_back();
+    btRigidBody* moved = nullptr;
+    if (place >= 0) {
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        if (place != last) {
+            m_nonStaticRigidBodies.swap(place, last);
+            moved = m_nonStaticRigidBodies[place];
+            if (const int at = moved->getWorldArrayIndex();
+                at >= 0 && at < static_cast<int>(_bodyPlace.size()))
+                _bodyPlace[static_cast<std::size_t>(at)] = place;
+        }
+        m_nonStaticRigidBodies.pop_back();
+    }
     const bool found = Leaving(body);
     btCollisionWorld::removeCollisionObject(body);
     if (!found)
@@ -218,6 +230,10 @@ void DynamicsWorld::Track(btRigidBody* body) {
 
 void DynamicsWorld::Joined(btCollisionObject* object) {
     _awakePlace.resize(static_cast<std::size_t>(m_collisionObjects.size()), -1);
+    _bodyPlace.resize(static_cast<std::size_t>(m_collisionObjects.size()), -1);
+    const int count = m_nonStaticRigidBodies.size();
+    if (count > 0 && m_nonStaticRigidBodies[count - 1] == object)
+        _bodyPlace[static_cast<std::size_t>(object->getWorldArrayIndex())] = count - 1;
     if (object->isActive())
         Wake(*object);
 }
@@ -226,7 +242,7 @@ bool DynamicsWorld::Leaving(btCollisionObject* object) {
     const int place = object->getWorldArrayIndex();
     const int last = m_collisionObjects.size() - 1;
     if (place < 0 || place > last || m_collisionObjects[place] != object ||
-        static_cast<int>(_awakePlace.size()) != last + 1) {
+        static_cast<int>(_awakePlace.size()) != last + 1 || static_cast<int>(_bodyPlace.size()) != last + 1) {
         std::erase(_awake, object);
         return false;
     }
@@ -235,10 +251,17 @@ bool DynamicsWorld::Leaving(btCollisionObject* object) {
     // The world moves its last object into the freed place.
     _awakePlace[static_cast<std::size_t>(place)] = _awakePlace[static_cast<std::size_t>(last)];
     _awakePlace.pop_back();
+    _bodyPlace[static_cast<std::size_t>(place)] = _bodyPlace[static_cast<std::size_t>(last)];
+    _bodyPlace.pop_back();
     return true;
 }
 
 void DynamicsWorld::RelistPlaces() {
+    _bodyPlace.assign(static_cast<std::size_t>(m_collisionObjects.size()), -1);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (const int at = m_nonStaticRigidBodies[i]->getWorldArrayIndex();
+            at >= 0 && at < m_collisionObjects.size())
+            _bodyPlace[static_cast<std::size_t>(at)] = i;
     _awakePlace.assign(static_cast<std::size_t>(m_collisionObjects.size()), -1);
     std::erase_if(_awake, [](const btCollisionObject* object) { return object->getWorldArrayIndex() < 0; });
     for (std::size_t i = 0; i < _awake.size(); ++i)
@@ -310,11 +333,22 @@ void DynamicsWorld::Refresh() {
 
 void DynamicsWorld::ListAwakeBodies() {
     // Those that fell asleep in this step stay until the next one: the activation update zeroes
-    // their velocities and the forces are cleared, as Bullet's loops over every body do.
+    // their velocities and the forces are cleared, as Bullet's loops over every body do. In the
+    // order of Bullet's list of non-static bodies, which its loops follow (the order the bodies'
+    // new poses are handed out in, and their swept contacts made in).
     _awakeBodies.clear();
     for (btCollisionObject* object : _awake)
-        if (btRigidBody* body = btRigidBody::upcast(object); body && !body->isStaticObject())
+        if (btRigidBody* body = btRigidBody::upcast(object);
+            body && !body->isStaticObject() && PlaceOf(body) >= 0)
             _awakeBodies.push_back(body);
+    std::sort(_awakeBodies.begin(), _awakeBodies.end(),
+              [this](const btRigidBody* a, const btRigidBody* b) { return PlaceOf(a) < PlaceOf(b); });
+}
+
+int DynamicsWorld::PlaceOf(const btRigidBody* body) const {
+    const int at = body->getWorldArrayIndex();
+    return at >= 0 && at < static_cast<int>(_bodyPlace.size()) ? _bodyPlace[static_cast<std::size_t>(at)]
+                                                               : -1;
 }
 
 bool DynamicsWorld::Mark(const btCollisionObject* object) {
@@ -560,22 +594,18 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
                   return a->m_index1a < b->m_index1a;
               });
     manifolds.erase(std::unique(manifolds.begin(), manifolds.end()), manifolds.end());
-    // The joints of the islands' bodies, in island order.
+    // The joints of the islands' bodies, in island order: all of them sorted as Bullet sorts them,
+    // then those of this step's islands taken in that order.
+    _sortedJoints.resize(0);
+    for (int i = 0; i < m_constraints.size(); ++i)
+        _sortedJoints.push_back(m_constraints[i]);
+    _sortedJoints.quickSort(
+        [](const btTypedConstraint* a, const btTypedConstraint* b) { return IslandOf(a) < IslandOf(b); });
     _constraints.clear();
-    for (int i = 0; i < m_constraints.size(); ++i) {
-        btTypedConstraint* joint = m_constraints[i];
+    for (int i = 0; i < _sortedJoints.size(); ++i) {
+        btTypedConstraint* joint = _sortedJoints[i];
         if (Marked(&joint->getRigidBodyA()) || Marked(&joint->getRigidBodyB()))
             _constraints.push_back(joint);
-    }
-    // By island, keeping the world's order within one (an insertion sort: joints are few, and a
-    // stable sort would take a buffer every step).
-    for (std::size_t i = 1; i < _constraints.size(); ++i) {
-        btTypedConstraint* joint = _constraints[i];
-        const int island = IslandOf(joint);
-        std::size_t j = i;
-        for (; j > 0 && IslandOf(_constraints[j - 1]) > island; --j)
-            _constraints[j] = _constraints[j - 1];
-        _constraints[j] = joint;
     }
     SolverBatch& batch = *_batch;
     batch.info = &solverInfo;

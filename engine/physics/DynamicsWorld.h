@@ -44,8 +44,8 @@ public:
     int PlaceOfLast(const btRigidBody* body) const;
     // Takes `body` out by its place in that list instead of Bullet's search of the whole list (which
     // makes taking a level of thousands down quadratic). As Bullet's own removal does, the last body
-    // moves into the freed place: it is returned, so its owner can note its new place. A place that
-    // is not the body's falls back to the search.
+    // moves into the freed place: it is returned, so its owner can note its new place. (The world
+    // keeps each body's place itself; `place` is the owner's record of it.)
     btRigidBody* RemoveAt(btRigidBody* body, int place);
 
     // Lists an object that was woken (or set never to sleep) for the next step. Every change that
@@ -90,6 +90,11 @@ private:
     bool Leaving(btCollisionObject* object);
     void RelistPlaces();
     void Unlist(int worldIndex);
+    // Takes a body out of the world; returns the body that took its place in the list of
+    // non-static bodies, if one did.
+    btRigidBody* TakeOut(btRigidBody* body);
+    // A body's place in the list of non-static bodies, or -1.
+    int PlaceOf(const btRigidBody* body) const;
     // Drops what fell asleep from the awake list and puts the rest in the world's order.
     void Refresh();
     // The awake non-static bodies, in the world's order.
@@ -107,6 +112,8 @@ private:
     // The awake list and, by place in the world's object array, each object's place in it (or -1).
     std::vector<btCollisionObject*> _awake;
     std::vector<int> _awakePlace;
+    // By place in the world's object array, each body's place in the list of non-static bodies.
+    std::vector<int> _bodyPlace;
     std::vector<btRigidBody*> _awakeBodies;
     // Walk marks by place in the world's object array (a walk's stamp marks what it reached).
     std::vector<unsigned> _marks;
@@ -115,6 +122,7 @@ private:
     std::vector<btCollisionObject*> _involved;
     std::vector<int> _places;
     btAlignedObjectArray<btPersistentManifold*> _pairManifolds;
+    btAlignedObjectArray<btTypedConstraint*> _sortedJoints;
     std::vector<btTypedConstraint*> _constraints;
     std::unique_ptr<IslandView> _islandView;
     std::unique_ptr<ManifoldView> _manifoldView;

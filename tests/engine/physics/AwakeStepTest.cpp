@@ -1,18 +1,22 @@
 // A step visits only what is awake: every way a body wakes (a body rolling into a sleeping pile, a
 // kinematic push, the engine's calls) and falls asleep must give what Bullet's step over every
 // object gives. Each scene is played twice, once with the narrowed step and once with Bullet's own
-// loops over everything, and must end in the same poses; the narrowed world's list of awake objects
-// is checked after every step.
+// loops over everything, and must end in exactly the same poses (the narrowed step does the same
+// work in the same order, leaving out only what Bullet would skip); the narrowed world's list of
+// awake objects is checked after every step.
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -127,6 +131,38 @@ std::vector<StepCase> Cases() {
                  s.objects.at("Platform")->GetTransform()->Translate({0.02f, 0, 0}, true);
          },
          70, [](TwinScene& s) { EXPECT_NEAR(s.At("Crate").x, 1.0f, 0.2f); }},
+        {"a swinging chain of jointed links knocks into a sleeping pile",
+         [](TwinScene& s) {
+             s.Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
+             Pile(s, {-1.2f, 0, -0.25f}, 2, 2, "Pile");
+             // Held out sideways from a fixed point above the pile, free to turn at every joint.
+             engine::Rigidbody* previous = nullptr;
+             for (int i = 0; i < 3; ++i) {
+                 const std::string name = "Link" + std::to_string(i);
+                 auto* link =
+                     s.Box(name, {-2.0f - 0.6f * static_cast<float>(i), 2.2f, 0}, {0.5f, 0.2f, 0.2f}, true);
+                 auto* joint = link->AddComponent<engine::ConfigurableJoint>();
+                 joint->SetAnchor({0.3f, 0, 0});
+                 joint->SetConnectedBody(previous);
+                 joint->SetAngularXMotion(engine::ConfigurableJointMotion::Free);
+                 joint->SetAngularYMotion(engine::ConfigurableJointMotion::Free);
+                 joint->SetAngularZMotion(engine::ConfigurableJointMotion::Free);
+                 previous = link->GetComponent<Rigidbody>();
+             }
+         },
+         [](TwinScene&, int) {}, 200,
+         [](TwinScene& s) {
+             // The chain's end swung down through the top of the pile and knocked it about.
+             float moved = 0;
+             for (int i = 0; i < 8; ++i) {
+                 const glm::vec3 start(-1.2f + static_cast<float>(i % 2) * 0.51f,
+                                       0.25f + 0.5f * static_cast<float>(i / 4),
+                                       -0.25f + static_cast<float>(i % 4 / 2) * 0.51f);
+                 moved = std::max(moved, glm::length(s.At("Pile" + std::to_string(i)) - start));
+             }
+             EXPECT_GT(moved, 0.05f);
+             EXPECT_LT(s.At("Link2").y, 2.0f);
+         }},
         {"the engine's calls wake sleeping bodies and their piles",
          [](TwinScene& s) {
              s.Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
@@ -157,6 +193,10 @@ std::vector<StepCase> Cases() {
     };
 }
 
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AwakeStepTest : public ::testing::TestWithParam<StepCase> {
 protected:
     void TearDown() override { engine::LayerMask::ResetToDefaults(); }
@@ -179,9 +219,10 @@ TEST_P(AwakeStepTest, EndsWhereBulletsFullStepEnds) {
             continue;
         const glm::vec3 a = object->GetTransform()->Position();
         const glm::vec3 b = full.At(name);
-        EXPECT_NEAR(a.x, b.x, 1e-4f) << name;
-        EXPECT_NEAR(a.y, b.y, 1e-4f) << name;
-        EXPECT_NEAR(a.z, b.z, 1e-4f) << name;
+        // The same work in the same order: the same numbers.
+        EXPECT_EQ(a.x, b.x) << name;
+        EXPECT_EQ(a.y, b.y) << name;
+        EXPECT_EQ(a.z, b.z) << name;
         if (auto* body = object->GetComponent<Rigidbody>()) {
             EXPECT_EQ(body->IsSleeping(), full.BodyOf(name)->IsSleeping()) << name;
         }

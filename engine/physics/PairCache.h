@@ -22,7 +22,6 @@ namespace engine::physics_detail {
 struct ListedProxy : btDbvtProxy {
     using btDbvtProxy::btDbvtProxy;
     int firstPair = -1;
-    bool moved = false;  // the broadphase's mark: its box changed since the last sweep
 };
 
 class PairCache final : public btHashedOverlappingPairCache {

@@ -158,14 +158,7 @@ btDbvtNode* AddLeaves(btDbvt& tree, const std::vector<btDbvtProxy*>& proxies,
 
 }  // namespace
 
-SplitBroadphase::SplitBroadphase() {
-    // The open set's sweep drops parted pairs by going round all pairs, a tenth of them per sweep;
-    // only a pair of a proxy whose box changed can part, and those are looked at after each sweep
-    // instead (see DropParted). Its resting tree is likewise improved in proportion to what came to
-    // rest in it, not to its size.
-    _open.m_cupdates = 0;
-    _open.m_fupdates = 0;
-}
+SplitBroadphase::SplitBroadphase() = default;
 
 SplitBroadphase::~SplitBroadphase() {
     // Proxies still waiting belong to no tree (the trees free their own).
@@ -213,8 +206,6 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (static_cast<ListedProxy*>(proxy)->moved)
-        std::erase(_moved, static_cast<ListedProxy*>(proxy));
     const int set = SetOf(proxy);
     if (proxy->m_collisionFilterGroup & kSweepStop)
         --_sweepStops[static_cast<std::size_t>(set)];
@@ -248,10 +239,8 @@ void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     const bool wasResting = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT;
     const unsigned updates = owner.m_updates_done;
     owner.setAabb(proxy, aabbMin, set == Open ? aabbMax : aabbMax + TieBreak(proxy->m_uniqueId), dispatcher);
-    if (wasResting || owner.m_updates_done != updates) {
+    if (wasResting || owner.m_updates_done != updates)
         Cross(dbvtProxy, set);
-        Watch(dbvtProxy);
-    }
 }
 
 void SplitBroadphase::Cross(btDbvtProxy* proxy, int set) {
@@ -361,53 +350,13 @@ void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 }
 
 void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    // The open set sweeps itself; the parted pairs of every set (they share one cache) are dropped
-    // after it from the pairs of the proxies that moved; the side sets only keep their trees in
-    // shape.
+    // The open set sweeps itself and drops the parted pairs of every set (they share its cache);
+    // the side sets only keep their trees in shape.
     Place();
-    // The proxies this sweep moves from the moving tree to the resting one go back with their bare
-    // boxes (without the margin they moved with): their pairs may part there.
-    int resting = 0;
-    const int next = (_open.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT;
-    for (btDbvtProxy* proxy = _open.m_stageRoots[next]; proxy; proxy = proxy->links[1]) {
-        Watch(proxy);
-        ++resting;
-    }
     _open.calculateOverlappingPairs(dispatcher);
-    if (resting > 0)
-        _open.m_sets[btDbvtBroadphase::FIXED_SET].optimizeIncremental(resting);
-    DropParted(dispatcher);
     for (auto& side : _sides)
         if (side)
             side->m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeIncremental(1);
-}
-
-void SplitBroadphase::Watch(btDbvtProxy* proxy) {
-    auto* listed = static_cast<ListedProxy*>(proxy);
-    if (listed->moved)
-        return;
-    listed->moved = true;
-    _moved.push_back(listed);
-}
-
-void SplitBroadphase::DropParted(btDispatcher* dispatcher) {
-    const btBroadphasePair* pairs = _pairs.getOverlappingPairArrayPtr();
-    for (ListedProxy* proxy : _moved) {
-        proxy->moved = false;
-        _places.clear();
-        _pairs.PairsOf(proxy, _places);
-        for (int place : _places) {
-            const auto* a = static_cast<const btDbvtProxy*>(pairs[place].m_pProxy0);
-            const auto* b = static_cast<const btDbvtProxy*>(pairs[place].m_pProxy1);
-            if (!Intersect(a->leaf->volume, b->leaf->volume))
-                _parted.emplace_back(pairs[place].m_pProxy0, pairs[place].m_pProxy1);
-        }
-    }
-    _moved.clear();
-    // A pair of two moved proxies may be listed twice: the second removal finds nothing.
-    for (const auto& [a, b] : _parted)
-        _pairs.removeOverlappingPair(a, b, dispatcher);
-    _parted.clear();
 }
 
 void SplitBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -76,10 +75,6 @@ private:
     // The tree a new proxy of `set` joins: the open set's resting tree (a new proxy has not moved
     // yet; the open set moves it to its moving tree when it moves) or the side set's only tree.
     btDbvt& HomeTree(int set);
-    // Notes a proxy whose box changed (its pairs may have parted).
-    void Watch(btDbvtProxy* proxy);
-    // Removes the pairs of the noted proxies whose boxes no longer meet.
-    void DropParted(btDispatcher* dispatcher);
 
     PairCache _pairs;
     btDbvtBroadphase _open{&_pairs};
@@ -92,10 +87,6 @@ private:
     std::array<std::vector<btDbvtProxy*>, SideCount + 1> _pending;
     bool _anyPending = false;
     std::vector<btDbvtNode*> _leaves;  // storage for a bulk's leaves while its tree is built
-    // Proxies whose boxes changed since the last sweep, and scratch storage for their pairs.
-    std::vector<ListedProxy*> _moved;
-    std::vector<int> _places;
-    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> _parted;
     // Proxy ids are unique over all sets: the pair cache keys its pairs by them.
     int _nextUid = 0;
 };

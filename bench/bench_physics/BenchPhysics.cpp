@@ -17,6 +17,10 @@
 // after with every item resting (rest_step_ms); join_allocs_per_item, the heap allocations (through
 // operator new) of the joining steps per item. Then the level is left: every item destroyed in one
 // frame, leave_ms the CPU time of that frame and the step after it (which frees what left).
+// BM_StepAmongSleepers: N food items as BM_FoodJoinsInSlices lays them out, all asleep, and a few
+// balls rolling on the same floor beside them (awake: 0 is everything resting); one step each
+// iteration. full:1 runs Bullet's own step over every object and pair for comparison, full:0 the
+// step over what is awake.
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +35,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -133,8 +138,10 @@ struct EngineScene {
         if (awake)
             for (int i = 0; i < physics->BulletWorld().getNumCollisionObjects(); ++i) {
                 btCollisionObject* object = physics->BulletWorld().getCollisionObjectArray()[i];
-                if (!object->isStaticObject())
+                if (!object->isStaticObject()) {
                     object->setActivationState(DISABLE_DEACTIVATION);
+                    engine::physics_detail::DynamicsOf(&physics->BulletWorld()).Wake(*object);
+                }
             }
     }
 };
@@ -367,6 +374,61 @@ void BM_FoodJoinsInSlices(benchmark::State& state) {
     state.counters["leave_ms"] = leaveMs;
 }
 
+void BM_StepAmongSleepers(benchmark::State& state) {
+    constexpr int kRow = 150;
+    constexpr float kRadius = 0.25f;
+    const int items = static_cast<int>(state.range(0));
+    const int rolling = static_cast<int>(state.range(1));
+    const bool full = state.range(2) != 0;
+    const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
+    engine::testing::TestWorld testWorld{kStep};
+    auto& physics = testWorld.GetWorld().Service<engine::PhysicsWorld>();
+    engine::physics_detail::DynamicsOf(&physics.BulletWorld()).SetNarrowed(!full);
+    auto* floor = testWorld.Create("Floor");
+    floor->GetTransform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
+    for (int i = 0; i < items; ++i) {
+        auto* item = testWorld.Create("Item");
+        item->SetLayer(edibleLayer);
+        item->GetTransform()->SetPosition(
+            {static_cast<float>(i % kRow) * 0.6f, kRadius, static_cast<float>(i / kRow) * 0.6f});
+        auto* body = item->AddComponent<engine::Rigidbody>();
+        item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
+        auto* sensor = item->AddComponent<engine::SphereCollider>();
+        sensor->SetRadius(kRadius * 1.15f);
+        sensor->SetIsTrigger(true);
+        sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
+        body->Sleep();
+    }
+    // Rolling beside the items (never touching them), kept going, so they never sleep.
+    std::vector<engine::Rigidbody*> balls;
+    for (int i = 0; i < rolling; ++i) {
+        auto* ball = testWorld.Create("Ball");
+        ball->GetTransform()->SetPosition({-60.0f, 0.15f, 2.0f * static_cast<float>(i)});
+        ball->AddComponent<engine::SphereCollider>()->SetRadius(0.15f);
+        balls.push_back(ball->AddComponent<engine::Rigidbody>());
+    }
+    testWorld.Step();
+    testWorld.Step();
+    long long steps = 0;
+    for (auto _ : state) {
+        for (engine::Rigidbody* ball : balls) {
+            glm::vec3 at = ball->GetTransform()->Position();
+            if (at.x > -10.0f || at.x < -70.0f) {
+                at.x = -60.0f;
+                ball->GetTransform()->SetPosition(at);
+            }
+            ball->SetVelocity({4, 0, 0});
+        }
+        physics.Simulate(kStep);
+        ++steps;
+    }
+    state.counters["items"] = items;
+    state.counters["awake_listed"] =
+        static_cast<double>(engine::physics_detail::DynamicsOf(&physics.BulletWorld()).AwakeCount());
+    state.counters["active"] = static_cast<double>(ActiveBodies(physics.BulletWorld()));
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bodies", "awake"});
     for (int awake : {0, 1})
@@ -391,6 +453,14 @@ BENCHMARK(BM_KnockedStackSettles)
     ->Arg(18000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAmongSleepers)
+    ->ArgNames({"items", "awake", "full"})
+    ->Args({3000, 0, 0})
+    ->Args({20000, 0, 0})
+    ->Args({3000, 5, 0})
+    ->Args({20000, 5, 0})
+    ->Args({20000, 5, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FoodJoinsInSlices)
     ->ArgName("items")
     ->Arg(3000)

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -177,9 +178,9 @@ void ConfigurableJoint::ApplySettings() {
         c->setEquilibriumPoint(dof, target[i]);
     }
     if (_builtA)
-        _builtA->activate(true);
+        physics_detail::Activate(_physics->BulletWorld(), *_builtA);
     if (_builtB)
-        _builtB->activate(true);
+        physics_detail::Activate(_physics->BulletWorld(), *_builtB);
 }
 
 glm::vec3 ConfigurableJoint::CurrentAngles() const {

@@ -308,7 +308,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     _world->setGravity(ToBt(gravity));
     for (Rigidbody* body : _bodies)
         if (body && body->_body)
-            body->_body->activate(true);
+            Activate(*_world, *body->_body);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
@@ -1077,7 +1077,7 @@ void PhysicsWorld::PushBody(Rigidbody& body) {
     rb->setWorldTransform(pose);
     if (!body._isKinematic) {
         rb->setInterpolationWorldTransform(pose);
-        rb->activate(true);
+        Activate(*_world, *rb);
     }
     _world->updateSingleAabb(rb);
 }
@@ -1128,9 +1128,13 @@ void PhysicsWorld::SetRidersAwake(Rigidbody& body, bool awake) {
     if (body._ridersAwake == awake)
         return;
     body._ridersAwake = awake;
-    for (Collider* rider : body._riders)
-        if (rider->_object)
-            rider->_object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    for (Collider* rider : body._riders) {
+        if (!rider->_object)
+            continue;
+        rider->_object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (awake)
+            DynamicsOf(_world).Wake(*rider->_object);
+    }
     if (awake)
         _ridersAwakeOn.emplace_back(&body);
 }

@@ -10,6 +10,7 @@
 #include "engine/physics/BodyMotionState.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -85,7 +86,7 @@ void Rigidbody::ApplyMaterialAndMotionSettings() {
         rb->setCcdMotionThreshold(0);
         rb->setCcdSweptSphereRadius(0);
     }
-    rb->activate(true);
+    physics_detail::Activate(_physics->BulletWorld(), *rb);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -147,7 +148,7 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     _velocity = velocity;
     if (_body && !_isKinematic) {
         _body->setLinearVelocity(ToBt(velocity));
-        _body->activate(true);
+        physics_detail::Activate(_physics->BulletWorld(), *_body);
     }
 }
 
@@ -161,7 +162,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
     _angularVelocity = velocity;
     if (_body && !_isKinematic) {
         _body->setAngularVelocity(ToBt(velocity));
-        _body->activate(true);
+        physics_detail::Activate(_physics->BulletWorld(), *_body);
     }
 }
 
@@ -215,7 +216,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
             _body->setLinearVelocity(_body->getLinearVelocity() + f * _body->getLinearFactor());
             break;
     }
-    _body->activate(true);
+    physics_detail::Activate(_physics->BulletWorld(), *_body);
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
@@ -239,7 +240,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
             _body->setAngularVelocity(_body->getAngularVelocity() + t * _body->getAngularFactor());
             break;
     }
-    _body->activate(true);
+    physics_detail::Activate(_physics->BulletWorld(), *_body);
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode) {
@@ -261,7 +262,7 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
             _body->applyImpulse(ToBt(force) * _mass, offset);
             break;
     }
-    _body->activate(true);
+    physics_detail::Activate(_physics->BulletWorld(), *_body);
 }
 
 bool Rigidbody::IsSleeping() const {
@@ -288,7 +289,7 @@ void Rigidbody::WakeUp() {
     _sleepWhenBuilt = false;
     EnsureBuilt();
     if (_body) {
-        _body->activate(true);
+        physics_detail::Activate(_physics->BulletWorld(), *_body);
         _physics->SetRidersAwake(*this, true);
     }
 }

@@ -193,8 +193,9 @@ btBroadphaseProxy* SplitBroadphase::createProxy(const btVector3& aabbMin, const 
     const int uid = ++_nextUid;
     const btVector3 max = set == Open ? aabbMax : aabbMax + TieBreak(uid);
     // Made as the tree makes its proxies, but placed later (see Place).
-    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
-        btDbvtProxy(aabbMin, max, userPtr, group, collisionFilterMask);
+    // With the start of its list of pairs, which the shared pair cache keeps.
+    auto* proxy = new (btAlignedAlloc(sizeof(ListedProxy), 16))
+        ListedProxy(aabbMin, max, userPtr, group, collisionFilterMask);
     proxy->m_uniqueId = uid;
     proxy->leaf = nullptr;
     proxy->stage = set == Open ? static_cast<int>(btDbvtBroadphase::STAGECOUNT) : owner.m_stageCurrent;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include "engine/physics/PairCache.h"
 
 namespace engine::physics_detail {
 
@@ -71,6 +71,8 @@ public:
                   btBroadphaseAabbCallback& callback) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override { return &_pairs; }
+    // The same cache, with the pairs of each proxy listed.
+    PairCache& Pairs() { return _pairs; }
     const btOverlappingPairCache* getOverlappingPairCache() const override { return &_pairs; }
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void resetPool(btDispatcher* dispatcher) override;
@@ -86,7 +88,7 @@ private:
     // yet; the open set moves it to its moving tree when it moves) or the side set's only tree.
     btDbvt& HomeTree(int set);
 
-    btHashedOverlappingPairCache _pairs;
+    PairCache _pairs;
     btDbvtBroadphase _open{&_pairs};
     std::array<std::unique_ptr<btDbvtBroadphase>, SideCount> _sides;
     bool _anySide = false;

@@ -70,12 +70,36 @@ void SessionDataQueue::SetAcceptedKeys(const std::string& value) {
     DeviceSettings::SetString(AcceptedKeysKey, value);
 }
 
-SentSessionDataContainer SessionDataQueue::Read() const {
-    const std::string text = Text();
-    if (auto queue = SentSessionDataContainer::FromJsonText(text))
-        return *queue;
+const SentSessionDataContainer& SessionDataQueue::Queue() const {
+    std::string text = Text();
+    if (_parsedValid && text == _parsedText)
+        return _parsed;
+    if (auto queue = SentSessionDataContainer::FromJsonText(text)) {
+        _parsed = std::move(*queue);
+        _parsedText = std::move(text);
+        _parsedValid = true;
+        return _parsed;
+    }
     _log.Error("Stored session queue cannot be read; it is started again: " + text);
-    return {};
+    static const SentSessionDataContainer empty;
+    return empty;
+}
+
+SentSessionDataContainer SessionDataQueue::Read() const {
+    return Queue();
+}
+
+void SessionDataQueue::Store(SentSessionDataContainer queue, std::string text) {
+    SetText(text);
+    _parsed = std::move(queue);
+    _parsedText = std::move(text);
+    _parsedValid = true;
+}
+
+bool SessionDataQueue::HasSendable() const {
+    const auto& slices = Queue().impressionDataList;
+    return std::any_of(slices.begin(), slices.end(),
+                       [this](const auto& slice) { return !_slices.IsHeld(slice.k); });
 }
 
 namespace {
@@ -88,10 +112,6 @@ std::vector<std::string> KeysOf(const SentSessionDataContainer& queue) {
 }
 
 }  // namespace
-
-bool SessionDataQueue::HasSendable() const {
-    return _slices.AnySendable(KeysOf(Read()));
-}
 
 // player id + "_" + the service clock's Unix seconds. Two slices queued within one second would
 // share a key and the service would take the second for a repeat of the first, so a key's second
@@ -122,8 +142,10 @@ void SessionDataQueue::Add(int duration, const std::string& impressions) {
     slice.d = duration;
     slice.i = impressions;
     queue.impressionDataList.push_back(slice);
-    _log.Debug(fmt::format("NewSessionData: Duration: {}, ImpressionData: {} ", duration, impressions));
-    SetText(queue.ToJsonText());
+    if (_log.Shows(TavloLog::DebugLevels::Debug))
+        _log.Debug(fmt::format("NewSessionData: Duration: {}, ImpressionData: {} ", duration, impressions));
+    std::string text = queue.ToJsonText();
+    Store(std::move(queue), std::move(text));
 }
 
 void SessionDataQueue::Send(Sent sent) {

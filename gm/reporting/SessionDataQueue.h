@@ -63,6 +63,11 @@ public:
 
 private:
     Models::UpdateSession::SentSessionDataContainer Read() const;
+    // The stored queue as read, parsed once for as long as the stored text stays the same (an
+    // empty queue when the text cannot be read).
+    const Models::UpdateSession::SentSessionDataContainer& Queue() const;
+    // Stores `queue`, written as `text`, and keeps it as the parsed queue.
+    void Store(Models::UpdateSession::SentSessionDataContainer queue, std::string text);
     std::string NewKey();
     engine::Routine SendRoutine(Sent sent);
     void NotifyAgainSoon();
@@ -73,6 +78,10 @@ private:
     bool _isNotifyInProgress = false;
     std::int64_t _lastKeySeconds = 0;
     BatchLimit _slices;
+    // The last queue read or written and the stored text it came from.
+    mutable Models::UpdateSession::SentSessionDataContainer _parsed;
+    mutable std::string _parsedText;
+    mutable bool _parsedValid = false;
     BatchLimit _confirmations;
     // Scheduled work checks it, so nothing runs on a queue that is gone.
     std::shared_ptr<SessionDataQueue*> _self;

@@ -11,12 +11,12 @@
 
 namespace TavloCoroutine {
 
-std::unordered_map<std::string, TavCoroutinePtr>& CoroutineController::Tracked() {
-    static std::unordered_map<std::string, TavCoroutinePtr> coroutines;
+CoroutineController::TrackedMap& CoroutineController::Tracked() {
+    static TrackedMap coroutines;
     return coroutines;
 }
 
-const std::unordered_map<std::string, TavCoroutinePtr>& CoroutineController::Coroutines() {
+const CoroutineController::TrackedMap& CoroutineController::Coroutines() {
     return Tracked();
 }
 
@@ -64,7 +64,8 @@ TavCoroutinePtr CoroutineController::Register(const std::string& key, engine::Ro
     if (Tracked().contains(key)) {
         throw engine::ArgumentError("An item with the same key has already been added. Key: " + key);
     }
-    Log().Debug("Coroutine will be started. Key: " + key);
+    if (Log().Shows(TavloLog::DebugLevels::Debug))
+        Log().Debug("Coroutine will be started. Key: " + key);
     auto coroutine = std::make_shared<TavCoroutine>(key, std::move(routine), std::move(onFinished));
     auto token = std::make_shared<engine::EventToken>();
     *token = coroutine->Finished.Add([token](TavCoroutinePtr finished, bool isStopped) {
@@ -79,7 +80,7 @@ TavCoroutinePtr CoroutineController::Register(const std::string& key, engine::Ro
 
 void CoroutineController::StopCoroutine(std::string_view key) {
     auto& tracked = Tracked();
-    auto it = tracked.find(std::string(key));
+    auto it = tracked.find(key);
     if (it == tracked.end()) {
         Log().Error("Coroutine does NOT exist! Key: " + std::string(key));
         return;
@@ -88,7 +89,8 @@ void CoroutineController::StopCoroutine(std::string_view key) {
     coroutine->Stop();
     tracked.erase(it);
     CoroutineFinished.Raise(coroutine, true);
-    Log().Debug("Coroutine is STOPPED! Key: " + std::string(key));
+    if (Log().Shows(TavloLog::DebugLevels::Debug))
+        Log().Debug("Coroutine is STOPPED! Key: " + std::string(key));
 }
 
 void CoroutineController::StopCoroutine(const engine::Routine& routine) {
@@ -99,7 +101,7 @@ void CoroutineController::StopCoroutine(const engine::Routine& routine) {
 
 bool CoroutineController::IsCoroutineRunning(std::string_view key) {
     auto& tracked = Tracked();
-    auto it = tracked.find(std::string(key));
+    auto it = tracked.find(key);
     return it != tracked.end() && it->second->Running();
 }
 

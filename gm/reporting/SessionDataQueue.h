@@ -62,12 +62,14 @@ public:
     void NotifyServerWithKeys();
 
 private:
-    Models::UpdateSession::SentSessionDataContainer Read() const;
     // The stored queue as read, parsed once for as long as the stored text stays the same (an
     // empty queue when the text cannot be read).
     const Models::UpdateSession::SentSessionDataContainer& Queue() const;
-    // Stores `queue`, written as `text`, and keeps it as the parsed queue.
-    void Store(Models::UpdateSession::SentSessionDataContainer queue, std::string text);
+    // The parsed queue, to be changed and then stored with StoreEdited (empty when the stored
+    // text cannot be read).
+    Models::UpdateSession::SentSessionDataContainer& Editable();
+    // Stores the queue that Editable handed out; an empty one as `emptyText`.
+    void StoreEdited(const char* emptyText = nullptr);
     std::string NewKey();
     engine::Routine SendRoutine(Sent sent);
     void NotifyAgainSoon();
@@ -82,6 +84,8 @@ private:
     mutable Models::UpdateSession::SentSessionDataContainer _parsed;
     mutable std::string _parsedText;
     mutable bool _parsedValid = false;
+    // The text being written, swapped with _parsedText once stored: both keep their room.
+    std::string _writing;
     BatchLimit _confirmations;
     // Scheduled work checks it, so nothing runs on a queue that is gone.
     std::shared_ptr<SessionDataQueue*> _self;

@@ -16,6 +16,25 @@ CoroutineController::TrackedMap& CoroutineController::Tracked() {
     return coroutines;
 }
 
+namespace {
+
+// Nodes of released keys, for the keys registered next; a few are enough for the routines that
+// come and go together.
+std::vector<CoroutineController::TrackedMap::node_type>& SpareNodes() {
+    static std::vector<CoroutineController::TrackedMap::node_type> spare;
+    return spare;
+}
+constexpr std::size_t kSpareNodes = 32;
+
+}  // namespace
+
+void CoroutineController::Forget(TrackedMap::iterator entry) {
+    auto node = Tracked().extract(entry);
+    node.mapped().reset();
+    if (SpareNodes().size() < kSpareNodes)
+        SpareNodes().push_back(std::move(node));
+}
+
 const CoroutineController::TrackedMap& CoroutineController::Coroutines() {
     return Tracked();
 }
@@ -67,13 +86,19 @@ TavCoroutinePtr CoroutineController::Register(const std::string& key, engine::Ro
     if (Log().Shows(TavloLog::DebugLevels::Debug))
         Log().Debug("Coroutine will be started. Key: " + key);
     auto coroutine = std::make_shared<TavCoroutine>(key, std::move(routine), std::move(onFinished));
-    auto token = std::make_shared<engine::EventToken>();
-    *token = coroutine->Finished.Add([token](TavCoroutinePtr finished, bool isStopped) {
-        finished->Finished.Remove(*token);
-        OnCoroutineFinished(finished, isStopped);
-    });
+    // Its end releases the key before anyone else listening to the handle hears of it.
+    coroutine->_onEnd = &CoroutineController::OnCoroutineFinished;
     coroutine->Start();
-    Tracked()[key] = coroutine;
+    if (auto& spare = SpareNodes(); !spare.empty()) {
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = coroutine;
+        if (auto placed = Tracked().insert(std::move(node)); !placed.inserted)
+            placed.position->second = coroutine;
+    } else {
+        Tracked()[key] = coroutine;
+    }
     CoroutineStarted.Raise(coroutine);
     return coroutine;
 }
@@ -87,7 +112,7 @@ void CoroutineController::StopCoroutine(std::string_view key) {
     }
     TavCoroutinePtr coroutine = it->second;
     coroutine->Stop();
-    tracked.erase(it);
+    Forget(it);
     CoroutineFinished.Raise(coroutine, true);
     if (Log().Shows(TavloLog::DebugLevels::Debug))
         Log().Debug("Coroutine is STOPPED! Key: " + std::string(key));
@@ -117,7 +142,7 @@ void CoroutineController::OnCoroutineFinished(const TavCoroutinePtr& coroutine, 
         // A stop through the controller has already released the key and raised the event. A handle
         // stopped directly has not: release its key now so it does not stay tracked forever.
         if (ownsKey) {
-            tracked.erase(it);
+            Forget(it);
             CoroutineFinished.Raise(coroutine, true);
         }
         return;
@@ -126,7 +151,7 @@ void CoroutineController::OnCoroutineFinished(const TavCoroutinePtr& coroutine, 
         Log().Error("Coroutine does NOT exist! Key: " + coroutine->Key());
         return;
     }
-    tracked.erase(it);
+    Forget(it);
     CoroutineFinished.Raise(coroutine, false);
 }
 

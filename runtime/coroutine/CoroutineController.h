@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/event/Event.h"
 #include "engine/routine/Routine.h"
@@ -90,6 +91,8 @@ public:
 private:
     friend class CoroutineWorker;
     static TrackedMap& Tracked();
+    // Drops a tracked entry, keeping its node (and its key's room) for the next registration.
+    static void Forget(TrackedMap::iterator entry);
     // Registers and starts a handle under `key` without the existence check.
     static TavCoroutinePtr Register(const std::string& key, engine::Routine routine, Callback onFinished);
     static void OnCoroutineFinished(const TavCoroutinePtr& coroutine, bool isStopped);

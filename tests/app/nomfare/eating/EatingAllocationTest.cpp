@@ -38,14 +38,13 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 60, none of
+// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 50, none of
 // them made by the eating path's own code. Where they come from, counted from their call stacks:
 //    25  trigger delivery's handles on the receivers' components: the first trigger that reaches
 //        an item about to be eaten makes the life token of each of its components;
-//    13  the game-management client's periodic session report, which falls into this belly: its
-//        tracked send routine (the handle, its finish subscription, its key), the send's key and
-//        callback, the stored queue's text read back, and the send routine's frame, made for the
-//        first report of the run;
+//     6  the game-management client's periodic session report, which falls into this belly: the
+//        tracked send routine's handle, the send's key and callback, the stored queue's text read
+//        back, and the send routine's frame, made for the first report of the run;
 //     8  the physics: the eaten item's body, built once more without its colliders when they are
 //        switched off, and the trigger step's buffers growing;
 //     8  the walk onto the exchange: the player's subscription to the exchange's completion, made
@@ -57,7 +56,7 @@ using Protokit::Game::Scripts::Controllers::PlayerController;
 // trigger pairs, the pooled eat particle and coins handed out and back, the log lines, the coins'
 // landings, the mouth, the IK fades, the counter and its catch-up a second of real time later,
 // the progress bar) allocates nothing.
-constexpr double kAllowedPerItem = 9;
+constexpr double kAllowedPerItem = 8;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 

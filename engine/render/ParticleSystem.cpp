@@ -31,46 +31,66 @@ float Particle::CurrentSize(const ParticleOverLifetime& over) const {
     return startSize * (over.startSize + (over.endSize - over.startSize) * t);
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
-    if (!withChildren)
-        return {this};
-    return GetGameObject()->GetComponentsInChildren<ParticleSystem>(true);
+namespace {
+
+// Calls `visit` on every particle system of `object` and of the objects below it, active or not,
+// depth first in component order: the family that Play, Stop, Pause and Clear act on. Walked in
+// place, so playing a burst allocates no list of its systems.
+template <typename Visit>
+void VisitFamily(const GameObject& object, Visit& visit) {
+    object.GetComponentWhere<ParticleSystem>([&](ParticleSystem& system) {
+        visit(system);
+        return false;
+    });
+    for (Transform* child : object.GetTransform()->Children())
+        VisitFamily(*child->GetGameObject(), visit);
+}
+
+}  // namespace
+
+template <typename Visit>
+void ParticleSystem::ForFamily(bool withChildren, Visit&& visit) {
+    if (!withChildren) {
+        visit(*this);
+        return;
+    }
+    VisitFamily(*GetGameObject(), visit);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* system : Family(withChildren)) {
-        if (system->_state == State::Paused) {
-            system->_state = State::Playing;
-            continue;
+    ForFamily(withChildren, [](ParticleSystem& system) {
+        if (system._state == State::Paused) {
+            system._state = State::Playing;
+            return;
         }
-        if (system->_state == State::Playing)
-            continue;
-        system->_state = State::Playing;
-        system->_time = 0;
-        system->_rateAccumulator = 0;
-        system->_finished = false;
-        system->_burstCyclesDone.assign(system->_emission.bursts.size(), 0);
-        system->_delay = system->Pick(system->_main.startDelay);
-    }
+        if (system._state == State::Playing)
+            return;
+        system._state = State::Playing;
+        system._time = 0;
+        system._rateAccumulator = 0;
+        system._finished = false;
+        system._burstCyclesDone.assign(system._emission.bursts.size(), 0);
+        system._delay = system.Pick(system._main.startDelay);
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
-    for (ParticleSystem* system : Family(withChildren)) {
-        system->_state = State::Stopped;
+    ForFamily(withChildren, [behavior](ParticleSystem& system) {
+        system._state = State::Stopped;
         if (behavior == ParticleStopBehavior::StopEmittingAndClear)
-            system->_particles.clear();
-    }
+            system._particles.clear();
+    });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-    for (ParticleSystem* system : Family(withChildren))
-        if (system->_state == State::Playing)
-            system->_state = State::Paused;
+    ForFamily(withChildren, [](ParticleSystem& system) {
+        if (system._state == State::Playing)
+            system._state = State::Paused;
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* system : Family(withChildren))
-        system->_particles.clear();
+    ForFamily(withChildren, [](ParticleSystem& system) { system._particles.clear(); });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -79,10 +99,10 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
         return true;
     if (!withChildren)
         return false;
-    for (const ParticleSystem* child : GetGameObject()->GetComponentsInChildren<ParticleSystem>(true))
-        if (child != this && alive(*child))
-            return true;
-    return false;
+    bool any = false;
+    auto visit = [&](const ParticleSystem& system) { any = any || (&system != this && alive(system)); };
+    VisitFamily(*GetGameObject(), visit);
+    return any;
 }
 
 float ParticleSystem::Pick(const MinMaxFloat& range) {

@@ -145,7 +145,9 @@ public:
 
 private:
     enum class State { Stopped, Playing, Paused };
-    std::vector<ParticleSystem*> Family(bool withChildren);
+    // Calls `visit` on this system alone, or on it and every system below it.
+    template <typename Visit>
+    void ForFamily(bool withChildren, Visit&& visit);
     float Pick(const MinMaxFloat& range);
     void Spawn(int count);
     void Step(float dt);

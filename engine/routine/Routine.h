@@ -12,7 +12,11 @@
 // (engine/routine/YieldWait.h), never as a temporary of co_yield.
 // A routine can also be stepped by hand (MoveNext / Current), which is how wrappers pass the
 // yielded value of an inner routine through unchanged.
+// A routine's frame comes from a per-thread cache of frames of routines that have ended, so a
+// routine started again and again (a delayed call, a periodic report) allocates nothing once the
+// cache holds a frame of its size.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -45,6 +49,16 @@ struct WaitForEndOfFrame {};
 
 class Routine;
 class RoutineHandle;
+
+// The cache of routine frames: a released frame waits, by its size rounded up to a step, for the
+// next frame of that size on the same thread. Large frames and frames beyond a bounded number per
+// size go back to the heap.
+namespace routine_frames {
+void* Take(std::size_t size);
+void Give(void* frame, std::size_t size) noexcept;
+// Frames of this thread waiting in the cache.
+std::size_t Cached();
+}  // namespace routine_frames
 
 // Holds a nested routine inside a yielded value (the variant needs a complete type).
 struct NestedRoutine {
@@ -111,18 +125,43 @@ private:
 struct Routine::promise_type {
     YieldInstruction current;
     std::exception_ptr error;
-    std::string kind;
 
 #if defined(__cpp_lib_source_location)
     explicit promise_type(std::source_location where = std::source_location::current())
-        : kind(where.function_name()) {}
+        : _function(where.function_name()) {}
 #else
     // Compilers whose standard library lacks std::source_location (clang 14 with libstdc++ 12)
     // name the same place through the built-ins it is made of.
     explicit promise_type(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
                           const char* function = __builtin_FUNCTION())
-        : kind(std::string(file) + ":" + std::to_string(line) + " " + function) {}
+        : _file(file), _line(line), _function(function) {}
 #endif
+
+    static void* operator new(std::size_t size) {
+        return routine_frames::Take(size);
+    }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+        routine_frames::Give(frame, size);
+    }
+
+    // The producing function's name (static text, so naming a routine allocates nothing), unless
+    // set otherwise.
+    std::string_view Kind() {
+        if (_kindSet)
+            return _kind;
+#if defined(__cpp_lib_source_location)
+        return _function;
+#else
+        // Put together on first use: most routines are never asked their kind.
+        _kind = std::string(_file) + ":" + std::to_string(_line) + " " + _function;
+        _kindSet = true;
+        return _kind;
+#endif
+    }
+    void SetKind(std::string kind) {
+        _kind = std::move(kind);
+        _kindSet = true;
+    }
 
     Routine get_return_object() {
         return Routine(Handle::from_promise(*this));
@@ -155,6 +194,15 @@ struct Routine::promise_type {
         current = NestedRoutine{std::make_shared<Routine>(std::move(nested))};
         return {};
     }
+
+private:
+#if !defined(__cpp_lib_source_location)
+    const char* _file;
+    int _line;
+#endif
+    const char* _function;
+    std::string _kind;
+    bool _kindSet = false;
 };
 
 inline bool Routine::MoveNext() {
@@ -183,12 +231,12 @@ inline YieldInstruction Routine::TakeCurrent() {
 inline std::string_view Routine::Kind() const {
     if (!_handle)
         return {};
-    return _handle.promise().kind;
+    return _handle.promise().Kind();
 }
 
 inline void Routine::SetKind(std::string kind) {
     if (_handle)
-        _handle.promise().kind = std::move(kind);
+        _handle.promise().SetKind(std::move(kind));
 }
 
 }  // namespace engine

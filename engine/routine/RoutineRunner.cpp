@@ -24,8 +24,8 @@ RoutineRunner::~RoutineRunner() {
 }
 
 RoutineHandle RoutineRunner::Start(Routine routine, const void* owner, std::weak_ptr<const void> alive) {
-    auto state = std::make_shared<RoutineHandle::State>();
     if (!routine.Valid()) {
+        auto state = std::make_shared<RoutineHandle::State>();
         state->running = false;
         return RoutineHandle(state);
     }
@@ -36,8 +36,15 @@ RoutineHandle RoutineRunner::Start(Routine routine, const void* owner, std::weak
     } else {
         entry = std::make_unique<Entry>();
     }
+    // A spare entry keeps the state of its last routine (see Compact); once no handle or waiting
+    // routine holds it any more it serves the next routine.
+    if (entry->state && entry->state.use_count() == 1) {
+        *entry->state = RoutineHandle::State{};
+    } else {
+        entry->state = std::make_shared<RoutineHandle::State>();
+    }
+    std::shared_ptr<RoutineHandle::State> state = entry->state;
     entry->routine = std::move(routine);
-    entry->state = state;
     entry->owner = owner;
     entry->watchAlive = !alive.expired();
     entry->alive = std::move(alive);
@@ -223,7 +230,8 @@ void RoutineRunner::Compact() {
                 _entries[kept] = std::move(entry);
             ++kept;
         } else if (entry) {
-            entry->state.reset();
+            // The ended routine's state stays with the spare entry: its holders still read it as
+            // ended, and when they are gone it is reused.
             entry->alive.reset();
             _spare.push_back(std::move(entry));
         }

@@ -112,10 +112,10 @@ std::int64_t TweenManager::CurrentFrame() const {
     return _frame;
 }
 
-TweenRecord& TweenManager::Allocate() {
+TweenRecord& TweenManager::Allocate(bool forSequence) {
     if (_busy == 0 && _hasDead)
         Compact();
-    TweenRecord& record = _pool->Acquire();
+    TweenRecord& record = _pool->Acquire(forSequence);
     record.state = TweenRecord::State::Active;
     record.bornFrame = CurrentFrame();
     _active.push_back(record.index);
@@ -161,7 +161,7 @@ Tween TweenManager::CreateDelayedCall(float delay, TweenCallback callback, bool 
 }
 
 Sequence TweenManager::CreateSequence() {
-    TweenRecord& record = Allocate();
+    TweenRecord& record = Allocate(true);
     record.isSequence = true;
     record.kind = ValueKind::None;
     record.ease = Ease::Linear;

@@ -71,7 +71,7 @@ public:
     bool AddToSequence(TweenRecord& sequence, const TweenId& child, int mode, float atSeconds);
 
 private:
-    TweenRecord& Allocate();
+    TweenRecord& Allocate(bool forSequence = false);
     std::int64_t CurrentFrame() const;
     void Advance(TweenRecord& record, float dt);
     void Startup(TweenRecord& record);

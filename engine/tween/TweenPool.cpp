@@ -12,21 +12,26 @@ TweenRecord& TweenPool::Make() {
     record->index = static_cast<std::uint32_t>(_records.size());
     _records.push_back(std::move(record));
     _free.reserve(_records.capacity());
+    _freeWithItems.reserve(_records.capacity());
     return *_records.back();
 }
 
 void TweenPool::Reserve(std::size_t count) {
     _records.reserve(count);
     _free.reserve(count);
+    _freeWithItems.reserve(count);
     while (_records.size() < count)
         _free.push_back(Make().index);
 }
 
-TweenRecord& TweenPool::Acquire() {
-    if (_free.empty())
-        _free.push_back(Make().index);
-    const std::uint32_t index = _free.back();
-    _free.pop_back();
+TweenRecord& TweenPool::Acquire(bool forSequence) {
+    std::vector<std::uint32_t>* from = forSequence ? &_freeWithItems : &_free;
+    if (from->empty())
+        from = forSequence ? &_free : &_freeWithItems;
+    if (from->empty())
+        return Make();
+    const std::uint32_t index = from->back();
+    from->pop_back();
     return *_records[index];
 }
 
@@ -51,7 +56,7 @@ void TweenPool::Release(TweenRecord& record) {
     record.points = std::move(points);
     record.lengths = std::move(lengths);
     record.items = std::move(items);
-    _free.push_back(index);
+    (record.items.capacity() > 0 ? _freeWithItems : _free).push_back(index);
 }
 
 }  // namespace engine

@@ -25,8 +25,10 @@ public:
     const TweenRecord& operator[](std::uint32_t index) const { return *_records[index]; }
     // Makes records up to `count` in all, spare.
     void Reserve(std::size_t count);
-    // A spare record (a new one when none is spare); its state is still Free.
-    TweenRecord& Acquire();
+    // A spare record (a new one when none is spare); its state is still Free. A sequence gets a
+    // record that held a sequence's items before where there is one, so its timeline reuses their
+    // room; a tween gets one that did not, so that room is kept for sequences.
+    TweenRecord& Acquire(bool forSequence = false);
     // Returns the record, and the records of a sequence's tweens, to the spare list; handles to
     // them read as inactive from now on.
     void Release(TweenRecord& record);
@@ -35,7 +37,9 @@ private:
     TweenRecord& Make();
 
     std::vector<std::unique_ptr<TweenRecord>> _records;
+    // Spare records without and with room for sequence items.
     std::vector<std::uint32_t> _free;
+    std::vector<std::uint32_t> _freeWithItems;
 };
 
 }  // namespace engine

@@ -7,6 +7,19 @@
 #include "engine/tween/TweenRecord.h"
 
 namespace engine {
+namespace {
+
+// Room made at once for a sequence's first item: a timeline of a few tweens and callbacks then
+// grows no further, and the room stays with the record for the sequences that reuse it.
+constexpr std::size_t kFirstItemsRoom = 8;
+
+void AddSequenceItem(TweenRecord& sequence, SequenceItem item) {
+    if (sequence.items.capacity() == 0)
+        sequence.items.reserve(kFirstItemsRoom);
+    sequence.items.push_back(std::move(item));
+}
+
+}  // namespace
 
 bool TweenManager::AddToSequence(TweenRecord& sequence, const TweenId& childId, int mode, float atSeconds) {
     // mode: 0 append, 1 join, 2 insert, 3 interval, 4 prepend interval.
@@ -40,7 +53,7 @@ bool TweenManager::AddToSequence(TweenRecord& sequence, const TweenId& childId, 
     child->parent = sequence.index;
     if (child->loops < 0)
         Log::Warning("An endless tween inside a sequence plays once");
-    sequence.items.push_back(SequenceItem{child->index, at, {}});
+    AddSequenceItem(sequence, SequenceItem{child->index, at, {}});
     sequence.lastInsert = at;
     sequence.duration = std::max(sequence.duration, static_cast<float>(at + child->Span()));
     _hasDead = true;  // the child leaves the active list at the next compaction
@@ -86,7 +99,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
         return *this;
     }
     const double at = std::max(0.0f, atSeconds);
-    r->items.push_back(SequenceItem{kNone, at, std::move(callback)});
+    AddSequenceItem(*r, SequenceItem{kNone, at, std::move(callback)});
     r->duration = std::max(r->duration, static_cast<float>(at));
     return *this;
 }

@@ -1,11 +1,13 @@
 #include "game/screens/CurrencyElement.h"
 
+#include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "game/flow/PlayerData.h"
 #include "game/flow/StatKeys.h"
 #include "game/screens/KiloFormatter.h"
 #include "game/screens/ScreenSeams.h"
 #include "runtime/coroutine/CoroutineController.h"
+#include "runtime/coroutine/CoroutineWorker.h"
 
 namespace Game::Scripts::UI {
 
@@ -46,11 +48,35 @@ void CurrencyElement::OnCurrencyChanged() {
                        },
                        amount, CountDuration)
         .SetTarget(this);
-    // On real time, which goes on while the game's time is held (a window in the background).
-    TavloCoroutine::CoroutineController::DoAfterGivenTime(1.0f, [self] {
-        if (CurrencyElement* element = self.Get())
-            element->_currentCoin = PlayerData::CurrencyAmount();
-    });
+    // On real time, which goes on while the game's time is held (a window in the background). The
+    // routine runs on the persistent host, as a delayed call would, so a counter switched off
+    // meanwhile is still brought up to date.
+    _catchUps.push_back(engine::Time::RealtimeSinceStartup() + CountDuration);
+    if (!_catchUpRoutine.Running()) {
+        if (auto* host = TavloCoroutine::CoroutineWorker::Instance())
+            _catchUpRoutine = host->StartCoroutine(CatchUp(self));
+    }
+}
+
+engine::Routine CurrencyElement::CatchUp(engine::Ref<CurrencyElement> self) {
+    // Waits are measured on the frame's real-time clock and kept in single precision, so a
+    // deadline reached to within a rounding error counts as reached.
+    constexpr double kTolerance = 1e-4;
+    while (CurrencyElement* element = self.Get()) {
+        if (element->_catchUpHead == element->_catchUps.size()) {
+            element->_catchUps.clear();
+            element->_catchUpHead = 0;
+            co_return;
+        }
+        const double due = element->_catchUps[element->_catchUpHead];
+        const double now = engine::Time::RealtimeSinceStartup();
+        if (now + kTolerance < due) {
+            co_yield engine::WaitForSecondsRealtime{static_cast<float>(due - now)};
+            continue;
+        }
+        ++element->_catchUpHead;
+        element->_currentCoin = PlayerData::CurrencyAmount();
+    }
 }
 
 void CurrencyElement::OnInsufficientFunds() {

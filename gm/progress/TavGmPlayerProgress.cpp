@@ -95,7 +95,8 @@ std::string TavGmPlayerProgress::LevelStepName(int level) {
 
 void TavGmPlayerProgress::StartProgress(const std::string& stepName) {
     PlayerProgress progress(stepName);
-    Log.Debug("Progress Started: " + stepName);
+    if (Log.Shows(TavloLog::DebugLevels::Debug))
+        Log.Debug("Progress Started: " + stepName);
     if (!_nonFinalizedProgressDictionary.ContainsKey(stepName)) {
         _nonFinalizedProgressDictionary.Add(stepName, progress);
     } else if (_isPersistent) {
@@ -142,7 +143,8 @@ void TavGmPlayerProgress::StopProgress(const std::string& stepName, int status) 
         Log.Error("Player progress with key " + stepName + " does NOT exist!", "StopProgress");
         return;
     }
-    Log.Debug(fmt::format("Progress Stopped.Name:{} Status:{}", stepName, status));
+    if (Log.Shows(TavloLog::DebugLevels::Debug))
+        Log.Debug(fmt::format("Progress Stopped.Name:{} Status:{}", stepName, status));
     PlayerProgress progress = _nonFinalizedProgressDictionary.At(stepName);
     progress.Finalize(status == 1 ? 1 : 0);
     _nonFinalizedProgressDictionary.Remove(stepName);
@@ -328,7 +330,8 @@ engine::Routine TavGmPlayerProgress::SendRoutine(std::string text, std::vector<s
         }
     }
     for (const PlayerProgress& waiting : _waitingToBeSentProgressList) {
-        Log.Debug("Adding Waiting Progress: " + waiting.Key() + " to Finalized Dictionary");
+        if (Log.Shows(TavloLog::DebugLevels::Debug))
+            Log.Debug("Adding Waiting Progress: " + waiting.Key() + " to Finalized Dictionary");
         AddFinalized(waiting);
     }
     _waitingToBeSentProgressList.clear();

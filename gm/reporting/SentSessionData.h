@@ -33,6 +33,9 @@ struct SentSessionDataContainer {
     const std::vector<SentSessionData>& SentImpressionDataList() const { return impressionDataList; }
 
     std::string ToJsonText() const;
+    // Writes the same text as ToJsonText into `out` (emptied first), keeping its room: the
+    // periodic report writes the queue into one buffer again and again.
+    void WriteJsonText(std::string& out) const;
     // "{}" and an object without the list read as an empty queue; anything else that is not a
     // queue reads as nothing.
     static std::optional<SentSessionDataContainer> FromJsonText(std::string_view text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -51,7 +53,14 @@ std::vector<std::string> SplitKeys(const std::string& text) {
 }  // namespace
 
 SessionDataQueue::SessionDataQueue(TavloLog::TavLog& log)
-    : _log(log), _self(std::make_shared<SessionDataQueue*>(this)) {}
+    : _log(log), _self(std::make_shared<SessionDataQueue*>(this)) {
+    // Room for the usual queue (a slice or two waiting) made once, not while a report is built.
+    constexpr std::size_t kSlicesRoom = 4;
+    constexpr std::size_t kTextRoom = 512;
+    _parsed.impressionDataList.reserve(kSlicesRoom);
+    _parsedText.reserve(kTextRoom);
+    _writing.reserve(kTextRoom);
+}
 
 SessionDataQueue::~SessionDataQueue() {
     *_self = nullptr;
@@ -70,12 +79,48 @@ void SessionDataQueue::SetAcceptedKeys(const std::string& value) {
     DeviceSettings::SetString(AcceptedKeysKey, value);
 }
 
-SentSessionDataContainer SessionDataQueue::Read() const {
-    const std::string text = Text();
-    if (auto queue = SentSessionDataContainer::FromJsonText(text))
-        return *queue;
+const SentSessionDataContainer& SessionDataQueue::Queue() const {
+    std::string text = Text();
+    if (_parsedValid && text == _parsedText)
+        return _parsed;
+    if (auto queue = SentSessionDataContainer::FromJsonText(text)) {
+        // Taken over into the kept list and text, which keep their room.
+        auto& slices = queue->impressionDataList;
+        _parsed.impressionDataList.assign(std::make_move_iterator(slices.begin()),
+                                          std::make_move_iterator(slices.end()));
+        _parsedText.assign(text);
+        _parsedValid = true;
+        return _parsed;
+    }
     _log.Error("Stored session queue cannot be read; it is started again: " + text);
-    return {};
+    static const SentSessionDataContainer empty;
+    return empty;
+}
+
+SentSessionDataContainer& SessionDataQueue::Editable() {
+    if (&Queue() != &_parsed) {
+        // Unreadable: the queue is started again.
+        _parsed.impressionDataList.clear();
+        _parsedValid = false;
+    }
+    return _parsed;
+}
+
+void SessionDataQueue::StoreEdited(const char* emptyText) {
+    if (emptyText && _parsed.impressionDataList.empty()) {
+        _writing = emptyText;
+    } else {
+        _parsed.WriteJsonText(_writing);
+    }
+    SetText(_writing);
+    std::swap(_writing, _parsedText);
+    _parsedValid = true;
+}
+
+bool SessionDataQueue::HasSendable() const {
+    const auto& slices = Queue().impressionDataList;
+    return std::any_of(slices.begin(), slices.end(),
+                       [this](const auto& slice) { return !_slices.IsHeld(slice.k); });
 }
 
 namespace {
@@ -88,10 +133,6 @@ std::vector<std::string> KeysOf(const SentSessionDataContainer& queue) {
 }
 
 }  // namespace
-
-bool SessionDataQueue::HasSendable() const {
-    return _slices.AnySendable(KeysOf(Read()));
-}
 
 // player id + "_" + the service clock's Unix seconds. Two slices queued within one second would
 // share a key and the service would take the second for a repeat of the first, so a key's second
@@ -116,14 +157,15 @@ std::string SessionDataQueue::NewKey() {
 }
 
 void SessionDataQueue::Add(int duration, const std::string& impressions) {
-    SentSessionDataContainer queue = Read();
-    Models::UpdateSession::SentSessionData slice;
-    slice.k = NewKey();
+    std::string key = NewKey();
+    SentSessionDataContainer& queue = Editable();
+    Models::UpdateSession::SentSessionData& slice = queue.impressionDataList.emplace_back();
+    slice.k = std::move(key);
     slice.d = duration;
     slice.i = impressions;
-    queue.impressionDataList.push_back(slice);
-    _log.Debug(fmt::format("NewSessionData: Duration: {}, ImpressionData: {} ", duration, impressions));
-    SetText(queue.ToJsonText());
+    if (_log.Shows(TavloLog::DebugLevels::Debug))
+        _log.Debug(fmt::format("NewSessionData: Duration: {}, ImpressionData: {} ", duration, impressions));
+    StoreEdited();
 }
 
 void SessionDataQueue::Send(Sent sent) {
@@ -143,7 +185,8 @@ engine::Routine SessionDataQueue::SendRoutine(Sent sent) {
     const std::weak_ptr<SessionDataQueue*> weak = _self;
 
     while (true) {
-        const SentSessionDataContainer queue = Read();
+        // Read only before the request goes out: the stored queue may change while it is answered.
+        const SentSessionDataContainer& queue = Queue();
         const std::vector<std::string> keys = _slices.Pick(KeysOf(queue));
         if (keys.empty())
             break;
@@ -153,7 +196,8 @@ engine::Routine SessionDataQueue::SendRoutine(Sent sent) {
                 batch.impressionDataList.push_back(slice);
         }
         const std::string text = batch.ToJsonText();
-        _log.Debug(fmt::format("Sending Session Data:\n{}", text));
+        if (_log.Shows(TavloLog::DebugLevels::Debug))
+            _log.Debug(fmt::format("Sending Session Data:\n{}", text));
         engine::net::FormFields form = TavGm::CreateRequest();
         form.emplace_back("playerId", std::to_string(TavGm::PlayerId()));
         form.emplace_back("sessionData", text);
@@ -167,8 +211,7 @@ engine::Routine SessionDataQueue::SendRoutine(Sent sent) {
 
         const engine::net::HttpResponse& response = pending->response;
         if (response.status == 200) {
-            SentSessionDataContainer stored = Read();
-            auto& list = stored.impressionDataList;
+            auto& list = Editable().impressionDataList;
             for (const std::string& key : keys) {
                 for (auto it = list.rbegin(); it != list.rend(); ++it) {
                     if (it->k == key) {
@@ -177,7 +220,7 @@ engine::Routine SessionDataQueue::SendRoutine(Sent sent) {
                     }
                 }
             }
-            SetText(list.empty() ? std::string(kEmpty) : stored.ToJsonText());
+            StoreEdited(kEmpty);
             const std::string accepted = AcceptedKeys();
             const std::string added = JoinKeys(keys);
             SetAcceptedKeys(accepted.empty() ? added : accepted + "," + added);

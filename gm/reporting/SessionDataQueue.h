@@ -62,7 +62,14 @@ public:
     void NotifyServerWithKeys();
 
 private:
-    Models::UpdateSession::SentSessionDataContainer Read() const;
+    // The stored queue as read, parsed once for as long as the stored text stays the same (an
+    // empty queue when the text cannot be read).
+    const Models::UpdateSession::SentSessionDataContainer& Queue() const;
+    // The parsed queue, to be changed and then stored with StoreEdited (empty when the stored
+    // text cannot be read).
+    Models::UpdateSession::SentSessionDataContainer& Editable();
+    // Stores the queue that Editable handed out; an empty one as `emptyText`.
+    void StoreEdited(const char* emptyText = nullptr);
     std::string NewKey();
     engine::Routine SendRoutine(Sent sent);
     void NotifyAgainSoon();
@@ -73,6 +80,12 @@ private:
     bool _isNotifyInProgress = false;
     std::int64_t _lastKeySeconds = 0;
     BatchLimit _slices;
+    // The last queue read or written and the stored text it came from.
+    mutable Models::UpdateSession::SentSessionDataContainer _parsed;
+    mutable std::string _parsedText;
+    mutable bool _parsedValid = false;
+    // The text being written, swapped with _parsedText once stored: both keep their room.
+    std::string _writing;
     BatchLimit _confirmations;
     // Scheduled work checks it, so nothing runs on a queue that is gone.
     std::shared_ptr<SessionDataQueue*> _self;

@@ -11,12 +11,31 @@
 
 namespace TavloCoroutine {
 
-std::unordered_map<std::string, TavCoroutinePtr>& CoroutineController::Tracked() {
-    static std::unordered_map<std::string, TavCoroutinePtr> coroutines;
+CoroutineController::TrackedMap& CoroutineController::Tracked() {
+    static TrackedMap coroutines;
     return coroutines;
 }
 
-const std::unordered_map<std::string, TavCoroutinePtr>& CoroutineController::Coroutines() {
+namespace {
+
+// Nodes of released keys, for the keys registered next; a few are enough for the routines that
+// come and go together.
+std::vector<CoroutineController::TrackedMap::node_type>& SpareNodes() {
+    static std::vector<CoroutineController::TrackedMap::node_type> spare;
+    return spare;
+}
+constexpr std::size_t kSpareNodes = 32;
+
+}  // namespace
+
+void CoroutineController::Forget(TrackedMap::iterator entry) {
+    auto node = Tracked().extract(entry);
+    node.mapped().reset();
+    if (SpareNodes().size() < kSpareNodes)
+        SpareNodes().push_back(std::move(node));
+}
+
+const CoroutineController::TrackedMap& CoroutineController::Coroutines() {
     return Tracked();
 }
 
@@ -64,31 +83,39 @@ TavCoroutinePtr CoroutineController::Register(const std::string& key, engine::Ro
     if (Tracked().contains(key)) {
         throw engine::ArgumentError("An item with the same key has already been added. Key: " + key);
     }
-    Log().Debug("Coroutine will be started. Key: " + key);
+    if (Log().Shows(TavloLog::DebugLevels::Debug))
+        Log().Debug("Coroutine will be started. Key: " + key);
     auto coroutine = std::make_shared<TavCoroutine>(key, std::move(routine), std::move(onFinished));
-    auto token = std::make_shared<engine::EventToken>();
-    *token = coroutine->Finished.Add([token](TavCoroutinePtr finished, bool isStopped) {
-        finished->Finished.Remove(*token);
-        OnCoroutineFinished(finished, isStopped);
-    });
+    // Its end releases the key before anyone else listening to the handle hears of it.
+    coroutine->_onEnd = &CoroutineController::OnCoroutineFinished;
     coroutine->Start();
-    Tracked()[key] = coroutine;
+    if (auto& spare = SpareNodes(); !spare.empty()) {
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = key;
+        node.mapped() = coroutine;
+        if (auto placed = Tracked().insert(std::move(node)); !placed.inserted)
+            placed.position->second = coroutine;
+    } else {
+        Tracked()[key] = coroutine;
+    }
     CoroutineStarted.Raise(coroutine);
     return coroutine;
 }
 
 void CoroutineController::StopCoroutine(std::string_view key) {
     auto& tracked = Tracked();
-    auto it = tracked.find(std::string(key));
+    auto it = tracked.find(key);
     if (it == tracked.end()) {
         Log().Error("Coroutine does NOT exist! Key: " + std::string(key));
         return;
     }
     TavCoroutinePtr coroutine = it->second;
     coroutine->Stop();
-    tracked.erase(it);
+    Forget(it);
     CoroutineFinished.Raise(coroutine, true);
-    Log().Debug("Coroutine is STOPPED! Key: " + std::string(key));
+    if (Log().Shows(TavloLog::DebugLevels::Debug))
+        Log().Debug("Coroutine is STOPPED! Key: " + std::string(key));
 }
 
 void CoroutineController::StopCoroutine(const engine::Routine& routine) {
@@ -99,7 +126,7 @@ void CoroutineController::StopCoroutine(const engine::Routine& routine) {
 
 bool CoroutineController::IsCoroutineRunning(std::string_view key) {
     auto& tracked = Tracked();
-    auto it = tracked.find(std::string(key));
+    auto it = tracked.find(key);
     return it != tracked.end() && it->second->Running();
 }
 
@@ -115,7 +142,7 @@ void CoroutineController::OnCoroutineFinished(const TavCoroutinePtr& coroutine, 
         // A stop through the controller has already released the key and raised the event. A handle
         // stopped directly has not: release its key now so it does not stay tracked forever.
         if (ownsKey) {
-            tracked.erase(it);
+            Forget(it);
             CoroutineFinished.Raise(coroutine, true);
         }
         return;
@@ -124,7 +151,7 @@ void CoroutineController::OnCoroutineFinished(const TavCoroutinePtr& coroutine, 
         Log().Error("Coroutine does NOT exist! Key: " + coroutine->Key());
         return;
     }
-    tracked.erase(it);
+    Forget(it);
     CoroutineFinished.Raise(coroutine, false);
 }
 

@@ -4,11 +4,13 @@
 // are kept under string keys to be queried, stopped and replaced; and shortcuts run an action after
 // a time, a condition or one physics step's duration.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/event/Event.h"
 #include "engine/routine/Routine.h"
@@ -31,8 +33,18 @@ public:
     // Raised when a tracked routine is stopped (true, at once) or ends by itself (false).
     static inline engine::Event<TavCoroutinePtr, bool> CoroutineFinished;
 
+    // Keys are looked up as they are given (a string view or a literal), without a string made
+    // for each query.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using TrackedMap = std::unordered_map<std::string, TavCoroutinePtr, KeyHash, std::equal_to<>>;
+
     // The tracked routines by key; a key is present from registration until stop or natural end.
-    static const std::unordered_map<std::string, TavCoroutinePtr>& Coroutines();
+    static const TrackedMap& Coroutines();
     // The scheduler's logger, "CoroutineController" at threshold Warning.
     static TavloLog::TavLog& Log();
 
@@ -78,7 +90,9 @@ public:
 
 private:
     friend class CoroutineWorker;
-    static std::unordered_map<std::string, TavCoroutinePtr>& Tracked();
+    static TrackedMap& Tracked();
+    // Drops a tracked entry, keeping its node (and its key's room) for the next registration.
+    static void Forget(TrackedMap::iterator entry);
     // Registers and starts a handle under `key` without the existence check.
     static TavCoroutinePtr Register(const std::string& key, engine::Routine routine, Callback onFinished);
     static void OnCoroutineFinished(const TavCoroutinePtr& coroutine, bool isStopped);

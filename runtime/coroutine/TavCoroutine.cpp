@@ -52,6 +52,8 @@ engine::Routine TavCoroutine::Run(TavCoroutinePtr self) {
     const bool stopped = self->_stopped;
     if (self->_callback)
         self->_callback(stopped);
+    if (self->_onEnd)
+        self->_onEnd(self, stopped);
     self->Finished.Raise(self, stopped);
 }
 

@@ -42,6 +42,7 @@ public:
     bool Stopped() const { return _stopped; }
 
 private:
+    friend class CoroutineController;
     static engine::Routine Run(TavCoroutinePtr self);
 
     std::string _key;
@@ -49,6 +50,9 @@ private:
     CallbackType _callback;
     bool _running = false;
     bool _stopped = false;
+    // The scheduler's own bookkeeping for a handle it tracks, called at the end before Finished is
+    // raised (a plain function: tracking a routine adds no subscription).
+    void (*_onEnd)(const TavCoroutinePtr& coroutine, bool isStopped) = nullptr;
 };
 
 }  // namespace TavloCoroutine

@@ -25,6 +25,10 @@ public:
     std::string ComponentName() const;
     void SetComponentName(std::string componentName);
 
+    // Whether a message of `level` would be shown: callers that put a message together test it
+    // first, so a silent logger costs no text.
+    bool Shows(DebugLevels level) const { return IsDebugModeOn && Passes(level); }
+
     void Debug(std::string_view log, std::string_view prefix = "") const;
     void Info(std::string_view log, std::string_view prefix = "") const;
     void Warning(std::string_view log, std::string_view prefix = "") const;

@@ -76,6 +76,22 @@ void OrvObjectPoolManager::CreateStartupPools() {
         CreatePool(pool.Template, pool.Size);
 }
 
+void OrvObjectPoolManager::IdleQueue::push_back(GameObject* object) {
+    // The returned-and-taken front is dropped once it is most of the buffer, moving the idle
+    // objects down in place; the buffer keeps its room.
+    if (_head > 0 && _head >= _items.size() / 2) {
+        _items.erase(_items.begin(), _items.begin() + static_cast<std::ptrdiff_t>(_head));
+        _head = 0;
+    }
+    _items.emplace_back(object);
+}
+
+void OrvObjectPoolManager::IdleQueue::pop_front() {
+    _items[_head].Reset();
+    if (++_head == _items.size())
+        clear();
+}
+
 void OrvObjectPoolManager::Record(PoolTemplate prefab, const GameObject& copy) {
     if (_poolTransformDefaults.contains(prefab))
         return;
@@ -102,7 +118,7 @@ void OrvObjectPoolManager::CreatePool(PoolTemplate prefab, int initialPoolSize) 
             return;
         }
         manager->Record(prefab, *copy);
-        idle.emplace_back(copy);
+        idle.push_back(copy);
     }
 }
 
@@ -155,7 +171,19 @@ GameObject* OrvObjectPoolManager::Spawn(PoolTemplate prefab, engine::Transform* 
     }
     // Leaving the inactive container makes the object live.
     object->GetTransform()->SetParent(parent, true);
-    manager->_spawnedObjects[object->InstanceId()] = Spawned{object, prefab, manager->_nextOrder++};
+    Spawned record{object, prefab, manager->_nextOrder++};
+    if (!manager->_spareRecords.empty()) {
+        auto node = std::move(manager->_spareRecords.back());
+        manager->_spareRecords.pop_back();
+        node.key() = object->InstanceId();
+        node.mapped() = std::move(record);
+        auto placed = manager->_spawnedObjects.insert(std::move(node));
+        // A record already under the id is written over, as the map's own insertion would.
+        if (!placed.inserted)
+            placed.position->second = std::move(placed.node.mapped());
+    } else {
+        manager->_spawnedObjects[object->InstanceId()] = std::move(record);
+    }
     return object;
 }
 
@@ -169,8 +197,10 @@ void OrvObjectPoolManager::Recycle(GameObject* obj) {
         return;
     }
     PoolTemplate prefab = it->second.prefab;
-    manager->_spawnedObjects.erase(it);
-    manager->_pooledObjects[prefab].emplace_back(obj);
+    auto node = manager->_spawnedObjects.extract(it);
+    node.mapped() = Spawned{};
+    manager->_spareRecords.push_back(std::move(node));
+    manager->_pooledObjects[prefab].push_back(obj);
     manager->Park(*obj);
 }
 

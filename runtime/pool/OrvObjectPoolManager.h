@@ -13,8 +13,8 @@
 // it was returned.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -154,6 +154,28 @@ private:
         return list;
     }
 
+    // Idle objects of one template, oldest return first: a queue over one buffer that keeps its
+    // room, so handing objects out and back allocates nothing once the pool has grown.
+    class IdleQueue {
+    public:
+        using Items = std::vector<engine::Ref<engine::GameObject>>;
+        bool empty() const { return _head == _items.size(); }
+        std::size_t size() const { return _items.size() - _head; }
+        Items::const_iterator begin() const { return _items.begin() + static_cast<std::ptrdiff_t>(_head); }
+        Items::const_iterator end() const { return _items.end(); }
+        const engine::Ref<engine::GameObject>& front() const { return _items[_head]; }
+        void push_back(engine::GameObject* object);
+        void pop_front();
+        void clear() {
+            _items.clear();
+            _head = 0;
+        }
+
+    private:
+        Items _items;
+        std::size_t _head = 0;
+    };
+
     // The first copy made of a template records the template's local pose (a prefab has no pose of
     // its own until it is built).
     void Record(PoolTemplate prefab, const engine::GameObject& copy);
@@ -163,10 +185,12 @@ private:
     static void RecycleWhere(bool everyTemplate, PoolTemplate prefab);
 
     // Idle objects per template, oldest return first.
-    std::unordered_map<PoolTemplate, std::deque<engine::Ref<engine::GameObject>>> _pooledObjects;
+    std::unordered_map<PoolTemplate, IdleQueue> _pooledObjects;
     std::unordered_map<PoolTemplate, PooledObjectTransform> _poolTransformDefaults;
     // Handed-out objects by instance id (an address can be reused once an object is gone; an id not).
     std::unordered_map<std::uint64_t, Spawned> _spawnedObjects;
+    // Records of returned objects, kept for the next ones handed out.
+    std::vector<std::unordered_map<std::uint64_t, Spawned>::node_type> _spareRecords;
     std::uint64_t _nextOrder = 0;
     bool _startupPoolsCreated = false;
     engine::Ref<engine::GameObject> _pooledObjectsContainer;

@@ -1,8 +1,11 @@
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -97,6 +100,40 @@ TEST(ParticleSystemTest, StopAndClearReachChildrenUnlessAskedNotTo) {
     parent->Clear();
     EXPECT_EQ(child->ParticleCount(), 0);
     EXPECT_TRUE(parent->IsAlive());  // still emitting
+}
+
+// A pooled burst is played, paused, stopped and cleared again and again with its children: none of
+// it allocates, and each call reaches every system of the family, the grandchildren included.
+TEST(ParticleSystemTest, FamilyCallsReachEverySystemBelowAndAllocateNothing) {
+    engine::testing::TestWorld world(0.05);
+    auto* root = Burst(world, 2);
+    auto* child = Burst(world, 3, root->GetTransform());
+    auto* grandchild = Burst(world, 4, child->GetTransform());
+    world.Step();  // first particles: the lists grow to their size once
+    const engine::ParticleSystem* family[] = {root, child, grandchild};
+    std::uint64_t allocations = 0;
+    for (int round = 0; round < 3; ++round) {
+        engine::testing::AllocationScope scope;
+        root->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
+        const bool aliveAfterStop = root->IsAlive();
+        root->Play();
+        const bool allPlaying = child->IsPlaying() && grandchild->IsPlaying();
+        root->Pause();
+        const bool allPaused = child->IsPaused() && grandchild->IsPaused();
+        root->Play();
+        world.Step();
+        root->Clear();
+        allocations += scope.Count();
+        EXPECT_FALSE(aliveAfterStop);
+        EXPECT_TRUE(allPlaying);
+        EXPECT_TRUE(allPaused);
+        for (const engine::ParticleSystem* system : family) {
+            EXPECT_TRUE(system->IsPlaying());
+            EXPECT_EQ(system->ParticleCount(), 0);
+        }
+        EXPECT_TRUE(root->IsAlive());
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST(TrailRendererTest, DropsPointsAsTheObjectMovesAndForgetsOldOnes) {

@@ -8,7 +8,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineRunner.h"
 #include "engine/routine/YieldWait.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -168,3 +170,66 @@ TEST(Routine, KindIsSharedByRoutinesOfOneFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+// A routine whose frame holds state of its own: what it reads at its start and at its end.
+Routine RecordStartAndEnd(std::vector<int>& seen, int value) {
+    int local = value;
+    seen.push_back(local);
+    co_yield nullptr;
+    local += 1;
+    seen.push_back(local);
+}
+
+}  // namespace
+
+// Frames of ended routines are cached and handed to the next routines of their size: a routine
+// that gets a used frame starts from its own arguments, with nothing of the one before it, and
+// starting routines again and again allocates nothing once the cache holds their frames.
+TEST(Routine, ReusedFramesCarryNothingOverAndCostNoAllocation) {
+    engine::RoutineRunner runner;
+    double now = 0;
+    auto frame = [&] {
+        now += 0.02;
+        runner.SetClock(now, now);
+        runner.StepFrame();
+    };
+    std::vector<int> seen;
+    seen.reserve(64);
+    auto run = [&](int value) {
+        runner.Start(RecordStartAndEnd(seen, value));
+        frame();
+    };
+    run(10);  // warms the cache, the runner's entries and their states up
+    const std::size_t cachedAfterOne = engine::routine_frames::Cached();
+    EXPECT_GE(cachedAfterOne, 1u) << "an ended routine's frame waits for the next";
+    {
+        engine::testing::AllocationScope scope(true);
+        for (int value : {20, 30, 40})
+            run(value);
+        EXPECT_EQ(scope.Count(), 0u) << scope.Stacks();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{10, 11, 20, 21, 30, 31, 40, 41}));
+    EXPECT_EQ(engine::routine_frames::Cached(), cachedAfterOne);
+
+    // Two alive at once take two frames; both end with their own values.
+    std::vector<int> a, b;
+    auto first = runner.Start(RecordStartAndEnd(a, 1));
+    auto second = runner.Start(RecordStartAndEnd(b, 2));
+    frame();
+    EXPECT_EQ(a, (std::vector<int>{1, 2}));
+    EXPECT_EQ(b, (std::vector<int>{2, 3}));
+    // A handle kept from an ended routine still reads it as ended when its entry is reused.
+    auto third = runner.Start(RecordStartAndEnd(seen, 50));
+    auto fourth = runner.Start(RecordStartAndEnd(seen, 60));
+    EXPECT_FALSE(first.Running());
+    EXPECT_FALSE(second.Running());
+    EXPECT_TRUE(third.Running());
+    EXPECT_TRUE(fourth.Running());
+    runner.Stop(third);
+    frame();
+    EXPECT_FALSE(third.Running());
+    EXPECT_FALSE(fourth.Running());
+    EXPECT_EQ(seen.back(), 61) << "the stopped routine never ran its end";
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/tween/Tweens.h"
 
@@ -212,3 +214,52 @@ TEST(Sequence, ACallbackReachedWithinRoundingFiresOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence of two tweens and a callback that logs its name.
+Sequence NamedSequence(float& a, float& b, std::vector<const char*>& log, const char* name) {
+    Sequence seq = Tweens::NewSequence();
+    seq.Append(Linear(a, 1, 0.25f)).Join(Linear(b, 1, 0.25f)).AppendCallback([&log, name] {
+        log.push_back(name);
+    });
+    return seq;
+}
+
+}  // namespace
+
+// A sequence's record goes back to the pool when it is killed; the next sequence gets it, with
+// the room of its timeline but none of its items, while plain tweens made in between take
+// other records. Once warmed up, building and playing such a sequence allocates nothing.
+TEST(Sequence, ARecordReusedAfterItsSequenceWasKilledCarriesNothingOverAndAllocatesNothing) {
+    TestWorld world(kFrame);
+    float a = 0, b = 0, c = 0;
+    std::vector<const char*> log;
+    log.reserve(16);
+    Sequence first = NamedSequence(a, b, log, "first");
+    world.Step(1);
+    first.Kill();
+    for (int i = 0; i < 3; ++i)
+        Linear(c, static_cast<float>(i), 0.125f);
+    world.Step(2);
+    ASSERT_TRUE(log.empty());
+
+    std::uint64_t allocations = 0;
+    for (const char* name : {"second", "third", "fourth"}) {
+        a = b = 0;
+        // The first round may still make the records that a sequence and a tween side by side need.
+        const bool counted = log.size() > 0;
+        engine::testing::AllocationScope scope;
+        Linear(c, 5, 0.125f);  // a plain tween beside it, made first
+        Sequence seq = NamedSequence(a, b, log, name);
+        world.Step(4);
+        EXPECT_FALSE(seq.IsActive());
+        if (counted)
+            allocations += scope.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(log, (std::vector<const char*>{"second", "third", "fourth"}))
+        << "the killed sequence's callback never ran";
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+}

@@ -69,6 +69,34 @@ TEST_F(HudTest, SecondChangeDuringACountStartsFromTheAmountShownAtRest) {
     EXPECT_EQ(counter->CurrentCoin(), 300);
 }
 
+// Each change brings the amount at rest up to date a second of real time after itself, to the
+// balance of that moment, also while the game's time is held.
+TEST_F(HudTest, AmountAtRestCatchesUpASecondOfRealTimeAfterEachChange) {
+    PlayerData::SetCurrencyAmount(100);
+    engine::GameObject* hud = MakeHud();
+    auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);
+    world.GetWorld().HoldGameTime(true);
+    PlayerData::AddCurrencyAmount(100);  // settles at 1.0 s
+    world.AdvanceRealtime(0.5);
+    PlayerData::AddCurrencyAmount(100);  // settles at 1.5 s
+    world.AdvanceRealtime(0.4);
+    EXPECT_EQ(counter->CurrentCoin(), 100) << "not yet a second since the first change";
+    world.AdvanceRealtime(0.2);
+    EXPECT_EQ(counter->CurrentCoin(), 300) << "the first catch-up takes the balance of its moment";
+    PlayerData::AddCurrencyAmount(100);  // settles at 2.1 s
+    world.AdvanceRealtime(0.5);
+    EXPECT_EQ(counter->CurrentCoin(), 400) << "the second change's own catch-up, before the third's";
+    PlayerData::AddCurrencyAmount(-50);  // settles at 2.6 s
+    world.AdvanceRealtime(0.6);
+    EXPECT_EQ(counter->CurrentCoin(), 350);
+    world.AdvanceRealtime(1.0);
+    EXPECT_EQ(counter->CurrentCoin(), 350);
+    // A change after every catch-up is done starts the catching up again.
+    PlayerData::AddCurrencyAmount(50);
+    world.AdvanceRealtime(1.1);
+    EXPECT_EQ(counter->CurrentCoin(), 400);
+}
+
 TEST_F(HudTest, InsufficientFundsShakesTheCoinContainerAndRestsItStraight) {
     engine::GameObject* hud = MakeHud();
     auto* counter = hud->GetComponentInChildren<CurrencyElement>(true);

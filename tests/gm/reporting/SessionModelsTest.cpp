@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,32 @@ TEST(SessionModelsTest, RecordsWriteTheirOneLetterMembersInDeclarationOrder) {
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(inner->impressionDataList[1].AdUnitFormat(), "REWARDED");
     EXPECT_DOUBLE_EQ(inner->impressionDataList[1].AdRevenue(), 0.125);
+}
+
+// The queue is written without building a document; its text is byte for byte what the JSON
+// library writes, for every kind of character a key or an impression text may hold.
+TEST(SessionModelsTest, TheQueueIsWrittenAsTheJsonLibraryWritesIt) {
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c)
+        controls += static_cast<char>(c);
+    controls += "\x7f";
+    const std::vector<std::vector<SentSessionData>> cases = {
+        {},
+        {{"123456_1765990000", 30, "{}"}},
+        {{"", 0, ""}, {"k", -7, R"({"impressionDataList":[{"n":"a\\b","f":"x\"y"}]})"}},
+        {{"1_2", 2147483647, controls}, {"3_4", -2147483647 - 1, "tab\there\r\n"}},
+        {{"caf\xc3\xa9", 1, "{}"}},             // beyond ASCII
+        {{"1_2", 1, "broken \xff\xfe utf-8"}},  // beyond ASCII and not even UTF-8
+    };
+    std::string reused;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        SentSessionDataContainer queue;
+        queue.impressionDataList = cases[n];
+        const std::string expected = engine::DumpJson(engine::Json(queue));
+        EXPECT_EQ(queue.ToJsonText(), expected) << "case " << n;
+        queue.WriteJsonText(reused);
+        EXPECT_EQ(reused, expected) << "case " << n << ", into a used buffer";
+    }
 }
 
 TEST(SessionModelsTest, TheEmptyFormReadsAsEmptyAndOtherTextAsNothing) {

@@ -131,6 +131,41 @@ TEST_F(CoroutineControllerTest, TrackedRoutineStartsNextFrameAndReportsItsNatura
     EXPECT_FALSE(handle->Running());
 }
 
+// Keys come and go again and again, long and short, under their own names and each other's: every
+// start is tracked under its key, every end releases exactly its key and is reported once, and a
+// listener on the handle itself hears of the end after the key is released.
+TEST_F(CoroutineControllerTest, KeysReleasedAndTakenAgainTrackEveryRoutineUnderItsOwnKey) {
+    const std::vector<std::string> keys = {"a", "a key long enough to need room of its own", "b"};
+    int steps = 0;
+    std::vector<std::string> heardByHandle;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            auto handle = CoroutineController::StartCoroutine(Counter(&steps, static_cast<int>(k)), keys[k]);
+            ASSERT_TRUE(handle);
+            handle->Finished.Add([&heardByHandle](TavCoroutinePtr c, bool) {
+                EXPECT_FALSE(CoroutineController::Coroutines().contains(c->Key()));
+                heardByHandle.push_back(c->Key());
+            });
+        }
+        EXPECT_EQ(CoroutineController::Coroutines().size(), keys.size());
+        for (const std::string& key : keys)
+            EXPECT_TRUE(CoroutineController::IsCoroutineRunning(key)) << key;
+        CoroutineController::StopCoroutine(keys[2]);  // the longest-running one, stopped
+        world.Step(4);
+        EXPECT_TRUE(CoroutineController::Coroutines().empty());
+    }
+    ASSERT_EQ(finished.size(), 9u);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(finished[round * 3].key, "b");
+        EXPECT_TRUE(finished[round * 3].stopped);
+        EXPECT_EQ(finished[round * 3 + 1].key, "a");
+        EXPECT_EQ(finished[round * 3 + 2].key, keys[1]);
+        EXPECT_FALSE(finished[round * 3 + 2].stopped);
+    }
+    EXPECT_EQ(heardByHandle.size(), 9u);
+    EXPECT_EQ(Errors("does NOT exist"), 0u);
+}
+
 TEST_F(CoroutineControllerTest, YieldedWaitsAndNestedRoutinesPassThroughUnchanged) {
     bool done = false;
     CoroutineController::StartCoroutine(WaitThenMark(1.0f, &done));

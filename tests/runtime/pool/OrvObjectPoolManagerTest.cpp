@@ -1,11 +1,13 @@
 #include "runtime/pool/OrvObjectPoolManager.h"
 
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Time.h"
+#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/TestWorld.h"
 #include "runtime/coroutine/CoroutineController.h"
 #include "runtime/pool/ObjectPoolExtensions.h"
@@ -96,6 +98,42 @@ TEST_F(ObjectPoolTest, IdleObjectsAreReusedOldestReturnFirst) {
     EXPECT_EQ(Pool::CountSpawned(&kCoin), 3);
     EXPECT_EQ(a->GetComponent<Marker>()->awakes, 1);
     EXPECT_EQ(a->GetComponent<Marker>()->enables, 2);  // live again without being rebuilt
+}
+
+// Many rounds of taking and returning, with several objects idle, keep the oldest-return-first
+// order and cost no allocation once the pool has grown to what the rounds need.
+TEST_F(ObjectPoolTest, HandingOutAndBackKeepsTheOrderAndAllocatesNothingOnceGrown) {
+    std::vector<GameObject*> idle;  // in the order they were returned
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(Pool::Spawn(&kCoin));
+    for (GameObject* object : idle)
+        Pool::Recycle(object);
+    auto round = [&] {
+        // Out go the two oldest returns; back they come behind the others.
+        GameObject* first = Pool::Spawn(&kCoin, glm::vec3(1, 0, 0));
+        GameObject* second = Pool::Spawn(&kCoin, glm::vec3(2, 0, 0));
+        EXPECT_EQ(first, idle[0]);
+        EXPECT_EQ(second, idle[1]);
+        Pool::Recycle(first);
+        Pool::Recycle(second);
+        idle.erase(idle.begin(), idle.begin() + 2);
+        idle.push_back(first);
+        idle.push_back(second);
+    };
+    for (int i = 0; i < 3; ++i)
+        round();
+    idle.reserve(idle.size() + 8);
+    std::uint64_t allocations = 0;
+    for (int i = 0; i < 20; ++i) {
+        engine::testing::AllocationScope scope;
+        round();
+        allocations += scope.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(Pool::CountPooled(&kCoin), 4);
+    EXPECT_EQ(Pool::CountSpawned(&kCoin), 0);
+    std::vector<GameObject*> listed;
+    EXPECT_EQ(Pool::GetPooled(&kCoin, listed, false), idle);
 }
 
 TEST_F(ObjectPoolTest, HandedOutObjectsStandAtTheRequestedPoseWithTheTemplateScale) {

@@ -38,27 +38,25 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 6 or 7 items and as many coins make about
-// 180, all but the coin counter's catch-up made outside the eating path's own code. Where they came
-// from, counted from their call stacks at 310 (cheaper collider building and an activation walk
-// that no longer copies lists have since taken about 120 off the first line, and an eaten item's
-// body, which now keeps its Bullet object when its colliders are switched off, 7 more per item):
-//   125  the scene's activation walk, which copies each object's component and child lists:
-//        hiding each eaten item, handing the pooled eat particle and coins out and back, the
-//        exchange's camera and the mouth's parts switching;
-//    84  the game-management client's periodic session report and progress step, which fall
-//        into this belly (one frame of them makes 80);
-//    20  the object pool's own bookkeeping as it hands an object out;
-//    16  the particle system's family list on Play and its first particles;
-//    17  tween records, sequence timelines and routine frames made for the first time;
-//    11  the walk onto the exchange (its routine, its completion handler, the running animation)
-//        and the trigger step's buffers growing;
-//    30  the coin counter's catch-up a second of real time after each coin (a routine each: real
-//        time goes on while the game's time is held, which a pooled tween's time does not).
-// The swallow itself (its tweens and callbacks, the body shrinking with the item, the trigger
-// pairs, the log lines, the coins' landings, the mouth, the IK fades, the counter and the progress
-// bar) allocates nothing.
-constexpr double kAllowedPerItem = 38;
+// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 50, none of
+// them made by the eating path's own code. Where they come from, counted from their call stacks:
+//    25  trigger delivery's handles on the receivers' components: the first trigger that reaches
+//        an item about to be eaten makes the life token of each of its components;
+//     6  the game-management client's periodic session report, which falls into this belly: the
+//        tracked send routine's handle, the send's key and callback, the stored queue's text read
+//        back, and the send routine's frame, made for the first report of the run;
+//     8  the physics: the eaten item's body, built once more without its colliders when they are
+//        switched off, and the trigger step's buffers growing;
+//     8  the walk onto the exchange: the player's subscription to the exchange's completion, made
+//        and dropped on every visit, its handler, the running animation's name;
+//     4  the stored stats saved, the progress step of the level started, the belly-full banner's
+//        delayed hide;
+//     1  the autoplay bot itself.
+// The swallow itself (its tweens, sequences and callbacks, the body shrinking with the item, the
+// trigger pairs, the pooled eat particle and coins handed out and back, the log lines, the coins'
+// landings, the mouth, the IK fades, the counter and its catch-up a second of real time later,
+// the progress bar) allocates nothing.
+constexpr double kAllowedPerItem = 8;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 

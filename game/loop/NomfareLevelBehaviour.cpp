@@ -16,6 +16,14 @@
 
 namespace Game::Scripts::Behaviours {
 
+Protokit::Game::Scripts::Controllers::PlayerController* NomfareLevelBehaviour::Player() const {
+    return _player.Get();
+}
+
+void NomfareLevelBehaviour::SetPlayer(Protokit::Game::Scripts::Controllers::PlayerController* player) {
+    _player = player;
+}
+
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
 void NomfareLevelBehaviour::Initialize(std::function<void()> onInitialized) {

@@ -30,10 +30,10 @@ public:
     // A designer's hook: adds 1000 coins.
     void TestAddMoney();
 
-    Protokit::Game::Scripts::Controllers::PlayerController* Player() const { return _player.Get(); }
+    Protokit::Game::Scripts::Controllers::PlayerController* Player() const;
     // The player the level's builder placed: starting the level then takes it rather than
     // searching the level (thousands of items in a large one) for it.
-    void SetPlayer(Protokit::Game::Scripts::Controllers::PlayerController* player) { _player = player; }
+    void SetPlayer(Protokit::Game::Scripts::Controllers::PlayerController* player);
     Economy::NextLevelAreaBehaviour* NextLevelArea() const { return _nextLevelArea.Get(); }
     Economy::UpgradeAreaBehaviour* UpgradeArea() const { return _upgradeArea.Get(); }
     Economy::ExchangeAreaBehaviour* ExchangeArea() const { return _exchangeArea.Get(); }

@@ -162,6 +162,8 @@ private:
     World* _world;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+    // Changes whenever a component leaves the list, so a walk over it in place knows to begin again.
+    std::uint32_t _componentShape = 0;
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;

@@ -131,6 +131,7 @@ void Transform::DetachFromParent() {
         return;
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    ++_parent->_childShape;
     _parent = nullptr;
     Invalidate();
 }
@@ -205,6 +206,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    ++_parent->_childShape;
 }
 
 void Transform::SetAsLastSibling() {

@@ -164,22 +164,25 @@ void World::Refresh(Component& component) {
 void World::RefreshSubtree(GameObject& object) {
     if (object.IsDestroyed())
         return;
-    // Hooks may add or remove components and children while we walk, so each list is copied first:
-    // the components, then, once they are refreshed, the children.
-    const std::size_t base = _walkStack.size();
-    const WalkStackMark unwind{_walkStack, base};
-    for (auto& c : object._components)
-        _walkStack.push_back(c.get());
-    const std::size_t components = _walkStack.size();
-    for (std::size_t i = base; i < components; ++i)
-        Refresh(*_walkStack[i]);
-    for (Transform* child : object._transform->Children())
-        _walkStack.push_back(child);
-    const std::size_t end = _walkStack.size();
-    for (std::size_t i = components; i < end; ++i) {
-        auto* child = static_cast<Transform*>(_walkStack[i]);
-        if (!child->IsDestroyed())
-            RefreshSubtree(*child->GetGameObject());
+    // The lists are walked in place, though hooks may change them under the walk. An addition goes
+    // to the end of its list and is walked too, which changes nothing: a component or child made
+    // under this object was brought in line as it was added. A removal or a reorder bumps the
+    // list's shape and the walk begins that list again, which is as harmless, since a refresh of
+    // anything already in line calls no hook. The components come first, then the children.
+    for (std::size_t i = 0; i < object._components.size();) {
+        const std::uint32_t shape = object._componentShape;
+        Refresh(*object._components[i]);
+        if (object.IsDestroyed())
+            return;
+        i = object._componentShape == shape ? i + 1 : 0;
+    }
+    Transform& transform = *object._transform;
+    for (std::size_t i = 0; i < transform._children.size();) {
+        const std::uint32_t shape = transform._childShape;
+        RefreshSubtree(*transform._children[i]->GetGameObject());
+        if (object.IsDestroyed())
+            return;
+        i = transform._childShape == shape ? i + 1 : 0;
     }
 }
 
@@ -331,6 +334,7 @@ void World::DestroyComponentNow(Component& component) {
     if (it != go._components.end()) {
         _deadComponents.push_back(std::move(*it));
         go._components.erase(it);
+        ++go._componentShape;
     }
 }
 
@@ -375,6 +379,7 @@ void World::DestroyObjectNow(GameObject& object) {
         child->Invalidate();
     }
     object._transform->_children.clear();
+    ++object._transform->_childShape;
     object.MarkDestroyed();
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
         _deadObjects.push_back(std::move(_objects[object._registryIndex]));

@@ -114,6 +114,52 @@ TEST_F(Lifecycle, HooksMayWakeOtherSubtreesDuringAnActivation) {
     EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
 }
 
+// Hooks that remove components and children, or reorder the children, while their object wakes:
+// every component still there ends awake and enabled, each having woken once, and nothing removed
+// wakes afterwards.
+TEST_F(Lifecycle, ActivationSurvivesHooksThatRemoveAndReorder) {
+    struct Mover : Probe {
+        using Probe::Probe;
+        engine::Component* dropComponent = nullptr;
+        GameObject* dropObject = nullptr;
+        engine::Transform* toFront = nullptr;
+        void OnEnable() override {
+            Probe::OnEnable();
+            if (dropComponent)
+                GameObject::DestroyImmediate(dropComponent);
+            if (dropObject)
+                GameObject::DestroyImmediate(dropObject);
+            if (toFront)
+                toFront->SetAsFirstSibling();
+        }
+    };
+    GameObject* root = world.GetWorld().CreateGameObject("root", nullptr, false);
+    auto* first = root->AddComponent<Mover>("r1");
+    root->AddComponent<Probe>("r2");
+    first->dropComponent = root->AddComponent<Probe>("r3");
+    auto* c1 = world.Create("c1", root->GetTransform())->AddComponent<Mover>("c1");
+    GameObject* c2 = world.Create("c2", root->GetTransform());
+    c2->AddComponent<Probe>("c2");
+    GameObject* c3 = world.Create("c3", root->GetTransform());
+    c3->AddComponent<Probe>("c3");
+    GameObject* c4 = world.Create("c4", root->GetTransform());
+    c4->AddComponent<Probe>("c4");
+    c1->dropObject = c2;
+    c1->toFront = c4->GetTransform();
+    root->SetActive(true);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"r1:Awake", "r1:OnEnable", "r2:Awake", "r2:OnEnable", "c1:Awake",
+                                       "c1:OnEnable", "c4:Awake", "c4:OnEnable", "c3:Awake", "c3:OnEnable"}));
+    EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
+    EXPECT_EQ(root->GetTransform()->GetChild(0), c4->GetTransform());
+    for (engine::Transform* child : root->GetTransform()->Children())
+        EXPECT_TRUE(child->GetGameObject()->GetComponent<Probe>()->IsActiveAndEnabled());
+    log.clear();
+    root->SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"r1:OnDisable", "r2:OnDisable", "c4:OnDisable", "c1:OnDisable",
+                                             "c3:OnDisable"}));
+}
+
 TEST_F(Lifecycle, AwakeThatSwitchesItsObjectOffIsNotEnabled) {
     struct Hider : Probe {
         using Probe::Probe;

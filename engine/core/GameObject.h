@@ -30,6 +30,10 @@ T* ComponentAs(Component* component) {
 
 class GameObject : public Object {
 public:
+    // The object's components, its Transform first; the list's memory comes from the object pool.
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, objectpool::Allocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
 
     // Creates an object in the current world (under `parent`, keeping a local identity pose).
@@ -138,7 +142,7 @@ public:
         return nullptr;
     }
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    const ComponentList& Components() const { return _components; }
 
 private:
     friend class World;
@@ -161,7 +165,7 @@ private:
 
     World* _world;
     Transform* _transform = nullptr;
-    std::vector<std::unique_ptr<Component>> _components;
+    ComponentList _components;
     // Changes whenever a component leaves the list, so a walk over it in place knows to begin again.
     std::uint32_t _componentShape = 0;
     std::string _tag = "Untagged";

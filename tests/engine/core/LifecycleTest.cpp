@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/testing/TestWorld.h"
@@ -222,6 +223,61 @@ TEST_F(Lifecycle, HandlesToObjectsDestroyedBeforeAnyWasMadeReadEmpty) {
     EXPECT_FALSE(engine::Ref<GameObject>(go));
     EXPECT_FALSE(engine::Ref<Probe>(probe));
     EXPECT_TRUE(probe->IsDestroyed());
+}
+
+// A destroyed subtree: every object's children go before it, depth first in sibling order, and
+// each object's components get OnDisable, all of them, then OnDestroy, in the order they were added.
+TEST_F(Lifecycle, DestroyedSubtreeDisablesAndDestroysChildrenFirst) {
+    GameObject* root = world.Create("root");
+    root->AddComponent<Probe>("r1");
+    root->AddComponent<Probe>("r2");
+    GameObject* a = world.Create("a", root->GetTransform());
+    a->AddComponent<Probe>("a");
+    world.Create("a1", a->GetTransform())->AddComponent<Probe>("a1");
+    world.Create("b", root->GetTransform())->AddComponent<Probe>("b");
+    GameObject* off = world.Create("off", root->GetTransform());
+    off->AddComponent<Probe>("off");
+    off->SetActive(false);
+    GameObject* sibling = world.Create("sibling");
+    world.Step();
+    log.clear();
+    GameObject::Destroy(root);
+    world.Step();
+    const std::vector<std::string> expected{"a1:OnDisable", "a1:OnDestroy", "a:OnDisable",   "a:OnDestroy",
+                                            "b:OnDisable",  "b:OnDestroy",  "off:OnDestroy", "r1:OnDisable",
+                                            "r2:OnDisable", "r1:OnDestroy", "r2:OnDestroy"};
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()),
+              expected);
+    EXPECT_EQ(world.GetWorld().ObjectCount(), 1u);
+    EXPECT_EQ(world.GetWorld().RootObjects(), std::vector<GameObject*>{sibling});
+}
+
+// Objects live in pooled slots that are reused once their memory is given back: a handle to a
+// destroyed object reads empty even when a new object of the same type has taken its slot.
+TEST_F(Lifecycle, HandlesToDestroyedObjectsStayEmptyWhenTheirSlotIsReused) {
+    GameObject* old = world.Create("old");
+    auto* oldProbe = old->AddComponent<Probe>("old");
+    const engine::Ref<GameObject> oldRef(old);
+    const engine::Ref<Probe> oldProbeRef(oldProbe);
+    const void* oldProbeSlot = oldProbe;
+    const std::uint64_t oldId = oldProbe->InstanceId();
+    GameObject::Destroy(old);
+    world.Step();  // destroyed and its memory given back at the end of the frame
+    GameObject* fresh = world.Create("fresh");
+    auto* freshProbe = fresh->AddComponent<Probe>("fresh");
+    if (engine::objectpool::Pooling()) {
+        EXPECT_EQ(static_cast<const void*>(freshProbe), oldProbeSlot);
+    }
+    EXPECT_FALSE(oldRef);
+    EXPECT_FALSE(oldProbeRef);
+    EXPECT_EQ(oldProbeRef.Get(), nullptr);
+    EXPECT_NE(freshProbe->InstanceId(), oldId);
+    const engine::Ref<Probe> freshRef(freshProbe);
+    EXPECT_EQ(freshRef.Get(), freshProbe);
+    EXPECT_FALSE(freshRef == oldProbeRef);
+    EXPECT_EQ(freshProbe->tag, "fresh");
+    EXPECT_FALSE(freshProbe->IsDestroyed());
 }
 
 TEST_F(Lifecycle, DestroyImmediateInsideUpdateIsSafe) {

@@ -65,6 +65,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->_unusedHooks |= Component::HooksLeftToBase<T>();
         Attach(std::move(component));
         return raw;
     }

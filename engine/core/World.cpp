@@ -119,8 +119,21 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, bool ac
 void World::Register(Component& component) {
     component._registryIndex = _components.size();
     _components.push_back(&component);
-    for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
-        list->push_back(&component);
+    // Only the lists of the hooks its type has: one with none (as a Transform) counts as started.
+    const std::uint8_t unused = component._unusedHooks;
+    constexpr std::uint8_t frameHooks =
+        Component::kUnusedUpdate | Component::kUnusedFixedUpdate | Component::kUnusedLateUpdate;
+    if ((unused & (frameHooks | Component::kNoStart)) == (frameHooks | Component::kNoStart)) {
+        component._started = true;
+        return;
+    }
+    _unstarted.push_back(&component);
+    if (!(unused & Component::kUnusedUpdate))
+        _updaters.push_back(&component);
+    if (!(unused & Component::kUnusedFixedUpdate))
+        _fixedUpdaters.push_back(&component);
+    if (!(unused & Component::kUnusedLateUpdate))
+        _lateUpdaters.push_back(&component);
 }
 
 void World::RegisterTransform(Transform& transform) {

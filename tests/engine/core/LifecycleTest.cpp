@@ -50,6 +50,40 @@ TEST_F(Lifecycle, HooksRunInFrameOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"p:Start", "p:FixedUpdate", "p:Update", "p:LateUpdate"}));
 }
 
+// A type's frame hooks are known when it is added. One with Update alone, added in a fixed step,
+// still has its first Update a frame later (after the frame start that would call its Start), and
+// one with no frame hooks at all is still woken, enabled and destroyed as any other.
+TEST_F(Lifecycle, ComponentsWithFewHooksKeepTheFrameOrder) {
+    struct UpdateOnly : engine::Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct Spawner : engine::Component {
+        UpdateOnly* made = nullptr;
+        void FixedUpdate() override {
+            if (!made)
+                made = GetGameObject()->AddComponent<UpdateOnly>();
+        }
+    };
+    struct Quiet : engine::Component {
+        void Awake() override { journal->push_back("q:Awake"); }
+        void OnEnable() override { journal->push_back("q:OnEnable"); }
+        void OnDestroy() override { journal->push_back("q:OnDestroy"); }
+    };
+    auto* spawner = world.Create("s")->AddComponent<Spawner>();
+    world.Step();
+    ASSERT_NE(spawner->made, nullptr);
+    EXPECT_EQ(spawner->made->updates, 0);
+    world.Step();
+    EXPECT_EQ(spawner->made->updates, 1);
+    GameObject* quiet = world.Create("q");
+    quiet->AddComponent<Quiet>();
+    world.Step(2);
+    GameObject::Destroy(quiet);
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"q:Awake", "q:OnEnable", "q:OnDestroy"}));
+}
+
 TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivation) {
     GameObject* go = world.Create("a");
     go->SetActive(false);

@@ -352,17 +352,37 @@ void World::DestroyComponentNow(Component& component) {
 }
 
 void World::DestroyObjectNow(GameObject& object) {
+    DestroyObjectNow(object, false);
+}
+
+void World::DestroyObjectNow(GameObject& object, bool parentGoing) {
     if (object.IsDestroyed() || object._destroying)
         return;
     object._destroying = true;
     const std::size_t base = _walkStack.size();
     const WalkStackMark unwind{_walkStack, base};
-    // Children first, so that each object's hooks still see its parent alive.
-    for (Transform* child : object._transform->Children())
+    // Children first, so that each object's hooks still see its parent alive. They stay in this
+    // object's list until all of them have gone, and leave it together: a subtree going does not
+    // take its children out of their lists one by one.
+    Transform& transform = *object._transform;
+    for (Transform* child : transform._children)
         _walkStack.push_back(child);
     const std::size_t children = _walkStack.size();
-    for (std::size_t i = base; i < children; ++i)
-        DestroyObjectNow(*static_cast<Transform*>(_walkStack[i])->GetGameObject());
+    for (std::size_t i = base; i < children; ++i) {
+        auto* child = static_cast<Transform*>(_walkStack[i]);
+        // One that a hook has moved elsewhere meanwhile still goes, but leaves its new parent itself.
+        DestroyObjectNow(*child->GetGameObject(), child->_parent == &transform);
+    }
+    if (children != base) {
+        std::erase_if(transform._children, [&](Transform* child) {
+            if (!child->IsDestroyed())
+                return false;
+            child->_parent = nullptr;
+            child->Invalidate();
+            return true;
+        });
+        ++transform._childShape;
+    }
     for (auto& c : object._components)
         _walkStack.push_back(c.get());
     const std::size_t end = _walkStack.size();
@@ -386,13 +406,15 @@ void World::DestroyObjectNow(GameObject& object) {
         if (c->_registryIndex < _components.size() && _components[c->_registryIndex] == c)
             _components[c->_registryIndex] = nullptr;
     }
-    object._transform->DetachFromParent();
-    for (Transform* child : object._transform->_children) {
+    // A child going with its parent is taken out of the parent's list by the parent.
+    if (!parentGoing)
+        transform.DetachFromParent();
+    for (Transform* child : transform._children) {
         child->_parent = nullptr;
         child->Invalidate();
     }
-    object._transform->_children.clear();
-    ++object._transform->_childShape;
+    transform._children.clear();
+    ++transform._childShape;
     object.MarkDestroyed();
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
         _deadObjects.push_back(std::move(_objects[object._registryIndex]));

@@ -158,6 +158,9 @@ private:
     void RegisterTransform(Transform& transform);
     void RefreshSubtree(GameObject& object);
     void DestroyObjectNow(GameObject& object);
+    // parentGoing: called for a child of an object being destroyed, which unlinks its children
+    // itself once they have all gone.
+    void DestroyObjectNow(GameObject& object, bool parentGoing);
     void DestroyComponentNow(Component& component);
     void RunFixedSteps();
     void CallStarts();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NOMFARE_POOL_OFF 1
@@ -19,16 +20,14 @@ constexpr std::size_t kLargest = 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
-struct FreeSlot {
-    FreeSlot* next;
-};
-
-// One list of free slots and one slab being carved per size. Scene objects are made and dropped
-// on the main thread; the lock only keeps a stray object of another thread from corrupting the
-// lists, and costs one uncontended exchange.
+// One list of free slots and one slab being carved per size. The free slots are listed apart from
+// the slots themselves: taking one reads the list, not the slot, so a new object's first touch of
+// its memory is a store and the next allocation does not wait for it. Scene objects are made and
+// dropped on the main thread; the lock only keeps a stray object of another thread from
+// corrupting the lists, and costs one uncontended exchange.
 struct Pools {
     std::atomic<bool> busy{false};
-    FreeSlot* free[kClasses] = {};
+    std::vector<void*> free[kClasses];
     char* next[kClasses] = {};
     char* end[kClasses] = {};
 };
@@ -71,9 +70,10 @@ void* Allocate(std::size_t size) {
         Pools& pools = Shared();
         {
             const Hold hold(pools);
-            if (FreeSlot* freed = pools.free[index]) {
-                pools.free[index] = freed->next;
-                return freed;
+            if (std::vector<void*>& freed = pools.free[index]; !freed.empty()) {
+                void* reused = freed.back();
+                freed.pop_back();
+                return reused;
             }
             if (pools.next[index] && pools.next[index] + slot <= pools.end[index]) {
                 void* carved = pools.next[index];
@@ -100,9 +100,11 @@ void Release(void* block, std::size_t size) noexcept {
         const std::size_t index = (size - 1) / kGrain;
         Pools& pools = Shared();
         const Hold hold(pools);
-        auto* slot = static_cast<FreeSlot*>(block);
-        slot->next = pools.free[index];
-        pools.free[index] = slot;
+        try {
+            pools.free[index].push_back(block);
+        } catch (const std::bad_alloc&) {
+            // Out of memory for the list: the slot is lost, which is better than failing a destructor.
+        }
         return;
     }
 #endif

@@ -1,6 +1,5 @@
 #include "engine/core/ObjectPool.h"
 
-#include <atomic>
 #include <new>
 #include <vector>
 
@@ -20,37 +19,31 @@ constexpr std::size_t kLargest = 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
-// One list of free slots and one slab being carved per size. The free slots are listed apart from
-// the slots themselves: taking one reads the list, not the slot, so a new object's first touch of
-// its memory is a store and the next allocation does not wait for it. Scene objects are made and
-// dropped on the main thread; the lock only keeps a stray object of another thread from
-// corrupting the lists, and costs one uncontended exchange.
+// One list of free slots per size, and one slab being carved for all sizes: the objects made one
+// after another (an item, its Transform and its components) lie side by side, as the heap would
+// place them, and a later item made from the slots they freed gets them side by side again. The
+// free slots are listed apart from the slots themselves: taking one reads the list, not the slot,
+// so a new object's first touch of its memory is a store and the next allocation does not wait
+// for it.
+//
+// Each thread has pools of its own and no lock: a locked instruction per object would wait for
+// the stores of the object made just before to land, which costs more than the rest of the
+// allocation. Slabs are never freed, so a slot given back on another thread than the one that
+// carved it simply joins that thread's list.
 struct Pools {
-    std::atomic<bool> busy{false};
     std::vector<void*> free[kClasses];
-    char* next[kClasses] = {};
-    char* end[kClasses] = {};
+    char* next = nullptr;
+    char* end = nullptr;
 };
 
-// Never destroyed: objects may outlive every static of the program, and the slabs stay reachable
-// through it until the process ends.
-Pools& Shared() {
-    static Pools* pools = new Pools();
+// Never destroyed: objects may outlive every static of the program (and a thread's objects the
+// thread), and the slabs stay reachable through it.
+Pools& Mine() {
+    thread_local Pools* pools = nullptr;
+    if (!pools)
+        pools = new Pools();
     return *pools;
 }
-
-struct Hold {
-    explicit Hold(Pools& pools) : _pools(pools) {
-        while (_pools.busy.exchange(true, std::memory_order_acquire)) {
-        }
-    }
-    ~Hold() { _pools.busy.store(false, std::memory_order_release); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    Pools& _pools;
-};
 
 }  // namespace
 
@@ -67,25 +60,21 @@ void* Allocate(std::size_t size) {
     if (size != 0 && size <= kLargest) {
         const std::size_t index = (size - 1) / kGrain;
         const std::size_t slot = (index + 1) * kGrain;
-        Pools& pools = Shared();
-        {
-            const Hold hold(pools);
-            if (std::vector<void*>& freed = pools.free[index]; !freed.empty()) {
-                void* reused = freed.back();
-                freed.pop_back();
-                return reused;
-            }
-            if (pools.next[index] && pools.next[index] + slot <= pools.end[index]) {
-                void* carved = pools.next[index];
-                pools.next[index] += slot;
-                return carved;
-            }
+        Pools& pools = Mine();
+        if (std::vector<void*>& freed = pools.free[index]; !freed.empty()) {
+            void* reused = freed.back();
+            freed.pop_back();
+            return reused;
         }
-        // A new slab, taken outside the lock; what is left of the old one's tail is lost.
+        if (pools.next && slot <= static_cast<std::size_t>(pools.end - pools.next)) {
+            void* carved = pools.next;
+            pools.next += slot;
+            return carved;
+        }
+        // A new slab; what is left of the old one's tail is lost.
         char* slab = static_cast<char*>(::operator new(kSlabBytes));
-        const Hold hold(pools);
-        pools.next[index] = slab + slot;
-        pools.end[index] = slab + kSlabBytes / slot * slot;
+        pools.next = slab + slot;
+        pools.end = slab + kSlabBytes;
         return slab;
     }
 #endif
@@ -98,8 +87,7 @@ void Release(void* block, std::size_t size) noexcept {
 #ifndef NOMFARE_POOL_OFF
     if (size != 0 && size <= kLargest) {
         const std::size_t index = (size - 1) / kGrain;
-        Pools& pools = Shared();
-        const Hold hold(pools);
+        Pools& pools = Mine();
         try {
             pools.free[index].push_back(block);
         } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 // object of that size takes it. So making an object costs no heap allocation once the slabs have
 // grown, dropping a level frees nothing to the heap, and the next level reuses the memory the last
 // one touched. Slots are carved from a slab only when first needed, so memory is touched once.
+// Each thread keeps pools of its own, without a lock.
 //
 // Every Object is allocated here (Object's own operator new); sizes past the largest slot and
 // over-aligned types go to the heap. Under AddressSanitizer every block comes from the heap, so a

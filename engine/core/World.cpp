@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 #include "engine/core/Exceptions.h"
@@ -51,7 +52,9 @@ World::~World() {
         if (auto* system = dynamic_cast<LoopSystem*>(*it))
             RemoveSystem(system);
     }
-    // Services go in the reverse order of their creation.
+    // Services go in the reverse order of their creation; those still there are found by type
+    // while the others go.
+    _serviceSlots.clear();
     while (!_serviceOrder.empty()) {
         WorldService* last = _serviceOrder.back();
         _serviceOrder.pop_back();
@@ -504,6 +507,20 @@ void World::AddSystem(LoopSystem* system) {
 
 void World::RemoveSystem(LoopSystem* system) {
     std::erase(_systems, system);
+}
+
+std::size_t World::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void World::CacheService(std::size_t slot, WorldService* service) {
+    // Not while the world is dropped: its services go one by one then.
+    if (_shuttingDown)
+        return;
+    if (slot >= _serviceSlots.size())
+        _serviceSlots.resize(slot + 1, nullptr);
+    _serviceSlots[slot] = service;
 }
 
 // [SECTION] Cleanup

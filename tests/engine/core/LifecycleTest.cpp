@@ -409,6 +409,27 @@ TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {
     EXPECT_EQ(world.GetWorld().ActiveScene().name, "Next");
 }
 
+// Each world has its own services, found by type before and after they are made, and a new world
+// starts without the last one's.
+TEST_F(Lifecycle, ServicesBelongToTheirWorld) {
+    struct Counted : engine::WorldService {
+        int value = 0;
+    };
+    EXPECT_EQ(world.GetWorld().FindService<Counted>(), nullptr);
+    world.GetWorld().Service<Counted>().value = 3;
+    ASSERT_NE(world.GetWorld().FindService<Counted>(), nullptr);
+    EXPECT_EQ(world.GetWorld().FindService<Counted>()->value, 3);
+    {
+        TestWorld other;
+        EXPECT_EQ(other.GetWorld().FindService<Counted>(), nullptr);
+        EXPECT_EQ(other.GetWorld().Service<Counted>().value, 0);
+        EXPECT_NE(&other.GetWorld().Service<Counted>(), world.GetWorld().FindService<Counted>());
+    }
+    EXPECT_EQ(world.GetWorld().Service<Counted>().value, 3);
+    auto fresh = std::make_unique<TestWorld>();
+    EXPECT_EQ(fresh->GetWorld().FindService<Counted>(), nullptr);
+}
+
 TEST_F(Lifecycle, ApplicationEventsReachLiveComponents) {
     struct AppProbe : engine::Component {
         std::vector<std::string> seen;

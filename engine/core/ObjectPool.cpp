@@ -12,6 +12,7 @@
 #endif
 
 namespace engine::objectpool {
+#ifndef NOMFARE_POOL_OFF
 namespace {
 
 constexpr std::size_t kGrain = 16;
@@ -46,6 +47,7 @@ Pools& Mine() {
 }
 
 }  // namespace
+#endif
 
 bool Pooling() {
 #ifdef NOMFARE_POOL_OFF
@@ -81,7 +83,7 @@ void* Allocate(std::size_t size) {
     return ::operator new(size);
 }
 
-void Release(void* block, std::size_t size) noexcept {
+void Release(void* block, [[maybe_unused]] std::size_t size) noexcept {
     if (!block)
         return;
 #ifndef NOMFARE_POOL_OFF

@@ -133,6 +133,7 @@ void Transform::DetachFromParent() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     ++_parent->_childShape;
     _parent = nullptr;
+    ++GetGameObject()->GetWorld()._hierarchyEpoch;
     Invalidate();
 }
 
@@ -147,6 +148,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const int scene = GetGameObject()->SceneHandle();
     DetachFromParent();
     _parent = parent;
+    ++GetGameObject()->GetWorld()._hierarchyEpoch;
     Invalidate();
     if (parent) {
         parent->_children.push_back(this);

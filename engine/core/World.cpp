@@ -111,6 +111,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, bool ac
     if (parent) {
         t->_parent = parent;
         parent->_children.push_back(t);
+        ++_hierarchyEpoch;
     }
     t->_gameObject = raw;
     raw->_components.push_back(std::move(transform));
@@ -156,15 +157,21 @@ void World::PruneHookLists() {
 void World::Refresh(Component& component) {
     if (component.IsDestroyed() || component._destroying)
         return;
-    GameObject& go = *component._gameObject;
-    bool active = go.ActiveInHierarchy();
+    Refresh(component, component._gameObject->ActiveInHierarchy());
+}
+
+void World::Refresh(Component& component, bool active) {
+    if (component.IsDestroyed() || component._destroying)
+        return;
     if (active && !component._awoken) {
+        const std::uint32_t epoch = _hierarchyEpoch;
         component._awoken = true;
         component.Awake();
         if (component.IsDestroyed() || component._destroying)
             return;
         // Awake may have switched the object or a parent off.
-        active = go.ActiveInHierarchy();
+        if (_hierarchyEpoch != epoch)
+            active = component._gameObject->ActiveInHierarchy();
     }
     const bool live = active && component._enabled;
     if (live && !component._live) {
@@ -180,6 +187,22 @@ void World::Refresh(Component& component) {
 void World::RefreshSubtree(GameObject& object) {
     if (object.IsDestroyed())
         return;
+    RefreshSubtree(object, object.ActiveInHierarchy());
+}
+
+void World::RefreshSubtree(GameObject& object, bool active) {
+    if (object.IsDestroyed())
+        return;
+    // The object's activity is handed down the walk rather than worked out from the root for every
+    // component; a hook that switches an object or moves one makes it be worked out again.
+    std::uint32_t epoch = _hierarchyEpoch;
+    const auto activeNow = [&] {
+        if (_hierarchyEpoch != epoch) {
+            active = object.ActiveInHierarchy();
+            epoch = _hierarchyEpoch;
+        }
+        return active;
+    };
     // The lists are walked in place, though hooks may change them under the walk. An addition goes
     // to the end of its list and is walked too, which changes nothing: a component or child made
     // under this object was brought in line as it was added. A removal or a reorder bumps the
@@ -187,7 +210,7 @@ void World::RefreshSubtree(GameObject& object) {
     // anything already in line calls no hook. The components come first, then the children.
     for (std::size_t i = 0; i < object._components.size();) {
         const std::uint32_t shape = object._componentShape;
-        Refresh(*object._components[i]);
+        Refresh(*object._components[i], activeNow());
         if (object.IsDestroyed())
             return;
         i = object._componentShape == shape ? i + 1 : 0;
@@ -195,7 +218,8 @@ void World::RefreshSubtree(GameObject& object) {
     Transform& transform = *object._transform;
     for (std::size_t i = 0; i < transform._children.size();) {
         const std::uint32_t shape = transform._childShape;
-        RefreshSubtree(*transform._children[i]->GetGameObject());
+        GameObject& child = *transform._children[i]->GetGameObject();
+        RefreshSubtree(child, activeNow() && child._activeSelf);
         if (object.IsDestroyed())
             return;
         i = transform._childShape == shape ? i + 1 : 0;
@@ -382,6 +406,7 @@ void World::DestroyObjectNow(GameObject& object, bool parentGoing) {
                 return false;
             child->_parent = nullptr;
             child->Invalidate();
+            ++_hierarchyEpoch;
             return true;
         });
         ++transform._childShape;
@@ -415,6 +440,7 @@ void World::DestroyObjectNow(GameObject& object, bool parentGoing) {
     for (Transform* child : transform._children) {
         child->_parent = nullptr;
         child->Invalidate();
+        ++_hierarchyEpoch;
     }
     transform._children.clear();
     ++transform._childShape;

@@ -168,6 +168,12 @@ private:
     void Register(Component& component);
     void RegisterTransform(Transform& transform);
     void RefreshSubtree(GameObject& object);
+    // The same, where the object's activity in the hierarchy is known already.
+    void RefreshSubtree(GameObject& object, bool active);
+    void Refresh(Component& component, bool active);
+    // Changes whenever an object's own active flag or parent changes, so that a walk which knows
+    // an object's activity can trust it while this stands still.
+    std::uint32_t _hierarchyEpoch = 0;
     void DestroyObjectNow(GameObject& object);
     // parentGoing: called for a child of an object being destroyed, which unlinks its children
     // itself once they have all gone.

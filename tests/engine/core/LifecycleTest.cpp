@@ -195,6 +195,45 @@ TEST_F(Lifecycle, ActivationSurvivesHooksThatRemoveAndReorder) {
                                              "c3:OnDisable"}));
 }
 
+// A walk hands each object's activity down to its children; a hook that switches an ancestor off or
+// moves a later sibling under an inactive object is seen by the rest of the walk.
+TEST_F(Lifecycle, ActivationSeesHooksThatSwitchOrMoveObjects) {
+    struct Switcher : Probe {
+        using Probe::Probe;
+        GameObject* switchOff = nullptr;
+        engine::Transform* move = nullptr;
+        engine::Transform* under = nullptr;
+        void Awake() override {
+            Probe::Awake();
+            if (switchOff)
+                switchOff->SetActive(false);
+            if (move)
+                move->SetParent(under);
+        }
+    };
+    GameObject* hidden = world.Create("hidden");
+    hidden->SetActive(false);
+    GameObject* root = world.GetWorld().CreateGameObject("root", nullptr, false);
+    GameObject* a = world.Create("a", root->GetTransform());
+    auto* mover = a->AddComponent<Switcher>("a");
+    a->AddComponent<Probe>("a2");
+    GameObject* b = world.Create("b", root->GetTransform());
+    b->AddComponent<Probe>("b");
+    GameObject* c = world.Create("c", root->GetTransform());
+    auto* stopper = c->AddComponent<Switcher>("c");
+    c->AddComponent<Probe>("c2");
+    world.Create("d", root->GetTransform())->AddComponent<Probe>("d");
+    mover->move = b->GetTransform();
+    mover->under = hidden->GetTransform();
+    stopper->switchOff = root;
+    root->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a2:Awake", "a2:OnEnable", "c:Awake",
+                                             "a:OnDisable", "a2:OnDisable"}));
+    EXPECT_EQ(b->GetTransform()->Parent(), hidden->GetTransform());
+    EXPECT_FALSE(b->GetComponent<Probe>()->IsActiveAndEnabled());
+    EXPECT_FALSE(root->ActiveSelf());
+}
+
 TEST_F(Lifecycle, AwakeThatSwitchesItsObjectOffIsNotEnabled) {
     struct Hider : Probe {
         using Probe::Probe;

@@ -425,15 +425,21 @@ TEST_F(Lifecycle, ComponentLookupsFindExactTypesAndBases) {
     auto* base = parent->AddComponent<Base>();
     auto* leaf = parent->AddComponent<Leaf>();
     auto* mixed = child->AddComponent<Mixed>();
-    EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
-    EXPECT_EQ(parent->GetComponent<Base>(), base);
-    EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
-    EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
-    EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
-    EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
-    EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
-    EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
-    EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
+    // The second pass is answered from what the first remembered of each type.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
+        EXPECT_EQ(parent->GetComponent<Base>(), base);
+        EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
+        EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
+        EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
+        EXPECT_EQ(child->GetComponent<Extra>(), static_cast<Extra*>(mixed));
+        EXPECT_EQ(child->GetComponent<Extra>()->padding, 7);
+        EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
+        EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
+        EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
+        EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
+    }
 }
 
 TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {

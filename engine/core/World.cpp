@@ -569,11 +569,19 @@ void World::Compact() {
     if (!_needsCompact)
         return;
     _needsCompact = false;
-    std::erase(_components, nullptr);
-    for (std::size_t i = 0; i < _components.size(); ++i)
+    // Only those after the first gap move, so only they are told their new place: a frame that
+    // destroys an object made late touches none of the thousands made before it.
+    const auto firstGap = std::find(_components.begin(), _components.end(), nullptr);
+    const auto componentsFrom = static_cast<std::size_t>(firstGap - _components.begin());
+    _components.erase(std::remove(firstGap, _components.end(), nullptr), _components.end());
+    for (std::size_t i = componentsFrom; i < _components.size(); ++i)
         _components[i]->_registryIndex = i;
-    std::erase_if(_objects, [](const auto& go) { return !go; });
-    for (std::size_t i = 0; i < _objects.size(); ++i)
+    const auto firstEmpty =
+        std::find_if(_objects.begin(), _objects.end(), [](const auto& go) { return !go; });
+    const auto objectsFrom = static_cast<std::size_t>(firstEmpty - _objects.begin());
+    _objects.erase(std::remove_if(firstEmpty, _objects.end(), [](const auto& go) { return !go; }),
+                   _objects.end());
+    for (std::size_t i = objectsFrom; i < _objects.size(); ++i)
         _objects[i]->_registryIndex = i;
 }
 

@@ -475,6 +475,43 @@ TEST_F(Lifecycle, ServicesBelongToTheirWorld) {
     EXPECT_EQ(fresh->GetWorld().FindService<Counted>(), nullptr);
 }
 
+// After objects go, the survivors keep their creation order and their places in the world's lists,
+// so a component destroyed later is dropped from them and never hears from the world again (under
+// AddressSanitizer a freed component left listed is caught as the lists shrink).
+TEST_F(Lifecycle, SurvivorsKeepTheirPlacesAfterOthersGo) {
+    struct Paused : engine::Component {
+        int pauses = 0;
+        void OnApplicationPause(bool) override { ++pauses; }
+    };
+    std::vector<GameObject*> made;
+    std::vector<Paused*> probes;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(world.Create("o" + std::to_string(i)));
+        probes.push_back(made.back()->AddComponent<Paused>());
+    }
+    GameObject::Destroy(made[1]);
+    GameObject::Destroy(made[3]);
+    world.Step();
+    GameObject::DestroyImmediate(probes[4]);
+    GameObject::DestroyImmediate(made[0]);
+    world.Step();
+    world.GetWorld().SendApplicationPause(true);
+    EXPECT_EQ(probes[2]->pauses, 1);
+    EXPECT_EQ(probes[5]->pauses, 1);
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Paused>(), (std::vector<Paused*>{probes[2], probes[5]}));
+    EXPECT_EQ(world.GetWorld().RootObjects(), (std::vector<GameObject*>{made[2], made[4], made[5]}));
+    // The first survivor of each frame has moved the furthest; it and the one after it go, and the
+    // lists shrink again over their places (a stale place would leave a freed component listed).
+    GameObject::DestroyImmediate(made[2]);
+    world.Step();
+    GameObject::DestroyImmediate(made[4]);
+    world.Step();
+    world.GetWorld().SendApplicationPause(true);
+    EXPECT_EQ(probes[5]->pauses, 2);
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Paused>(), std::vector<Paused*>{probes[5]});
+    EXPECT_EQ(world.GetWorld().RootObjects(), std::vector<GameObject*>{made[5]});
+}
+
 TEST_F(Lifecycle, ApplicationEventsReachLiveComponents) {
     struct AppProbe : engine::Component {
         std::vector<std::string> seen;

@@ -101,10 +101,14 @@ struct FoodSpawner {
                 const ItemPlacement& at = build->placements[flat];
                 engine::GameObject* placed =
                     edible->Instantiate(at.position, glm::quat(1, 0, 0, 0), pileObject->GetTransform());
-                if (placed)
-                    if (auto* behaviour = placed->GetComponent<Game::Scripts::Character::EdibleBehaviour>())
-                        placedEdibles.emplace_back(behaviour);
-                engine::Rigidbody* body = placed ? placed->GetComponent<engine::Rigidbody>() : nullptr;
+                auto* behaviour =
+                    placed ? placed->GetComponent<Game::Scripts::Character::EdibleBehaviour>() : nullptr;
+                if (behaviour)
+                    placedEdibles.emplace_back(behaviour);
+                // The item found its body as it woke; a search by a base type casts every component.
+                engine::Rigidbody* body = behaviour ? behaviour->GetRigidbody() : nullptr;
+                if (!body && placed)
+                    body = placed->GetComponent<engine::Rigidbody>();
                 if (!body)
                     continue;
                 body->SetContactGroup(at.contactGroup);

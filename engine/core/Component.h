@@ -5,6 +5,7 @@
 // FixedUpdate, LateUpdate, OnDestroy, and the application's pause, focus and quit notifications.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -80,8 +81,27 @@ private:
     bool _destroying = false;
     // Set once it has started a routine: only then can there be routines of its own to stop.
     bool _hasRoutines = false;
-    static constexpr std::uint8_t kUnusedUpdate = 1, kUnusedFixedUpdate = 2, kUnusedLateUpdate = 4;
+    static constexpr std::uint8_t kUnusedUpdate = 1, kUnusedFixedUpdate = 2, kUnusedLateUpdate = 4,
+                                  kNoStart = 8;
     std::uint8_t _unusedHooks = 0;
+
+    // The frame hooks a type leaves to the base versions, known when it is added: the world then
+    // lists it under none of them (a level's thousands of items have none), rather than calling
+    // each base version once to find out. A name that does not resolve plainly to the base's
+    // member (overridden anywhere between, hidden, ambiguous) counts as used.
+    template <typename T>
+    static constexpr std::uint8_t HooksLeftToBase() {
+        std::uint8_t unused = 0;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; })
+            unused |= kUnusedUpdate;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            unused |= kUnusedFixedUpdate;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            unused |= kUnusedLateUpdate;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::Start), void (Component::*)()>; })
+            unused |= kNoStart;
+        return unused;
+    }
 };
 
 }  // namespace engine

@@ -64,6 +64,7 @@ void GameObject::SetActive(bool active) {
     if (_activeSelf == active || IsDestroyed())
         return;
     _activeSelf = active;
+    ++_world->_hierarchyEpoch;
     _world->RefreshSubtree(*this);
 }
 

@@ -3,6 +3,8 @@
 // Objects are owned by their World; hold them by raw pointer within a frame or by Ref<> across
 // frames.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,19 +19,57 @@ namespace engine {
 
 class World;
 
+namespace detail {
+
+// What casts to one type answered, by the most-derived type of what was cast and where in it the
+// Component that was cast lies: whether it is a T and where in it the T lies are then the same for
+// every such object. Direct-mapped by the address of the type's description; a clash only costs
+// the cast again.
+struct CastMemo {
+    static constexpr std::size_t kSlots = 16;
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t from = 0;  // the Component's place in the whole object
+        std::ptrdiff_t to = 0;    // the T's place in the whole object, or kNone
+    };
+    Entry entries[kSlots];
+    static std::size_t SlotOf(const std::type_info* type) {
+        return (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    }
+};
+
+}  // namespace detail
+
 // `component` as a T, or null when it is none. Searches for components mostly meet components of
-// other types (a search up the parents passes every component of every parent), and for a final T
-// the exact type answers that at the cost of a comparison, where a cast walks the class tree.
+// other types (a search up the parents passes every component of every parent, and a level wakes
+// thousands of such searches), so the answer for each most-derived type is remembered per T: a
+// repeated question costs a comparison, where a cast walks the class tree and a comparison of
+// types by name calls strcmp. For a final T the first answer is the exact type's.
 template <typename T>
 T* ComponentAs(Component* component) {
+    thread_local detail::CastMemo memo;
+    const std::type_info* type = &typeid(*component);
+    char* const whole = static_cast<char*>(dynamic_cast<void*>(component));
+    const std::ptrdiff_t from = reinterpret_cast<char*>(component) - whole;
+    detail::CastMemo::Entry& entry = memo.entries[detail::CastMemo::SlotOf(type)];
+    if (entry.type == type && entry.from == from)
+        return entry.to == detail::CastMemo::kNone ? nullptr : reinterpret_cast<T*>(whole + entry.to);
+    T* cast;
     if constexpr (std::is_final_v<T> && requires(Component * c) { static_cast<T*>(c); })
-        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        cast = *type == typeid(T) ? static_cast<T*>(component) : nullptr;
     else
-        return dynamic_cast<T*>(component);
+        cast = dynamic_cast<T*>(component);
+    entry = {type, from, cast ? reinterpret_cast<char*>(cast) - whole : detail::CastMemo::kNone};
+    return cast;
 }
 
 class GameObject : public Object {
 public:
+    // The object's components, its Transform first; the list's memory comes from the object pool.
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, objectpool::Allocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
 
     // Creates an object in the current world (under `parent`, keeping a local identity pose).
@@ -61,6 +101,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->_unusedHooks |= Component::HooksLeftToBase<T>();
         Attach(std::move(component));
         return raw;
     }
@@ -138,7 +179,7 @@ public:
         return nullptr;
     }
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    const ComponentList& Components() const { return _components; }
 
 private:
     friend class World;
@@ -161,7 +202,9 @@ private:
 
     World* _world;
     Transform* _transform = nullptr;
-    std::vector<std::unique_ptr<Component>> _components;
+    ComponentList _components;
+    // Changes whenever a component leaves the list, so a walk over it in place knows to begin again.
+    std::uint32_t _componentShape = 0;
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;

@@ -2,9 +2,13 @@
 // Base of everything that lives in a scene: a unique instance id, a name, and a life token that
 // `Ref<T>` handles watch so they read as empty once the object is destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+
+#include "engine/core/ObjectPool.h"
 
 namespace engine {
 
@@ -17,6 +21,17 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Objects and components live in the object pool's slots (see ObjectPool.h); a type aligned
+    // past what the pool gives goes to the heap.
+    static void* operator new(std::size_t size) { return objectpool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { objectpool::Release(block, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
+
     std::uint64_t InstanceId() const { return _instanceId; }
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -26,7 +41,7 @@ public:
     // an object destroyed already). Made on first use: most objects of a scene are never watched.
     std::weak_ptr<const void> LifeToken() const {
         if (!_life && !_destroyed)
-            _life = std::make_shared<int>(0);
+            _life = std::allocate_shared<int>(objectpool::Allocator<int>(), 0);
         return _life;
     }
 

@@ -131,7 +131,9 @@ void Transform::DetachFromParent() {
         return;
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    ++_parent->_childShape;
     _parent = nullptr;
+    ++GetGameObject()->GetWorld()._hierarchyEpoch;
     Invalidate();
 }
 
@@ -146,6 +148,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const int scene = GetGameObject()->SceneHandle();
     DetachFromParent();
     _parent = parent;
+    ++GetGameObject()->GetWorld()._hierarchyEpoch;
     Invalidate();
     if (parent) {
         parent->_children.push_back(this);
@@ -205,6 +208,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    ++_parent->_childShape;
 }
 
 void Transform::SetAsLastSibling() {

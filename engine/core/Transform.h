@@ -144,7 +144,10 @@ private:
     glm::vec3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
-    std::vector<TransformFollower*> _followers;
+    // Changes whenever a child leaves the list or the order changes, so a walk over the children in
+    // place knows to begin again.
+    std::uint32_t _childShape = 0;
+    std::vector<TransformFollower*, objectpool::Allocator<TransformFollower*>> _followers;
     enum class Cache : std::uint8_t { Stale, World, WorldAndInverse };
     mutable Cache _cache = Cache::Stale;
     std::uint32_t _version = 0;

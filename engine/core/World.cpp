@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 #include "engine/core/Exceptions.h"
@@ -51,7 +52,9 @@ World::~World() {
         if (auto* system = dynamic_cast<LoopSystem*>(*it))
             RemoveSystem(system);
     }
-    // Services go in the reverse order of their creation.
+    // Services go in the reverse order of their creation; those still there are found by type
+    // while the others go.
+    _serviceSlots.clear();
     while (!_serviceOrder.empty()) {
         WorldService* last = _serviceOrder.back();
         _serviceOrder.pop_back();
@@ -108,6 +111,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, bool ac
     if (parent) {
         t->_parent = parent;
         parent->_children.push_back(t);
+        ++_hierarchyEpoch;
     }
     t->_gameObject = raw;
     raw->_components.push_back(std::move(transform));
@@ -119,8 +123,21 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, bool ac
 void World::Register(Component& component) {
     component._registryIndex = _components.size();
     _components.push_back(&component);
-    for (auto* list : {&_unstarted, &_updaters, &_fixedUpdaters, &_lateUpdaters})
-        list->push_back(&component);
+    // Only the lists of the hooks its type has: one with none (as a Transform) counts as started.
+    const std::uint8_t unused = component._unusedHooks;
+    constexpr std::uint8_t frameHooks =
+        Component::kUnusedUpdate | Component::kUnusedFixedUpdate | Component::kUnusedLateUpdate;
+    if ((unused & (frameHooks | Component::kNoStart)) == (frameHooks | Component::kNoStart)) {
+        component._started = true;
+        return;
+    }
+    _unstarted.push_back(&component);
+    if (!(unused & Component::kUnusedUpdate))
+        _updaters.push_back(&component);
+    if (!(unused & Component::kUnusedFixedUpdate))
+        _fixedUpdaters.push_back(&component);
+    if (!(unused & Component::kUnusedLateUpdate))
+        _lateUpdaters.push_back(&component);
 }
 
 void World::RegisterTransform(Transform& transform) {
@@ -140,15 +157,21 @@ void World::PruneHookLists() {
 void World::Refresh(Component& component) {
     if (component.IsDestroyed() || component._destroying)
         return;
-    GameObject& go = *component._gameObject;
-    bool active = go.ActiveInHierarchy();
+    Refresh(component, component._gameObject->ActiveInHierarchy());
+}
+
+void World::Refresh(Component& component, bool active) {
+    if (component.IsDestroyed() || component._destroying)
+        return;
     if (active && !component._awoken) {
+        const std::uint32_t epoch = _hierarchyEpoch;
         component._awoken = true;
         component.Awake();
         if (component.IsDestroyed() || component._destroying)
             return;
         // Awake may have switched the object or a parent off.
-        active = go.ActiveInHierarchy();
+        if (_hierarchyEpoch != epoch)
+            active = component._gameObject->ActiveInHierarchy();
     }
     const bool live = active && component._enabled;
     if (live && !component._live) {
@@ -164,22 +187,42 @@ void World::Refresh(Component& component) {
 void World::RefreshSubtree(GameObject& object) {
     if (object.IsDestroyed())
         return;
-    // Hooks may add or remove components and children while we walk, so each list is copied first:
-    // the components, then, once they are refreshed, the children.
-    const std::size_t base = _walkStack.size();
-    const WalkStackMark unwind{_walkStack, base};
-    for (auto& c : object._components)
-        _walkStack.push_back(c.get());
-    const std::size_t components = _walkStack.size();
-    for (std::size_t i = base; i < components; ++i)
-        Refresh(*_walkStack[i]);
-    for (Transform* child : object._transform->Children())
-        _walkStack.push_back(child);
-    const std::size_t end = _walkStack.size();
-    for (std::size_t i = components; i < end; ++i) {
-        auto* child = static_cast<Transform*>(_walkStack[i]);
-        if (!child->IsDestroyed())
-            RefreshSubtree(*child->GetGameObject());
+    RefreshSubtree(object, object.ActiveInHierarchy());
+}
+
+void World::RefreshSubtree(GameObject& object, bool active) {
+    if (object.IsDestroyed())
+        return;
+    // The object's activity is handed down the walk rather than worked out from the root for every
+    // component; a hook that switches an object or moves one makes it be worked out again.
+    std::uint32_t epoch = _hierarchyEpoch;
+    const auto activeNow = [&] {
+        if (_hierarchyEpoch != epoch) {
+            active = object.ActiveInHierarchy();
+            epoch = _hierarchyEpoch;
+        }
+        return active;
+    };
+    // The lists are walked in place, though hooks may change them under the walk. An addition goes
+    // to the end of its list and is walked too, which changes nothing: a component or child made
+    // under this object was brought in line as it was added. A removal or a reorder bumps the
+    // list's shape and the walk begins that list again, which is as harmless, since a refresh of
+    // anything already in line calls no hook. The components come first, then the children.
+    for (std::size_t i = 0; i < object._components.size();) {
+        const std::uint32_t shape = object._componentShape;
+        Refresh(*object._components[i], activeNow());
+        if (object.IsDestroyed())
+            return;
+        i = object._componentShape == shape ? i + 1 : 0;
+    }
+    Transform& transform = *object._transform;
+    for (std::size_t i = 0; i < transform._children.size();) {
+        const std::uint32_t shape = transform._childShape;
+        GameObject& child = *transform._children[i]->GetGameObject();
+        RefreshSubtree(child, activeNow() && child._activeSelf);
+        if (object.IsDestroyed())
+            return;
+        i = transform._childShape == shape ? i + 1 : 0;
     }
 }
 
@@ -331,21 +374,43 @@ void World::DestroyComponentNow(Component& component) {
     if (it != go._components.end()) {
         _deadComponents.push_back(std::move(*it));
         go._components.erase(it);
+        ++go._componentShape;
     }
 }
 
 void World::DestroyObjectNow(GameObject& object) {
+    DestroyObjectNow(object, false);
+}
+
+void World::DestroyObjectNow(GameObject& object, bool parentGoing) {
     if (object.IsDestroyed() || object._destroying)
         return;
     object._destroying = true;
     const std::size_t base = _walkStack.size();
     const WalkStackMark unwind{_walkStack, base};
-    // Children first, so that each object's hooks still see its parent alive.
-    for (Transform* child : object._transform->Children())
+    // Children first, so that each object's hooks still see its parent alive. They stay in this
+    // object's list until all of them have gone, and leave it together: a subtree going does not
+    // take its children out of their lists one by one.
+    Transform& transform = *object._transform;
+    for (Transform* child : transform._children)
         _walkStack.push_back(child);
     const std::size_t children = _walkStack.size();
-    for (std::size_t i = base; i < children; ++i)
-        DestroyObjectNow(*static_cast<Transform*>(_walkStack[i])->GetGameObject());
+    for (std::size_t i = base; i < children; ++i) {
+        auto* child = static_cast<Transform*>(_walkStack[i]);
+        // One that a hook has moved elsewhere meanwhile still goes, but leaves its new parent itself.
+        DestroyObjectNow(*child->GetGameObject(), child->_parent == &transform);
+    }
+    if (children != base) {
+        std::erase_if(transform._children, [&](Transform* child) {
+            if (!child->IsDestroyed())
+                return false;
+            child->_parent = nullptr;
+            child->Invalidate();
+            ++_hierarchyEpoch;
+            return true;
+        });
+        ++transform._childShape;
+    }
     for (auto& c : object._components)
         _walkStack.push_back(c.get());
     const std::size_t end = _walkStack.size();
@@ -369,12 +434,16 @@ void World::DestroyObjectNow(GameObject& object) {
         if (c->_registryIndex < _components.size() && _components[c->_registryIndex] == c)
             _components[c->_registryIndex] = nullptr;
     }
-    object._transform->DetachFromParent();
-    for (Transform* child : object._transform->_children) {
+    // A child going with its parent is taken out of the parent's list by the parent.
+    if (!parentGoing)
+        transform.DetachFromParent();
+    for (Transform* child : transform._children) {
         child->_parent = nullptr;
         child->Invalidate();
+        ++_hierarchyEpoch;
     }
-    object._transform->_children.clear();
+    transform._children.clear();
+    ++transform._childShape;
     object.MarkDestroyed();
     if (object._registryIndex < _objects.size() && _objects[object._registryIndex].get() == &object)
         _deadObjects.push_back(std::move(_objects[object._registryIndex]));
@@ -466,6 +535,20 @@ void World::RemoveSystem(LoopSystem* system) {
     std::erase(_systems, system);
 }
 
+std::size_t World::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void World::CacheService(std::size_t slot, WorldService* service) {
+    // Not while the world is dropped: its services go one by one then.
+    if (_shuttingDown)
+        return;
+    if (slot >= _serviceSlots.size())
+        _serviceSlots.resize(slot + 1, nullptr);
+    _serviceSlots[slot] = service;
+}
+
 // [SECTION] Cleanup
 void World::FlushDestroyed() {
     // Destruction requested during this flush (from OnDestroy hooks) is handled in the same pass.
@@ -486,11 +569,19 @@ void World::Compact() {
     if (!_needsCompact)
         return;
     _needsCompact = false;
-    std::erase(_components, nullptr);
-    for (std::size_t i = 0; i < _components.size(); ++i)
+    // Only those after the first gap move, so only they are told their new place: a frame that
+    // destroys an object made late touches none of the thousands made before it.
+    const auto firstGap = std::find(_components.begin(), _components.end(), nullptr);
+    const auto componentsFrom = static_cast<std::size_t>(firstGap - _components.begin());
+    _components.erase(std::remove(firstGap, _components.end(), nullptr), _components.end());
+    for (std::size_t i = componentsFrom; i < _components.size(); ++i)
         _components[i]->_registryIndex = i;
-    std::erase_if(_objects, [](const auto& go) { return !go; });
-    for (std::size_t i = 0; i < _objects.size(); ++i)
+    const auto firstEmpty =
+        std::find_if(_objects.begin(), _objects.end(), [](const auto& go) { return !go; });
+    const auto objectsFrom = static_cast<std::size_t>(firstEmpty - _objects.begin());
+    _objects.erase(std::remove_if(firstEmpty, _objects.end(), [](const auto& go) { return !go; }),
+                   _objects.end());
+    for (std::size_t i = objectsFrom; i < _objects.size(); ++i)
         _objects[i]->_registryIndex = i;
 }
 

@@ -130,19 +130,30 @@ public:
     // LoopSystem).
     template <typename T>
     T& Service() {
+        // Components look their world's services up as they wake, thousands of times in a level's
+        // load: a slot per service type answers without hashing the type's name.
+        const std::size_t slot = ServiceSlot<T>();
+        if (slot < _serviceSlots.size() && _serviceSlots[slot])
+            return static_cast<T&>(*_serviceSlots[slot]);
         auto it = _services.find(std::type_index(typeid(T)));
-        if (it != _services.end())
+        if (it != _services.end()) {
+            CacheService(slot, it->second.get());
             return static_cast<T&>(*it->second);
+        }
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         _services.emplace(std::type_index(typeid(T)), std::move(owned));
         _serviceOrder.push_back(&ref);
+        CacheService(slot, &ref);
         if constexpr (std::is_base_of_v<LoopSystem, T>)
             AddSystem(&ref);
         return ref;
     }
     template <typename T>
     T* FindService() const {
+        const std::size_t slot = ServiceSlot<T>();
+        if (slot < _serviceSlots.size() && _serviceSlots[slot])
+            return static_cast<T*>(_serviceSlots[slot]);
         auto it = _services.find(std::type_index(typeid(T)));
         return it == _services.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -157,7 +168,16 @@ private:
     void Register(Component& component);
     void RegisterTransform(Transform& transform);
     void RefreshSubtree(GameObject& object);
+    // The same, where the object's activity in the hierarchy is known already.
+    void RefreshSubtree(GameObject& object, bool active);
+    void Refresh(Component& component, bool active);
+    // Changes whenever an object's own active flag or parent changes, so that a walk which knows
+    // an object's activity can trust it while this stands still.
+    std::uint32_t _hierarchyEpoch = 0;
     void DestroyObjectNow(GameObject& object);
+    // parentGoing: called for a child of an object being destroyed, which unlinks its children
+    // itself once they have all gone.
+    void DestroyObjectNow(GameObject& object, bool parentGoing);
     void DestroyComponentNow(Component& component);
     void RunFixedSteps();
     void CallStarts();
@@ -192,6 +212,15 @@ private:
     std::vector<LoopSystem*> _systems;
     std::unordered_map<std::type_index, std::unique_ptr<WorldService>> _services;
     std::vector<WorldService*> _serviceOrder;
+    // The services by their type's slot, as found or made (empty while the world is dropped).
+    std::vector<WorldService*> _serviceSlots;
+    static std::size_t NextServiceSlot();
+    template <typename T>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+    void CacheService(std::size_t slot, WorldService* service);
     Scene _activeScene{0, "Main"};
     int _nextSceneHandle = 1;
     int _frameDepth = 0;

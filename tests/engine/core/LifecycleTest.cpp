@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/testing/TestWorld.h"
@@ -47,6 +48,40 @@ TEST_F(Lifecycle, HooksRunInFrameOrder) {
     log.clear();
     world.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"p:Start", "p:FixedUpdate", "p:Update", "p:LateUpdate"}));
+}
+
+// A type's frame hooks are known when it is added. One with Update alone, added in a fixed step,
+// still has its first Update a frame later (after the frame start that would call its Start), and
+// one with no frame hooks at all is still woken, enabled and destroyed as any other.
+TEST_F(Lifecycle, ComponentsWithFewHooksKeepTheFrameOrder) {
+    struct UpdateOnly : engine::Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct Spawner : engine::Component {
+        UpdateOnly* made = nullptr;
+        void FixedUpdate() override {
+            if (!made)
+                made = GetGameObject()->AddComponent<UpdateOnly>();
+        }
+    };
+    struct Quiet : engine::Component {
+        void Awake() override { journal->push_back("q:Awake"); }
+        void OnEnable() override { journal->push_back("q:OnEnable"); }
+        void OnDestroy() override { journal->push_back("q:OnDestroy"); }
+    };
+    auto* spawner = world.Create("s")->AddComponent<Spawner>();
+    world.Step();
+    ASSERT_NE(spawner->made, nullptr);
+    EXPECT_EQ(spawner->made->updates, 0);
+    world.Step();
+    EXPECT_EQ(spawner->made->updates, 1);
+    GameObject* quiet = world.Create("q");
+    quiet->AddComponent<Quiet>();
+    world.Step(2);
+    GameObject::Destroy(quiet);
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"q:Awake", "q:OnEnable", "q:OnDestroy"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivation) {
@@ -114,6 +149,91 @@ TEST_F(Lifecycle, HooksMayWakeOtherSubtreesDuringAnActivation) {
     EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
 }
 
+// Hooks that remove components and children, or reorder the children, while their object wakes:
+// every component still there ends awake and enabled, each having woken once, and nothing removed
+// wakes afterwards.
+TEST_F(Lifecycle, ActivationSurvivesHooksThatRemoveAndReorder) {
+    struct Mover : Probe {
+        using Probe::Probe;
+        engine::Component* dropComponent = nullptr;
+        GameObject* dropObject = nullptr;
+        engine::Transform* toFront = nullptr;
+        void OnEnable() override {
+            Probe::OnEnable();
+            if (dropComponent)
+                GameObject::DestroyImmediate(dropComponent);
+            if (dropObject)
+                GameObject::DestroyImmediate(dropObject);
+            if (toFront)
+                toFront->SetAsFirstSibling();
+        }
+    };
+    GameObject* root = world.GetWorld().CreateGameObject("root", nullptr, false);
+    auto* first = root->AddComponent<Mover>("r1");
+    root->AddComponent<Probe>("r2");
+    first->dropComponent = root->AddComponent<Probe>("r3");
+    auto* c1 = world.Create("c1", root->GetTransform())->AddComponent<Mover>("c1");
+    GameObject* c2 = world.Create("c2", root->GetTransform());
+    c2->AddComponent<Probe>("c2");
+    GameObject* c3 = world.Create("c3", root->GetTransform());
+    c3->AddComponent<Probe>("c3");
+    GameObject* c4 = world.Create("c4", root->GetTransform());
+    c4->AddComponent<Probe>("c4");
+    c1->dropObject = c2;
+    c1->toFront = c4->GetTransform();
+    root->SetActive(true);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"r1:Awake", "r1:OnEnable", "r2:Awake", "r2:OnEnable", "c1:Awake",
+                                       "c1:OnEnable", "c4:Awake", "c4:OnEnable", "c3:Awake", "c3:OnEnable"}));
+    EXPECT_EQ(root->GetTransform()->ChildCount(), 3u);
+    EXPECT_EQ(root->GetTransform()->GetChild(0), c4->GetTransform());
+    for (engine::Transform* child : root->GetTransform()->Children())
+        EXPECT_TRUE(child->GetGameObject()->GetComponent<Probe>()->IsActiveAndEnabled());
+    log.clear();
+    root->SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"r1:OnDisable", "r2:OnDisable", "c4:OnDisable", "c1:OnDisable",
+                                             "c3:OnDisable"}));
+}
+
+// A walk hands each object's activity down to its children; a hook that switches an ancestor off or
+// moves a later sibling under an inactive object is seen by the rest of the walk.
+TEST_F(Lifecycle, ActivationSeesHooksThatSwitchOrMoveObjects) {
+    struct Switcher : Probe {
+        using Probe::Probe;
+        GameObject* switchOff = nullptr;
+        engine::Transform* move = nullptr;
+        engine::Transform* under = nullptr;
+        void Awake() override {
+            Probe::Awake();
+            if (switchOff)
+                switchOff->SetActive(false);
+            if (move)
+                move->SetParent(under);
+        }
+    };
+    GameObject* hidden = world.Create("hidden");
+    hidden->SetActive(false);
+    GameObject* root = world.GetWorld().CreateGameObject("root", nullptr, false);
+    GameObject* a = world.Create("a", root->GetTransform());
+    auto* mover = a->AddComponent<Switcher>("a");
+    a->AddComponent<Probe>("a2");
+    GameObject* b = world.Create("b", root->GetTransform());
+    b->AddComponent<Probe>("b");
+    GameObject* c = world.Create("c", root->GetTransform());
+    auto* stopper = c->AddComponent<Switcher>("c");
+    c->AddComponent<Probe>("c2");
+    world.Create("d", root->GetTransform())->AddComponent<Probe>("d");
+    mover->move = b->GetTransform();
+    mover->under = hidden->GetTransform();
+    stopper->switchOff = root;
+    root->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a2:Awake", "a2:OnEnable", "c:Awake",
+                                             "a:OnDisable", "a2:OnDisable"}));
+    EXPECT_EQ(b->GetTransform()->Parent(), hidden->GetTransform());
+    EXPECT_FALSE(b->GetComponent<Probe>()->IsActiveAndEnabled());
+    EXPECT_FALSE(root->ActiveSelf());
+}
+
 TEST_F(Lifecycle, AwakeThatSwitchesItsObjectOffIsNotEnabled) {
     struct Hider : Probe {
         using Probe::Probe;
@@ -176,6 +296,61 @@ TEST_F(Lifecycle, HandlesToObjectsDestroyedBeforeAnyWasMadeReadEmpty) {
     EXPECT_FALSE(engine::Ref<GameObject>(go));
     EXPECT_FALSE(engine::Ref<Probe>(probe));
     EXPECT_TRUE(probe->IsDestroyed());
+}
+
+// A destroyed subtree: every object's children go before it, depth first in sibling order, and
+// each object's components get OnDisable, all of them, then OnDestroy, in the order they were added.
+TEST_F(Lifecycle, DestroyedSubtreeDisablesAndDestroysChildrenFirst) {
+    GameObject* root = world.Create("root");
+    root->AddComponent<Probe>("r1");
+    root->AddComponent<Probe>("r2");
+    GameObject* a = world.Create("a", root->GetTransform());
+    a->AddComponent<Probe>("a");
+    world.Create("a1", a->GetTransform())->AddComponent<Probe>("a1");
+    world.Create("b", root->GetTransform())->AddComponent<Probe>("b");
+    GameObject* off = world.Create("off", root->GetTransform());
+    off->AddComponent<Probe>("off");
+    off->SetActive(false);
+    GameObject* sibling = world.Create("sibling");
+    world.Step();
+    log.clear();
+    GameObject::Destroy(root);
+    world.Step();
+    const std::vector<std::string> expected{"a1:OnDisable", "a1:OnDestroy", "a:OnDisable",   "a:OnDestroy",
+                                            "b:OnDisable",  "b:OnDestroy",  "off:OnDestroy", "r1:OnDisable",
+                                            "r2:OnDisable", "r1:OnDestroy", "r2:OnDestroy"};
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()),
+              expected);
+    EXPECT_EQ(world.GetWorld().ObjectCount(), 1u);
+    EXPECT_EQ(world.GetWorld().RootObjects(), std::vector<GameObject*>{sibling});
+}
+
+// Objects live in pooled slots that are reused once their memory is given back: a handle to a
+// destroyed object reads empty even when a new object of the same type has taken its slot.
+TEST_F(Lifecycle, HandlesToDestroyedObjectsStayEmptyWhenTheirSlotIsReused) {
+    GameObject* old = world.Create("old");
+    auto* oldProbe = old->AddComponent<Probe>("old");
+    const engine::Ref<GameObject> oldRef(old);
+    const engine::Ref<Probe> oldProbeRef(oldProbe);
+    const void* oldProbeSlot = oldProbe;
+    const std::uint64_t oldId = oldProbe->InstanceId();
+    GameObject::Destroy(old);
+    world.Step();  // destroyed and its memory given back at the end of the frame
+    GameObject* fresh = world.Create("fresh");
+    auto* freshProbe = fresh->AddComponent<Probe>("fresh");
+    if (engine::objectpool::Pooling()) {
+        EXPECT_EQ(static_cast<const void*>(freshProbe), oldProbeSlot);
+    }
+    EXPECT_FALSE(oldRef);
+    EXPECT_FALSE(oldProbeRef);
+    EXPECT_EQ(oldProbeRef.Get(), nullptr);
+    EXPECT_NE(freshProbe->InstanceId(), oldId);
+    const engine::Ref<Probe> freshRef(freshProbe);
+    EXPECT_EQ(freshRef.Get(), freshProbe);
+    EXPECT_FALSE(freshRef == oldProbeRef);
+    EXPECT_EQ(freshProbe->tag, "fresh");
+    EXPECT_FALSE(freshProbe->IsDestroyed());
 }
 
 TEST_F(Lifecycle, DestroyImmediateInsideUpdateIsSafe) {
@@ -250,15 +425,21 @@ TEST_F(Lifecycle, ComponentLookupsFindExactTypesAndBases) {
     auto* base = parent->AddComponent<Base>();
     auto* leaf = parent->AddComponent<Leaf>();
     auto* mixed = child->AddComponent<Mixed>();
-    EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
-    EXPECT_EQ(parent->GetComponent<Base>(), base);
-    EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
-    EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
-    EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
-    EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
-    EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
-    EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
-    EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
+    // The second pass is answered from what the first remembered of each type.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(parent->GetComponent<Leaf>(), leaf);
+        EXPECT_EQ(parent->GetComponent<Base>(), base);
+        EXPECT_EQ(parent->GetComponents<Base>(), (std::vector<Base*>{base, leaf}));
+        EXPECT_EQ(parent->GetComponent<Absent>(), nullptr);
+        EXPECT_EQ(child->GetComponent<Mixed>(), mixed);
+        EXPECT_EQ(child->GetComponent<Extra>(), static_cast<Extra*>(mixed));
+        EXPECT_EQ(child->GetComponent<Extra>()->padding, 7);
+        EXPECT_EQ(child->GetComponentInParent<Leaf>(), leaf);
+        EXPECT_EQ(parent->GetComponentInChildren<Mixed>(), mixed);
+        EXPECT_EQ(world.GetWorld().FindObjectOfType<Mixed>(), mixed);
+        EXPECT_EQ(child->GetComponentInParent<Absent>(true), nullptr);
+    }
 }
 
 TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {
@@ -271,6 +452,64 @@ TEST_F(Lifecycle, LoadSceneKeepsOnlyPersistentObjects) {
     EXPECT_EQ(GameObject::Find("keep"), keep);
     EXPECT_EQ(keepChild->SceneHandle(), engine::World::PersistentSceneHandle);
     EXPECT_EQ(world.GetWorld().ActiveScene().name, "Next");
+}
+
+// Each world has its own services, found by type before and after they are made, and a new world
+// starts without the last one's.
+TEST_F(Lifecycle, ServicesBelongToTheirWorld) {
+    struct Counted : engine::WorldService {
+        int value = 0;
+    };
+    EXPECT_EQ(world.GetWorld().FindService<Counted>(), nullptr);
+    world.GetWorld().Service<Counted>().value = 3;
+    ASSERT_NE(world.GetWorld().FindService<Counted>(), nullptr);
+    EXPECT_EQ(world.GetWorld().FindService<Counted>()->value, 3);
+    {
+        TestWorld other;
+        EXPECT_EQ(other.GetWorld().FindService<Counted>(), nullptr);
+        EXPECT_EQ(other.GetWorld().Service<Counted>().value, 0);
+        EXPECT_NE(&other.GetWorld().Service<Counted>(), world.GetWorld().FindService<Counted>());
+    }
+    EXPECT_EQ(world.GetWorld().Service<Counted>().value, 3);
+    auto fresh = std::make_unique<TestWorld>();
+    EXPECT_EQ(fresh->GetWorld().FindService<Counted>(), nullptr);
+}
+
+// After objects go, the survivors keep their creation order and their places in the world's lists,
+// so a component destroyed later is dropped from them and never hears from the world again (under
+// AddressSanitizer a freed component left listed is caught as the lists shrink).
+TEST_F(Lifecycle, SurvivorsKeepTheirPlacesAfterOthersGo) {
+    struct Paused : engine::Component {
+        int pauses = 0;
+        void OnApplicationPause(bool) override { ++pauses; }
+    };
+    std::vector<GameObject*> made;
+    std::vector<Paused*> probes;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(world.Create("o" + std::to_string(i)));
+        probes.push_back(made.back()->AddComponent<Paused>());
+    }
+    GameObject::Destroy(made[1]);
+    GameObject::Destroy(made[3]);
+    world.Step();
+    GameObject::DestroyImmediate(probes[4]);
+    GameObject::DestroyImmediate(made[0]);
+    world.Step();
+    world.GetWorld().SendApplicationPause(true);
+    EXPECT_EQ(probes[2]->pauses, 1);
+    EXPECT_EQ(probes[5]->pauses, 1);
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Paused>(), (std::vector<Paused*>{probes[2], probes[5]}));
+    EXPECT_EQ(world.GetWorld().RootObjects(), (std::vector<GameObject*>{made[2], made[4], made[5]}));
+    // The first survivor of each frame has moved the furthest; it and the one after it go, and the
+    // lists shrink again over their places (a stale place would leave a freed component listed).
+    GameObject::DestroyImmediate(made[2]);
+    world.Step();
+    GameObject::DestroyImmediate(made[4]);
+    world.Step();
+    world.GetWorld().SendApplicationPause(true);
+    EXPECT_EQ(probes[5]->pauses, 2);
+    EXPECT_EQ(world.GetWorld().FindObjectsOfType<Paused>(), std::vector<Paused*>{probes[5]});
+    EXPECT_EQ(world.GetWorld().RootObjects(), std::vector<GameObject*>{made[5]});
 }
 
 TEST_F(Lifecycle, ApplicationEventsReachLiveComponents) {

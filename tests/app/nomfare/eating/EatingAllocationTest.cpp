@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/nomfare/GameApp.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
@@ -38,25 +39,29 @@ using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Economy::CollectableCoinBehaviour;
 using Protokit::Game::Scripts::Controllers::PlayerController;
 
-// Allocations per item swallowed in the measured belly: 7 items and 7 coins make about 50, none of
-// them made by the eating path's own code. Where they come from, counted from their call stacks:
-//    25  trigger delivery's handles on the receivers' components: the first trigger that reaches
-//        an item about to be eaten makes the life token of each of its components;
-//     6  the game-management client's periodic session report, which falls into this belly: the
-//        tracked send routine's handle, the send's key and callback, the stored queue's text read
-//        back, and the send routine's frame, made for the first report of the run;
-//     8  the physics: the eaten item's body, built once more without its colliders when they are
-//        switched off, and the trigger step's buffers growing;
-//     8  the walk onto the exchange: the player's subscription to the exchange's completion, made
-//        and dropped on every visit, its handler, the running animation's name;
-//     4  the stored stats saved, the progress step of the level started, the belly-full banner's
-//        delayed hide;
-//     1  the autoplay bot itself.
-// The swallow itself (its tweens, sequences and callbacks, the body shrinking with the item, the
-// trigger pairs, the pooled eat particle and coins handed out and back, the log lines, the coins'
-// landings, the mouth, the IK fades, the counter and its catch-up a second of real time later,
-// the progress bar) allocates nothing.
-constexpr double kAllowedPerItem = 8;
+// Allocations per item swallowed in the measured belly: 6 or 7 items and as many coins make about
+// 22, none of them made by the eating path's own code. Where they come from, counted from their
+// call stacks:
+//     7  the game-management client's periodic session report, which falls into this belly: the
+//        stored queue's text read back, the tracked send routine's handle and name, the send's key
+//        and callback, and the send routine's frame, made for the first report of the run;
+//     8  the walk onto the exchange and off it: the player's subscription to the exchange's
+//        completion, made and dropped on every visit (each a copy of the event's handler list),
+//        its handler, the running animation's name;
+//     3  the physics: buffers growing to a new size (the trigger pairs' table, an object's pair
+//        list);
+//     4  the stored stats saved, the progress step of the level started, a tween's completion
+//        handler, the autoplay bot itself.
+// The swallow itself (its tweens, sequences and callbacks, the body shrinking with the item and its
+// colliders switched off, the trigger pairs and their handles on the receivers, the pooled eat
+// particle and coins handed out and back, the log lines, the coins' landings, the mouth, the IK
+// fades, the counter and its catch-up a second of real time later, the progress bar) allocates
+// nothing.
+constexpr double kAllowedPerItem = 5;
+// Where scene objects come from the heap rather than the object pool (under AddressSanitizer), the
+// life tokens that trigger delivery's handles make on the receivers' components are allocations
+// too: about 25 in a belly.
+constexpr double kUnpooledTokensPerItem = 5;
 // Frames whose allocations are shown in full when the test fails.
 constexpr int kReportedFrames = 3;
 
@@ -156,8 +161,8 @@ TEST_F(EatingAllocationTest, SwallowingAFullBellyAndCashingItInAllocatesOnlyTheN
     const double perItem = static_cast<double>(allocations) / static_cast<double>(eaten);
     std::printf("measured belly: %lld items, %lld coins, %llu allocations (%.1f per item) in %lld frames\n",
                 eaten, coins, static_cast<unsigned long long>(allocations), perItem, counted);
-    EXPECT_LE(perItem, kAllowedPerItem) << allocations << " allocations for " << eaten << " items\n"
-                                        << report;
+    const double allowed = kAllowedPerItem + (engine::objectpool::Pooling() ? 0 : kUnpooledTokensPerItem);
+    EXPECT_LE(perItem, allowed) << allocations << " allocations for " << eaten << " items\n" << report;
 }
 
 }  // namespace

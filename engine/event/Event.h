@@ -33,14 +33,21 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    EventToken Add(Handler handler) { return AddEntry(Entry{NextToken(), nullptr, {}, std::move(handler)}); }
+    EventToken Add(Handler handler) {
+        return AddEntry(Entry{NextToken(), nullptr, {}, nullptr, std::move(handler)});
+    }
 
-    // Subscribes obj->method; the same pair can later be removed with Remove(obj, method).
+    // Subscribes obj->method; the same pair can later be removed with Remove(obj, method). The
+    // pair is called through a plain function, so subscribing allocates no wrapped callable.
     template <typename T, typename Method>
     EventToken Add(T* obj, Method method) {
-        Entry entry{NextToken(), obj, MethodKey(method),
-                    [obj, method](Args... args) { (obj->*method)(std::forward<Args>(args)...); }};
-        return AddEntry(std::move(entry));
+        static_assert(std::is_trivially_copyable_v<Method>);
+        Invoke invoke = [](const void* object, const Key& key, Args... args) {
+            Method bound;
+            std::memcpy(&bound, key.data(), sizeof(Method));
+            (const_cast<T*>(static_cast<const T*>(object))->*bound)(std::forward<Args>(args)...);
+        };
+        return AddEntry(Entry{NextToken(), obj, MethodKey(method), invoke, {}});
     }
 
     EventToken operator+=(Handler handler) { return Add(std::move(handler)); }
@@ -63,16 +70,19 @@ public:
         auto handlers = _handlers.load();
         if (!handlers)
             return;
-        for (const auto& entry : *handlers)
-            entry.handler(args...);
+        const List& list = *handlers;
+        for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+            const Entry& entry = list[i];
+            if (entry.invoke)
+                entry.invoke(entry.object, entry.method, args...);
+            else
+                entry.handler(args...);
+        }
     }
 
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
 
-    bool HasSubscribers() const {
-        auto handlers = _handlers.load();
-        return handlers && !handlers->empty();
-    }
+    bool HasSubscribers() const { return _handlers.load() != nullptr; }
 
     std::size_t SubscriberCount() const {
         auto handlers = _handlers.load();
@@ -83,13 +93,22 @@ public:
 
 private:
     using Key = std::array<unsigned char, 32>;
+    using Invoke = void (*)(const void* object, const Key& method, Args... args);
     struct Entry {
         std::uint64_t token;
         const void* object;
         Key method;
-        Handler handler;
+        Invoke invoke;    // set for obj->method subscriptions
+        Handler handler;  // set otherwise
     };
-    using List = std::vector<Entry>;
+    // Never empty (no handlers is a null list). The first entry lives in the list's own block, so
+    // an event's first subscription costs one allocation, the shared list itself.
+    struct List {
+        Entry first;
+        std::vector<Entry> rest;
+        std::size_t size() const { return rest.size() + 1; }
+        const Entry& operator[](std::size_t i) const { return i == 0 ? first : rest[i - 1]; }
+    };
 
     template <typename Method>
     static Key MethodKey(Method method) {
@@ -108,10 +127,20 @@ private:
         const EventToken token{entry.token};
         auto current = _handlers.load();
         for (;;) {
-            auto next = std::make_shared<List>(current ? *current : List{});
-            next->push_back(entry);
-            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+            const bool wasEmpty = !current;
+            std::shared_ptr<List> next;
+            if (wasEmpty) {
+                next = std::make_shared<List>(List{std::move(entry), {}});
+            } else {
+                next = std::make_shared<List>(List{current->first, {}});
+                next->rest.reserve(current->rest.size() + 1);
+                next->rest = current->rest;
+                next->rest.push_back(std::move(entry));
+            }
+            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
                 break;
+            // Another thread changed the list first: take the entry back and build on its list.
+            entry = std::move(wasEmpty ? next->first : next->rest.back());
         }
         return token;
     }
@@ -122,12 +151,25 @@ private:
         for (;;) {
             if (!current)
                 return false;
-            auto it = std::find_if(current->rbegin(), current->rend(), pred);
-            if (it == current->rend())
+            const std::size_t n = current->size();
+            std::size_t found = n;
+            for (std::size_t i = n; i-- > 0;)
+                if (pred((*current)[i])) {
+                    found = i;
+                    break;
+                }
+            if (found == n)
                 return false;
-            auto next = std::make_shared<List>(*current);
-            next->erase(next->begin() + (std::distance(it, current->rend()) - 1));
-            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+            std::shared_ptr<const List> next;
+            if (n > 1) {
+                auto built = std::make_shared<List>(List{(*current)[found == 0 ? 1 : 0], {}});
+                built->rest.reserve(n - 2);
+                for (std::size_t i = found == 0 ? 2 : 1; i < n; ++i)
+                    if (i != found)
+                        built->rest.push_back((*current)[i]);
+                next = std::move(built);
+            }
+            if (_handlers.compare_exchange_weak(current, std::move(next)))
                 return true;
         }
     }

@@ -380,6 +380,14 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     ListIn(_bodies, body, &Rigidbody::_listIndex);
     MarkBodyDirty(body);
     // Colliders below the body were static or belonged to a body further up; they join this one.
+    // An object without children (most bodies: one item each) has them only among its own
+    // components, read in place rather than gathered by a search.
+    if (body._transform->ChildCount() == 0) {
+        for (const auto& component : body.GetGameObject()->Components())
+            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->_registered)
+                MarkColliderDirty(*collider);
+        return;
+    }
     for (Collider* collider : body.GetGameObject()->GetComponentsInChildren<Collider>(true))
         if (collider->_registered)
             MarkColliderDirty(*collider);

@@ -555,3 +555,25 @@ TEST_F(PhysicsTest, ABodyMadeWhereAnotherLeftKeepsNothingOfIt) {
     EXPECT_NEAR(reused->GetTransform()->Position().x, 0.0f, 1e-3f);
     EXPECT_EQ(log->events, std::vector<std::string>{"enter:Floor"});
 }
+
+// A body added to an object whose colliders were already static takes them on, whether they are
+// the object's own (a food item has no children) or sit on a child; they then fall with it.
+TEST_F(PhysicsTest, ABodyAddedLaterTakesOnTheCollidersAlreadyThere) {
+    for (const bool onChild : {false, true}) {
+        SCOPED_TRACE(onChild ? "collider on a child" : "collider on the object");
+        auto* go = world.Create(onChild ? "Parent" : "Single");
+        go->GetTransform()->SetPosition({onChild ? 5.0f : 0.0f, 3, 0});
+        engine::GameObject* holder = go;
+        if (onChild)
+            holder = world.Create("Child", go->GetTransform());
+        auto* solid = holder->AddComponent<engine::SphereCollider>();
+        solid->SetRadius(0.5f);
+        world.Step();
+        EXPECT_EQ(solid->AttachedRigidbody(), nullptr);
+        auto* body = go->AddComponent<Rigidbody>();
+        world.Step();
+        EXPECT_EQ(solid->AttachedRigidbody(), body);
+        Seconds(0.5);
+        EXPECT_LT(go->GetTransform()->Position().y, 2.5f);
+    }
+}

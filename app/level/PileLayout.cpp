@@ -1,6 +1,7 @@
 #include "app/level/PileLayout.h"
 
 #include <memory>
+#include <string>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
@@ -49,6 +50,7 @@ public:
         // The items stand in a row along x with the first at the pile's root, which sits at the
         // origin: the column measures the first item where it stands.
         engine::GameObject* root = engine::GameObject::Create("PileLayout");
+        const auto path = std::make_shared<const std::string>(_edible.Path());
         for (int i = 0; i < count; ++i) {
             const glm::vec3 at(static_cast<float>(i) * _spacing, 0, 0);
             if (i == 0 || !probe) {
@@ -57,7 +59,7 @@ public:
             }
             engine::GameObject* item = engine::GameObject::Create("Item", root->GetTransform());
             item->GetTransform()->SetLocalPosition(at);
-            item->AddComponent<EdibleBehaviour>()->PrefabPath = _edible.Path();
+            item->AddComponent<EdibleBehaviour>()->SetPrefabPath(path);
         }
         auto* stack = root->AddComponent<EdibleStackBehaviour>();
         stack->CollectEdibles();

@@ -54,10 +54,21 @@ void LayerMask::SetLayerName(int layer, std::string name) {
     if (layer < 0 || layer >= LayerCount)
         return;
     Names()[static_cast<std::size_t>(layer)] = std::move(name);
+    ++RevisionCounter();
 }
 
 void LayerMask::ResetToDefaults() {
     Names() = DefaultNames();
+    ++RevisionCounter();
+}
+
+std::uint32_t& LayerMask::RevisionCounter() {
+    static std::uint32_t revision = 0;
+    return revision;
+}
+
+std::uint32_t LayerMask::Revision() {
+    return RevisionCounter();
 }
 
 }  // namespace engine

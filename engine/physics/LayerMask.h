@@ -31,9 +31,13 @@ struct LayerMask {
     static LayerMask GetMask(std::initializer_list<std::string_view> names);
     static void SetLayerName(int layer, std::string name);
     static void ResetToDefaults();
+    // Changes whenever a layer's name may have changed, so a mask looked up by name can be kept
+    // until then.
+    static std::uint32_t Revision();
 
 private:
     static std::array<std::string, 32>& Names();
+    static std::uint32_t& RevisionCounter();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -566,6 +567,19 @@ void DressEdible(EdibleType type, GameObject& root, float r) {
         root.AddComponent<engine::MeshRenderer>(part.mesh, part.material);
 }
 
+// Each kind's prefab path as one shared text, so the items of a kind hold no copy of their own.
+const std::shared_ptr<const std::string>& SharedEdiblePath(EdibleType type) {
+    static const std::array<std::shared_ptr<const std::string>, EdibleTypeCount + 1> paths = [] {
+        std::array<std::shared_ptr<const std::string>, EdibleTypeCount + 1> made;
+        for (int i = 0; i <= EdibleTypeCount; ++i)
+            made[static_cast<std::size_t>(i)] =
+                std::make_shared<const std::string>(CharacterPrefabs::EdiblePath(static_cast<EdibleType>(i)));
+        return made;
+    }();
+    const int index = static_cast<int>(type);
+    return paths[static_cast<std::size_t>(index >= 0 && index < EdibleTypeCount ? index : EdibleTypeCount)];
+}
+
 void BuildEdible(EdibleType type, GameObject& root) {
     const EdibleRecipe recipe = CharacterPrefabs::RecipeOf(type);
     const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
@@ -590,7 +604,7 @@ void BuildEdible(EdibleType type, GameObject& root) {
     edible->_calorie = recipe.calorie;
     edible->_fragmentColor = recipe.fragment;
     edible->Type = type;
-    edible->PrefabPath = CharacterPrefabs::EdiblePath(type);
+    edible->SetPrefabPath(SharedEdiblePath(type));
     DressEdible(type, root, recipe.radius);
 }
 

@@ -13,8 +13,27 @@
 
 namespace Game::Scripts::Character {
 
+namespace {
+
+// The wall layer's mask, looked up by name once for all items and again only after a layer was
+// renamed.
+std::uint32_t WallMask() {
+    thread_local std::uint32_t revision = 0;
+    thread_local std::uint32_t mask = 0;
+    thread_local bool known = false;
+    const std::uint32_t now = engine::LayerMask::Revision();
+    if (!known || revision != now) {
+        mask = engine::LayerMask::GetMask({"Wall"}).value;
+        revision = now;
+        known = true;
+    }
+    return mask;
+}
+
+}  // namespace
+
 void EdibleBehaviour::Awake() {
-    _wallLayer = engine::LayerMask::GetMask({"Wall"}).value;
+    _wallLayer = WallMask();
     _rigidbody = GetComponent<engine::Rigidbody>();
     _edibleStackBehaviour = GetComponentInParent<EdibleStackBehaviour>(true);
     // The solid collider is the item's body; a trigger beside it is only its touch sensor.
@@ -40,6 +59,11 @@ void EdibleBehaviour::OnEnable() {
 void EdibleBehaviour::OnDisable() {
     if (EdibleBaseBehaviour* base = _base.Get())
         base->Remove(*this);
+}
+
+const std::string& EdibleBehaviour::PrefabPath() const {
+    static const std::string none;
+    return _prefabPath ? *_prefabPath : none;
 }
 
 EdibleStackBehaviour* EdibleBehaviour::Stack() const {

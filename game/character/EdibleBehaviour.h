@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/base/Color.h"
 #include "engine/core/Object.h"
@@ -27,8 +30,11 @@ public:
     float _calorie = 1.0f;
     engine::Color _fragmentColor = engine::Color::White();
     EdibleType Type = EdibleType::Macaron;
-    // The prefab this item was built from; layouts that need more items clone it.
-    std::string PrefabPath;
+    // The prefab this item was built from; layouts that need more items clone it. The text is
+    // shared by every item of a kind, so copying an item copies no string.
+    const std::string& PrefabPath() const;
+    void SetPrefabPath(std::shared_ptr<const std::string> path) { _prefabPath = std::move(path); }
+    void SetPrefabPath(std::string_view path) { _prefabPath = std::make_shared<const std::string>(path); }
 
     // Raised when the swallow has finished.
     engine::Event<> EdibleEaten;
@@ -71,6 +77,7 @@ private:
     std::uint32_t _wallLayer = 0;
     float _boundSize = 0.0f;
     bool _eatenHandled = false;  // OnEaten has hidden it (it runs once)
+    std::shared_ptr<const std::string> _prefabPath;
 };
 
 }  // namespace Game::Scripts::Character

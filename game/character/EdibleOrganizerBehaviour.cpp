@@ -136,7 +136,7 @@ bool EdibleOrganizerBehaviour::OrganizeStackCircular(std::vector<EdibleBehaviour
         }
         const int k = std::isfinite(places) ? static_cast<int>(places) : 0;
         if (k >= 1 && edibles.size() - n <= static_cast<std::size_t>(k)) {
-            const engine::Prefab* prefab = engine::Resources::Load(first->PrefabPath);
+            const engine::Prefab* prefab = engine::Resources::Load(first->PrefabPath());
             if (!prefab) {
                 engine::Log::Error("Circular layout cannot clone \"" + first->GetGameObject()->Name() +
                                    "\": it was not built from a prefab");

@@ -190,6 +190,20 @@ TEST_F(EdibleTest, SetUpMakesAHeavyContinuousBodyAndMeasuresItsHalfHeight) {
     EXPECT_TRUE(edible->GetRigidbody()->IsKinematic());
     edible->TogglePhysics(true);
     EXPECT_FALSE(edible->GetRigidbody()->IsKinematic());
+
+    // Every item of a kind names its prefab with one shared text.
+    EXPECT_EQ(edible->PrefabPath(), CharacterPrefabs::EdiblePath(EdibleType::Donut));
+    EXPECT_EQ(&Edible(EdibleType::Donut, {6, 2, 0})->PrefabPath(), &edible->PrefabPath());
+
+    // The wall mask is looked up once for all items, and again after the layers are renamed.
+    const int wall = engine::LayerMask::NameToLayer("Wall");
+    const int moved = wall == 20 ? 21 : 20;
+    engine::LayerMask::SetLayerName(wall, "OldWall");
+    engine::LayerMask::SetLayerName(moved, "Wall");
+    EdibleBehaviour* later = Edible(EdibleType::Donut, {2, 2, 0});
+    engine::LayerMask::ResetToDefaults();
+    EXPECT_EQ(later->WallLayer(), 1u << moved);
+    EXPECT_EQ(Edible(EdibleType::Donut, {4, 2, 0})->WallLayer(), 1u << wall);
 }
 
 TEST_F(EdibleTest, WalkingIntoFoodThatFitsOpensTheMouthAndSwallowsIt) {

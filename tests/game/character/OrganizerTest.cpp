@@ -27,7 +27,7 @@ protected:
         engine::Resources::Register(BoxPath, [](engine::GameObject& root) {
             root.AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(1));
             root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-            root.AddComponent<EdibleBehaviour>()->PrefabPath = BoxPath;
+            root.AddComponent<EdibleBehaviour>()->SetPrefabPath(BoxPath);
         });
     }
     ~OrganizerTest() override { engine::Resources::Unregister(BoxPath); }

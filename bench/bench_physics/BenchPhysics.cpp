@@ -317,10 +317,27 @@ void BM_KnockedStackSettles(benchmark::State& state) {
     state.counters["peak_heap_mb"] = peakHeapMb - heapBeforeMb;
 }
 
-void BM_FoodJoinsInSlices(benchmark::State& state) {
-    constexpr int kSlice = 1000;
+// Food item `index` of a level's grid as the food benchmarks lay it out: a sleeping body with a
+// solid sphere and a sensor that ignores food and the floor.
+engine::GameObject* SleepingFoodItem(engine::testing::TestWorld& testWorld, int index, int edibleLayer) {
     constexpr int kRow = 150;
     constexpr float kRadius = 0.25f;
+    auto* item = testWorld.Create("Item");
+    item->SetLayer(edibleLayer);
+    item->GetTransform()->SetPosition(
+        {static_cast<float>(index % kRow) * 0.6f, kRadius, static_cast<float>(index / kRow) * 0.6f});
+    auto* body = item->AddComponent<engine::Rigidbody>();
+    item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
+    auto* sensor = item->AddComponent<engine::SphereCollider>();
+    sensor->SetRadius(kRadius * 1.15f);
+    sensor->SetIsTrigger(true);
+    sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
+    body->Sleep();
+    return item;
+}
+
+void BM_FoodJoinsInSlices(benchmark::State& state) {
+    constexpr int kSlice = 1000;
     const int items = static_cast<int>(state.range(0));
     const int edibleLayer = engine::LayerMask::NameToLayer("Edible");
     double joinMs = 0, longestMs = 0, restMs = 0, joinAllocsPerItem = 0, leaveMs = 0;
@@ -335,18 +352,7 @@ void BM_FoodJoinsInSlices(benchmark::State& state) {
         made.reserve(static_cast<std::size_t>(items));
         for (int madeCount = 0; madeCount < items;) {
             for (int i = 0; i < kSlice && madeCount < items; ++i, ++madeCount) {
-                auto* item = testWorld.Create("Item");
-                made.push_back(item);
-                item->SetLayer(edibleLayer);
-                item->GetTransform()->SetPosition({static_cast<float>(madeCount % kRow) * 0.6f, kRadius,
-                                                   static_cast<float>(madeCount / kRow) * 0.6f});
-                auto* body = item->AddComponent<engine::Rigidbody>();
-                item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
-                auto* sensor = item->AddComponent<engine::SphereCollider>();
-                sensor->SetRadius(kRadius * 1.15f);
-                sensor->SetIsTrigger(true);
-                sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
-                body->Sleep();
+                made.push_back(SleepingFoodItem(testWorld, madeCount, edibleLayer));
             }
             const double began = ThreadCpuMs();
             engine::testing::AllocationScope scope;
@@ -375,8 +381,6 @@ void BM_FoodJoinsInSlices(benchmark::State& state) {
 }
 
 void BM_StepAmongSleepers(benchmark::State& state) {
-    constexpr int kRow = 150;
-    constexpr float kRadius = 0.25f;
     const int items = static_cast<int>(state.range(0));
     const int rolling = static_cast<int>(state.range(1));
     const bool full = state.range(2) != 0;
@@ -387,19 +391,8 @@ void BM_StepAmongSleepers(benchmark::State& state) {
     auto* floor = testWorld.Create("Floor");
     floor->GetTransform()->SetPosition({0, -0.5f, 0});
     floor->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
-    for (int i = 0; i < items; ++i) {
-        auto* item = testWorld.Create("Item");
-        item->SetLayer(edibleLayer);
-        item->GetTransform()->SetPosition(
-            {static_cast<float>(i % kRow) * 0.6f, kRadius, static_cast<float>(i / kRow) * 0.6f});
-        auto* body = item->AddComponent<engine::Rigidbody>();
-        item->AddComponent<engine::SphereCollider>()->SetRadius(kRadius);
-        auto* sensor = item->AddComponent<engine::SphereCollider>();
-        sensor->SetRadius(kRadius * 1.15f);
-        sensor->SetIsTrigger(true);
-        sensor->SetExcludeLayers(engine::LayerMask((1u << edibleLayer) | 1u));
-        body->Sleep();
-    }
+    for (int i = 0; i < items; ++i)
+        SleepingFoodItem(testWorld, i, edibleLayer);
     // Rolling beside the items (never touching them), kept going, so they never sleep.
     std::vector<engine::Rigidbody*> balls;
     for (int i = 0; i < rolling; ++i) {

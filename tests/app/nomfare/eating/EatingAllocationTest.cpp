@@ -24,13 +24,12 @@
 #include "game/character/CharacterSeams.h"
 #include "game/character/PlayerController.h"
 #include "game/economy/CollectableCoinBehaviour.h"
-#include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/InGameController.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/core/TavGmNetwork.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
 #include "tests/app/FreshGameData.h"
+#include "tests/app/UnrelatedWork.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -95,10 +94,7 @@ TEST_F(EatingAllocationTest, SwallowingAFullBellyAndCashingItInAllocatesOnlyTheN
 
     options.onFrame = [&](engine::World& world, long long frame) {
         const std::uint64_t count = frameScope ? frameScope->Count() : 0;
-        const auto* fade = Game::Scripts::Behaviours::CrossfadeBehaviour::Instance();
-        auto* network = world.FindService<TavloGM::TavGmNetwork>();
-        const bool busy =
-            (fade && fade->GetGameObject()->ActiveSelf()) || (network && network->Client().Pending() > 0);
+        const bool busy = apptest::UnrelatedWorkRuns(world);
         eventful = eventful || busy || busyBefore;
         busyBefore = busy;
         if (frameScope && exitsBefore == 1) {

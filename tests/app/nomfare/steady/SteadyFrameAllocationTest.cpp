@@ -18,13 +18,12 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DeviceSettings.h"
 #include "engine/testing/AllocationCounter.h"
-#include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/InGameController.h"
 #include "game/stats/PlayerStats.h"
-#include "gm/core/TavGmNetwork.h"
 #include "navigation/PanelManager.h"
 #include "navigation/PopupManager.h"
 #include "tests/app/FreshGameData.h"
+#include "tests/app/UnrelatedWork.h"
 #include "tests/engine/storage/TempFolder.h"
 
 namespace {
@@ -63,10 +62,7 @@ TEST_F(SteadyFrameAllocationTest, WaitingInTheFirstLevelAllocatesNothingInAStead
 
     options.onFrame = [&](engine::World& world, long long frame) {
         const std::uint64_t count = frameScope ? frameScope->Count() : 0;
-        const auto* fade = Game::Scripts::Behaviours::CrossfadeBehaviour::Instance();
-        auto* network = world.FindService<TavloGM::TavGmNetwork>();
-        const bool busy =
-            (fade && fade->GetGameObject()->ActiveSelf()) || (network && network->Client().Pending() > 0);
+        const bool busy = apptest::UnrelatedWorkRuns(world);
         eventful = eventful || busy || busyBefore;
         busyBefore = busy;
         if (frameScope && count > 0 && started >= 0 && !eventful && reported < kReportedFrames) {

@@ -181,16 +181,7 @@ void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
         RelistPlaces();
 }
 
-int DynamicsWorld::PlaceOfLast(const btRigidBody* body) const {
-    const int count = m_nonStaticRigidBodies.size();
-    return count > 0 && m_nonStaticRigidBodies[count - 1] == body ? count - 1 : -1;
-}
-
-btRigidBody* DynamicsWorld::RemoveAt(btRigidBody* body, int /*place*/) {
-    return TakeOut(body);
-}
-
-btRigidBody* DynamicsWorld::TakeOut(btRigidBody* body) {
+void DynamicsWorld::TakeOut(btRigidBody* body) {
     std::erase(_kinematic, body);
     // Out of the list of non-static bodies as Bullet takes it out (the last one moves into its
     // place), found by its recorded place rather than by a search of the whole list.
@@ -203,12 +194,11 @@ btRigidBody* DynamicsWorld::TakeOut(btRigidBody* body) {
         if (place >= m_nonStaticRigidBodies.size())
             place = -1;
     }
-    btRigidBody* moved = nullptr;
     if (place >= 0) {
         const int last = m_nonStaticRigidBodies.size() - 1;
         if (place != last) {
             m_nonStaticRigidBodies.swap(place, last);
-            moved = m_nonStaticRigidBodies[place];
+            const btRigidBody* moved = m_nonStaticRigidBodies[place];
             if (const int at = moved->getWorldArrayIndex();
                 at >= 0 && at < static_cast<int>(_bodyPlace.size()))
                 _bodyPlace[static_cast<std::size_t>(at)] = place;
@@ -219,7 +209,6 @@ btRigidBody* DynamicsWorld::TakeOut(btRigidBody* body) {
     btCollisionWorld::removeCollisionObject(body);
     if (!found)
         RelistPlaces();
-    return moved;
 }
 
 void DynamicsWorld::Track(btRigidBody* body) {

@@ -40,14 +40,6 @@ public:
     int stepSimulation(btScalar timeStep, int maxSubSteps = 1,
                        btScalar fixedTimeStep = btScalar(1) / btScalar(60)) override;
 
-    // The place `body` took in the list of non-static bodies as it joined, or -1 (a static one).
-    int PlaceOfLast(const btRigidBody* body) const;
-    // Takes `body` out by its place in that list instead of Bullet's search of the whole list (which
-    // makes taking a level of thousands down quadratic). As Bullet's own removal does, the last body
-    // moves into the freed place: it is returned, so its owner can note its new place. (The world
-    // keeps each body's place itself; `place` is the owner's record of it.)
-    btRigidBody* RemoveAt(btRigidBody* body, int place);
-
     // Lists an object that was woken (or set never to sleep) for the next step. Every change that
     // makes an object of this world active outside the step must be followed by this.
     void Wake(btCollisionObject& object);
@@ -90,9 +82,10 @@ private:
     bool Leaving(btCollisionObject* object);
     void RelistPlaces();
     void Unlist(int worldIndex);
-    // Takes a body out of the world; returns the body that took its place in the list of
-    // non-static bodies, if one did.
-    btRigidBody* TakeOut(btRigidBody* body);
+    // Takes a body out of the world, out of the list of non-static bodies by its recorded place
+    // rather than by Bullet's search of the whole list (which makes taking a level of thousands
+    // down quadratic).
+    void TakeOut(btRigidBody* body);
     // A body's place in the list of non-static bodies, or -1.
     int PlaceOf(const btRigidBody* body) const;
     // Drops what fell asleep from the awake list and puts the rest in the world's order.

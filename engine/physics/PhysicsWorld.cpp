@@ -561,21 +561,15 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::Retire(btCollisionObject* object, BodyParts* parts,
-                          std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape,
-                          int solverPlace) {
+                          std::shared_ptr<btCollisionShape> shape,
+                          std::unique_ptr<btCollisionShape> ownShape) {
     // The world's own removal would clean the object's pairs and then destroy its proxy, each a
     // pass over every pair in the cache. Without its proxy it leaves Bullet's lists in constant
     // time; the proxy stays in its tree, pairing with nothing (see OwnerFilter), until
     // FreeRetired destroys it with the others.
     btBroadphaseProxy* proxy = object->getBroadphaseHandle();
     object->setBroadphaseHandle(nullptr);
-    if (auto* body = btRigidBody::upcast(object)) {
-        if (btRigidBody* moved = DynamicsOf(_world).RemoveAt(body, solverPlace))
-            if (moved->getUserIndex() == kBodyObject)
-                static_cast<Rigidbody*>(moved->getUserPointer())->_solverPlace = solverPlace;
-    } else {
-        _world->removeCollisionObject(object);
-    }
+    _world->removeCollisionObject(object);
     object->setUserIndex(kRetiredObject);
     object->setUserPointer(nullptr);
     if (proxy)
@@ -818,7 +812,6 @@ void PhysicsWorld::BuildBody(Rigidbody& body) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     _impl->broadphase.SetNextSet(JoinGroup(body));
     _world->addRigidBody(&rb);
-    body._solverPlace = DynamicsOf(_world).PlaceOfLast(&rb);
     _impl->broadphase.SetNextSet(SplitBroadphase::Open);  // in case no proxy was made
     body.ApplyMaterialAndMotionSettings();
     if (!body._isKinematic) {
@@ -884,12 +877,10 @@ void PhysicsWorld::DestroyBody(Rigidbody& body) {
         body._angularVelocity = ToGlm(body._body->getAngularVelocity());
     }
     LeaveGroup(body);
-    const int place = body._solverPlace;
-    body._solverPlace = -1;
     std::shared_ptr<btCollisionShape> shape;
     if (!body._colliders.empty() && body._colliders[0]->_shape.get() == body._body->getCollisionShape())
         shape = body._colliders[0]->_shape;
-    Retire(body._body, body._parts, std::move(shape), std::move(body._compound), place);
+    Retire(body._body, body._parts, std::move(shape), std::move(body._compound));
     body._parts = nullptr;
     body._body = nullptr;
     body._motionState = nullptr;

@@ -148,12 +148,11 @@ private:
     // Takes a Bullet object out of the simulation's lists at once; its broadphase proxy and its
     // pairs go, and the object is freed, with all others that left before the next step or query
     // (FreeRetired), so that thousands leaving together cost one pass over the pairs.
-    // `solverPlace` is a body's place in Bullet's list of moving bodies; the shapes are what the
-    // object refers to, kept until it is freed.
+    // The shapes are what the object refers to, kept until it is freed.
     // A body's parts go back to the pool of bodies, a collider's object to that of objects.
     void Retire(btCollisionObject* object, physics_detail::BodyParts* parts,
-                std::shared_ptr<btCollisionShape> shape, std::unique_ptr<btCollisionShape> ownShape = nullptr,
-                int solverPlace = -1);
+                std::shared_ptr<btCollisionShape> shape,
+                std::unique_ptr<btCollisionShape> ownShape = nullptr);
     void FreeRetired();
     void BuildJoint(ConfigurableJoint& joint);
     void DestroyJoint(ConfigurableJoint& joint);

@@ -157,7 +157,6 @@ private:
     int _depth = 0;
     std::size_t _listIndex = kNotListed;   // in the world's bodies
     std::size_t _movedIndex = kNotListed;  // in the world's queue of moved bodies
-    int _solverPlace = -1;                 // in Bullet's list of non-static bodies
     bool _dirty = false;
     bool _keepBuilt = false;  // queued only for a new shape: its Bullet body may stay
     bool _registered = false;
